@@ -1,0 +1,236 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/rx/FrameClock.h"
+
+namespace Engine {
+
+struct RuntimeOptions {
+    std::string contentPath = "content";
+    std::string dataPath;          // persistent data folder; empty: a folder is not used
+    std::string version = "0.1.0";
+    float fixedDeltaTime = 0.02f;  // 50 Hz physics
+    float maximumDeltaTime = 1.f / 3.f;
+    int maxFixedStepsPerFrame = 8;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};
+
+// Where module work runs within a frame, in this order.
+enum class FramePhase {
+    EarlyUpdate,  // input
+    FixedUpdate,  // physics steps (after the components' FixedUpdate)
+    Update,       // after the components' Update: tasks; then the frame clock's update tick
+    LateUpdate,   // after the components' LateUpdate and the late tick: cameras, UI layout
+    Render,
+    EndOfFrame,   // after destruction
+};
+
+// Reads a scene of the given name into the scene (its roots); returns false with an error text.
+using SceneSource = std::function<bool(Scene& scene, std::string& error)>;
+
+// The engine: scenes, objects, time and the frame loop. One is current at a time (per thread);
+// tests make their own.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static Runtime* TryCurrent();
+
+    const RuntimeOptions& options() const { return options_; }
+
+    // Runs the start-up hooks and loads the first scene at once (before the first frame).
+    bool StartFirstScene(const std::string& name);
+    // One frame with `dt` seconds of real time.
+    void Step(float dt);
+    // Steps `count` frames of `dt` each.
+    void StepFrames(int count, float dt = 1.f / 60.f) { for (int i = 0; i < count; ++i) Step(dt); }
+    // Steps frames of `dt` until `seconds` of real time have passed.
+    void StepSeconds(float seconds, float dt = 1.f / 60.f);
+    bool InFrame() const { return inFrame_; }
+
+    // Start-up hooks (run by StartFirstScene).
+    Event<>& beforeSceneLoad() { return beforeSceneLoad_; }
+    Event<>& afterSceneLoad() { return afterSceneLoad_; }
+
+    // Module work inside the frame. Lower order runs first within a phase.
+    int AddSystem(FramePhase phase, int order, std::function<void()> fn);
+    void RemoveSystem(int id);
+
+    // Module state that lives as long as the runtime (made on first use, ended in reverse order).
+    template <class T>
+    T& Service() {
+        auto key = std::type_index(typeid(T));
+        auto it = services_.find(key);
+        if (it == services_.end()) {
+            auto holder = std::make_shared<T>();
+            T& ref = *holder;
+            services_.emplace(key, holder);
+            serviceOrder_.push_back(holder);
+            return ref;
+        }
+        return *std::static_pointer_cast<T>(it->second);
+    }
+    template <class T>
+    T* FindService() {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : std::static_pointer_cast<T>(it->second).get();
+    }
+
+    // Called when the runtime ends, after every object is gone (static state resets itself here).
+    static void OnShutdown(std::function<void()> fn);
+
+    void SetSceneSource(std::function<bool(Scene&, std::string&)> source) { sceneSource_ = std::move(source); }
+
+    // Components alive now, in creation order (null slots are destroyed ones awaiting compaction).
+    const std::vector<Component*>& AllComponents() const { return components_; }
+
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_) {
+            if (!c || c->destroying_) continue;
+            auto* t = dynamic_cast<T*>(c);
+            if (!t) continue;
+            if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
+            out.push_back(t);
+        }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_) {
+            if (!c || c->destroying_) continue;
+            auto* t = dynamic_cast<T*>(c);
+            if (!t) continue;
+            if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
+            return t;
+        }
+        return nullptr;
+    }
+    GameObject* Find(const std::string& name) const;
+
+    FrameClock& clock() { return clock_; }
+
+    // ---- used by the core objects ----
+    struct TimeState {
+        float deltaTime = 0, unscaledDeltaTime = 0, fixedDeltaTime = 0.02f, timeScale = 1.f;
+        double time = 0, unscaledTime = 0, fixedTime = 0;
+        long frameCount = 0;
+        int targetFrameRate = -1;
+        bool inFixedStep = false;
+    };
+    struct ScreenState {
+        int width = 1280, height = 720;
+        bool fullScreen = false;
+        float dpi = 96.f;
+        bool hasSafeArea = false;
+        Rect safeArea;
+    };
+    TimeState time;
+    ScreenState screen;
+    Event<int, int, bool> resolutionRequested;  // width, height, full screen
+    bool quitRequested = false;
+    int exitCode = 0;
+
+    // Objects made while a construction scope is open wake only when the outermost scope closes,
+    // after all their fields have been set (template instantiation and scene loading).
+    class ConstructionScope {
+    public:
+        ConstructionScope();
+        ~ConstructionScope();
+        ConstructionScope(const ConstructionScope&) = delete;
+        ConstructionScope& operator=(const ConstructionScope&) = delete;
+    };
+
+    Scene* ActiveScene() const { return activeScene_; }
+    Scene& PersistentScene() { return *persistent_; }
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
+    std::shared_ptr<AsyncOperation> RequestLoad(const std::string& name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> RequestUnload(const std::string& name);
+    bool SetActive(Scene* scene);
+    Event<Scene*, LoadSceneMode> sceneLoaded;
+    Event<Scene*> sceneUnloaded;
+
+    void MakePersistent(GameObject* obj);
+    void QueueDestroy(Object* obj);
+    void DestroyNow(Object* obj);
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    bool Constructing() const { return constructionDepth_ > 0; }
+    void DeferActivation(Component* c) { pendingActivation_.push_back(Ref<Component>(c)); }
+    double StartWallTime() const { return startWallTime_; }
+
+private:
+    void ProcessSceneRequests();
+    bool LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string& error);
+    void UnloadSceneNow(Scene* scene);
+    void ProcessDestroyQueue();
+    void DestroyGameObjectTree(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void RunSystems(FramePhase phase);
+    void CompactComponents();
+    void EndConstruction();
+
+    RuntimeOptions options_;
+    Runtime* previous_ = nullptr;
+    FrameClock clock_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> persistent_;
+    Scene* activeScene_ = nullptr;
+    std::function<bool(Scene&, std::string&)> sceneSource_;
+
+    struct PendingScene {
+        std::string name;
+        LoadSceneMode mode;
+        bool unload;
+        std::shared_ptr<AsyncOperation> op;
+    };
+    std::vector<PendingScene> sceneRequests_;
+
+    struct System {
+        int id;
+        FramePhase phase;
+        int order;
+        std::function<void()> fn;
+    };
+    std::vector<System> systems_;
+    int nextSystemId_ = 0;
+
+    std::vector<Component*> components_;
+    std::size_t deadComponents_ = 0;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<Ref<Component>> pendingActivation_;
+    int constructionDepth_ = 0;
+
+    std::map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::shared_ptr<void>> serviceOrder_;
+
+    Event<> beforeSceneLoad_;
+    Event<> afterSceneLoad_;
+    bool inFrame_ = false;
+    double fixedAccumulator_ = 0;
+    double startWallTime_ = 0;
+};
+
+// Shorthands for the current runtime.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return Runtime::Current().FindObjectsOfType<T>(includeInactive); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) { return Runtime::Current().FindObjectOfType<T>(includeInactive); }
+
+}  // namespace Engine

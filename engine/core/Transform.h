@@ -1,0 +1,88 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class GameObject;
+
+// Position, rotation and scale relative to the parent, and the children of its object.
+class Transform final : public Component {
+public:
+    ~Transform() override;
+
+    // Local values.
+    const Vector3& localPosition() const { return localPosition_; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Euler(e)); }
+
+    // World values.
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void SetPosition(const Vector3& world);
+    void SetRotation(const Quaternion& world);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q) { SetPosition(p); SetRotation(q); }
+    Vector3 eulerAngles() const { return EulerAngles(rotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Euler(e)); }
+
+    Vector3 forward() const { return rotation() * Axis::Forward; }
+    Vector3 right() const { return rotation() * Axis::Right; }
+    Vector3 up() const { return rotation() * Axis::Up; }
+    void SetForward(const Vector3& f) { SetRotation(LookRotation(f)); }
+
+    Matrix4 localMatrix() const;
+    Matrix4 localToWorldMatrix() const;
+    Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(rotation()) * world; }
+
+    void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(const Vector3& eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
+    void LookAt(const Vector3& worldTarget, const Vector3& up = Axis::Up);
+    void LookAt(const Transform& target) { LookAt(target.position()); }
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // Moves under `newParent` (null: root of this object's scene). With worldPositionStays the world
+    // position, rotation and scale are kept; otherwise the local values are.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // A child by name, or a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    Transform* root() const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class Scene;
+    Transform() = default;
+
+    std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void AttachChild(std::unique_ptr<GameObject> child, int index = -1);
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+};
+
+}  // namespace Engine
