@@ -80,9 +80,11 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up = Axis::Up);
 // Rotates `from` toward `to` by at most maxDegrees.
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 
+// The angle in degrees between two rotations (atan2 form: exact near zero, unlike acos of a dot).
 inline float Angle(const Quaternion& a, const Quaternion& b) {
-    float d = std::min(std::fabs(glm::dot(a, b)), 1.f);
-    return 2.f * std::acos(d) * Mathf::Rad2Deg;
+    Quaternion d = glm::inverse(a) * b;
+    float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.f * std::atan2(s, std::fabs(d.w)) * Mathf::Rad2Deg;
 }
 
 }  // namespace Engine

@@ -33,28 +33,27 @@ struct Sink {
     Disposable upstream;
     bool stopped = false;
 
+    // The observer is never cleared here: it may be the very callback that is running (a
+    // subscriber that disposes itself from its own onNext). It is released with the sink.
     void Next(const T& v) {
         if (!stopped && observer.onNext) observer.onNext(v);
     }
     void Fail(Error e) {
         if (stopped) return;
         stopped = true;
-        auto obs = std::move(observer);
-        observer = {};
+        auto onError = observer.onError;
         upstream.Dispose();
-        if (obs.onError) obs.onError(e);
+        if (onError) onError(e);
     }
     void Complete() {
         if (stopped) return;
         stopped = true;
-        auto obs = std::move(observer);
-        observer = {};
+        auto onCompleted = observer.onCompleted;
         upstream.Dispose();
-        if (obs.onCompleted) obs.onCompleted();
+        if (onCompleted) onCompleted();
     }
     void Stop() {
         stopped = true;
-        observer = {};
         upstream.Dispose();
     }
 };

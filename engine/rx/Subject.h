@@ -75,8 +75,12 @@ public:
         });
     }
 
-    template <class... A>
-    Disposable Subscribe(A&&... args) const { return AsObservable().Subscribe(std::forward<A>(args)...); }
+    Disposable Subscribe(Observer<T> o) const { return AsObservable().Subscribe(std::move(o)); }
+    Disposable Subscribe(std::function<void(const T&)> onNext, std::function<void(Error)> onError = {},
+                         std::function<void()> onCompleted = {}) const {
+        return AsObservable().Subscribe(std::move(onNext), std::move(onError), std::move(onCompleted));
+    }
+    Disposable Subscribe(std::function<void()> onNext) const { return AsObservable().Subscribe(std::move(onNext)); }
 
 private:
     struct Entry {

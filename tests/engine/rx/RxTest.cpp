@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/rx/FrameClock.h"
+#include "engine/rx/Subject.h"
+
+using namespace Engine;
+
+TEST(SubjectTest, ObserversAddedOrRemovedDuringDeliveryFollowTheSnapshot) {
+    Subject<int> s;
+    std::vector<int> a, b;
+    Disposable subA;
+    subA = s.Subscribe([&](const int& v) {
+        a.push_back(v);
+        if (v == 1) s.Subscribe([&](const int& w) { b.push_back(w); });
+        if (v == 2) subA.Dispose();
+    });
+    s.OnNext(1);
+    s.OnNext(2);
+    s.OnNext(3);
+    EXPECT_EQ(a, (std::vector<int>{1, 2}));
+    EXPECT_EQ(b, (std::vector<int>{2, 3})) << "a late observer does not see the value being delivered";
+    s.OnCompleted();
+    bool completedLate = false;
+    s.Subscribe([](const int&) {}, {}, [&] { completedLate = true; });
+    EXPECT_TRUE(completedLate);
+}
+
+TEST(ObservableTest, OperatorsComposeAndStopAfterCompletion) {
+    Subject<int> s;
+    std::vector<int> out;
+    bool done = false;
+    s.AsObservable()
+        .Where([](const int& v) { return v % 2 == 0; })
+        .Select([](const int& v) { return v * 10; })
+        .DistinctUntilChanged()
+        .Take(3)
+        .Subscribe([&](const int& v) { out.push_back(v); }, {}, [&] { done = true; });
+    for (int v : {1, 2, 2, 3, 4, 6, 8, 10}) s.OnNext(v);
+    EXPECT_EQ(out, (std::vector<int>{20, 40, 60}));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(s.HasObservers()) << "completion releases the upstream subscription";
+}
+
+TEST(ObservableTest, ColdStreamsRunPerSubscriptionAndFirstFailsWhenEmpty) {
+    int runs = 0;
+    auto cold = Observable<int>::Create([&](Observer<int> o) {
+        ++runs;
+        o.onNext(runs);
+        o.onCompleted();
+        return Disposable::Empty();
+    });
+    int a = 0, b = 0;
+    cold.Subscribe([&](const int& v) { a = v; });
+    cold.Subscribe([&](const int& v) { b = v; });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    bool failed = false;
+    Rx::Empty<int>().First().Subscribe([](const int&) {}, [&](Error) { failed = true; });
+    EXPECT_TRUE(failed);
+    std::vector<int> merged;
+    Subject<int> x, y;
+    Observable<int>::Merge({x.AsObservable(), y.AsObservable()}).Subscribe([&](const int& v) { merged.push_back(v); });
+    x.OnNext(1);
+    y.OnNext(2);
+    EXPECT_EQ(merged, (std::vector<int>{1, 2}));
+}
+
+TEST(ObservableTest, CompositeClearEndsEverythingAndStaysUsable) {
+    Subject<int> s;
+    int count = 0;
+    CompositeDisposable cd;
+    s.Subscribe([&](const int&) { ++count; }).AddTo(cd);
+    s.OnNext(1);
+    cd.Clear();
+    s.OnNext(2);
+    s.Subscribe([&](const int&) { ++count; }).AddTo(cd);
+    s.OnNext(3);
+    cd.Dispose();
+    s.Subscribe([&](const int&) { ++count; }).AddTo(cd);  // added after Dispose: ended at once
+    s.OnNext(4);
+    EXPECT_EQ(count, 2);
+}
+
+TEST(FrameStreamTest, ThrottleFirstFrameDropsClicksForTheWindow) {
+    FrameClock clock;
+    Subject<Unit> clicks;
+    int passed = 0;
+    ThrottleFirstFrame(clicks.AsObservable(), 30).Subscribe([&](const Unit&) { ++passed; });
+    // As in the frame loop, clicks arrive before the frame's update tick.
+    long frame = 0;
+    auto frameWithClick = [&] {
+        ++frame;
+        clock.BeginFrame(frame);
+        clicks.OnNext();
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, frame});
+    };
+    frameWithClick();  // passes
+    for (int i = 0; i < 30; ++i) frameWithClick();  // dropped for the next 30 frames
+    EXPECT_EQ(passed, 1);
+    frameWithClick();
+    EXPECT_EQ(passed, 2);
+}
