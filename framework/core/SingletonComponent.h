@@ -17,7 +17,7 @@ public:
     // Makes a persistent object named after the type with a T on it, unless one is registered.
     static T* CreateInstance() {
         if (T* existing = instance_.Get()) return existing;
-        auto* go = Engine::GameObject::Create(FullTypeName<T>());
+        Engine::GameObject* go = Engine::GameObject::Create(FullTypeName<T>());
         T* t = go->AddComponent<T>();
         if (!instance_.Get()) instance_ = t;
         Engine::DontDestroyOnLoad(go);
