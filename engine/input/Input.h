@@ -17,6 +17,7 @@ struct Touch {
     Vector2 deltaPosition{0, 0};   // movement since the previous frame (0 on the frame it began)
     TouchPhase phase = TouchPhase::Canceled;
     int tapCount = 0;              // 1, or more for quick taps on the same spot
+    bool operator==(const Touch&) const = default;
 };
 
 // Something that hands raw events to the input queue once per frame, before they are applied
