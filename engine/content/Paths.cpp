@@ -1,0 +1,54 @@
+#include "engine/content/Paths.h"
+
+namespace Engine {
+
+bool CleanRelativePath(std::string_view relative, std::string& out, std::string& error) {
+    out.clear();
+    if (relative.empty()) {
+        error = "empty path";
+        return false;
+    }
+    if (relative.front() == '/') {
+        error = "absolute path \"" + std::string(relative) + "\" is not allowed";
+        return false;
+    }
+    // A backslash is a separator on the platforms we ship to next; refusing it keeps a name that
+    // is safe here safe there too.
+    if (relative.find('\0') != std::string_view::npos || relative.find('\\') != std::string_view::npos) {
+        error = "path \"" + std::string(relative) + "\" contains a forbidden character";
+        return false;
+    }
+    std::string_view rest = relative;
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            error = "path \"" + std::string(relative) + "\" leaves its folder";
+            return false;
+        }
+        if (!out.empty()) out += '/';
+        out += part;
+    }
+    if (out.empty()) {
+        error = "path \"" + std::string(relative) + "\" names no file";
+        return false;
+    }
+    return true;
+}
+
+bool JoinInside(std::string_view root, std::string_view relative, std::string& out, std::string& error) {
+    std::string clean;
+    if (!CleanRelativePath(relative, clean, error)) return false;
+    if (root.empty()) {
+        out = std::move(clean);
+        return true;
+    }
+    out.assign(root);
+    if (out.back() != '/') out += '/';
+    out += clean;
+    return true;
+}
+
+}  // namespace Engine
