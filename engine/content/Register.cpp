@@ -1,0 +1,7 @@
+#include "engine/content/Register.h"
+
+namespace Engine {
+
+void RegisterContentComponents() {}
+
+}  // namespace Engine
