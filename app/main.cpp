@@ -1,7 +1,21 @@
-#include "engine/core/Runtime.h"
+#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    Engine::Runtime rt;
-    rt.StepFrames(1);
-    return 0;
+#include "app/GameApp.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TarnApp::Options options;
+    std::string error;
+    if (!TarnApp::ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(TarnApp::UsageText(), stdout);
+        return 0;
+    }
+    return TarnApp::Run(options);
 }
