@@ -47,5 +47,8 @@ inline std::string ToHex(ByteSpan bytes) {
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(ByteSpan bytes);
 inline bool IsValidUtf8(std::string_view text) { return IsValidUtf8(AsBytes(text)); }
+// The bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD, so the result is always
+// well-formed (decrypted or downloaded bytes may be anything).
+std::string ToValidUtf8Text(ByteSpan bytes);
 
 }  // namespace Engine

@@ -109,6 +109,7 @@ TEST(Bytes, Utf8AndHelpers) {
                                  std::string_view("\xf4\x90\x80\x80")}) {
         EXPECT_FALSE(IsValidUtf8(bad));
     }
+    EXPECT_EQ(ToValidUtf8Text(AsBytes("a\xff\xe3\x81\x82\xe3\x81")), "a\xef\xbf\xbd\xe3\x81\x82\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(ToTextUntilZero(Bytes{'a', 'b', 0, 'c'}), "ab");
     EXPECT_EQ(ToHex(Bytes{0x00, 0x0f, 0xab}), "000fab");
 }
