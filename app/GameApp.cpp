@@ -1,0 +1,96 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
+#include "engine/input/ScriptedInput.h"
+
+namespace TarnApp {
+
+namespace {
+
+constexpr float kHeadlessStep = 1.f / 60.f;
+
+std::string ResolveContentDir(const Options& o) {
+    if (!o.contentDir.empty()) return o.contentDir;
+    if (const char* env = std::getenv("TARN_CONTENT_DIR"); env && *env) return env;
+    return std::string(TARN_SOURCE_DIR) + "/content";
+}
+
+std::string ResolveDataDir(const Options& o) {
+    if (!o.dataDir.empty()) return o.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tarn";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tarn";
+    return ".tarn-data";
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "tarn: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    Engine::LogLevel level = Engine::LogLevel::Info;
+    Engine::Log::ParseLevel(o.logLevel, level);
+    Engine::Log::SetConsoleLevel(level);
+
+    Engine::RuntimeOptions ro;
+    ro.contentPath = ResolveContentDir(o);
+    ro.dataPath = ResolveDataDir(o);
+    ro.screenWidth = o.width;
+    ro.screenHeight = o.height;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ro.contentPath, ec)) return Fail("content folder not found: " + ro.contentPath);
+    std::filesystem::create_directories(ro.dataPath, ec);
+    if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
+
+    Engine::Runtime rt(ro);
+
+    std::shared_ptr<Engine::InputReplay> replay;
+    std::shared_ptr<Engine::InputRecorder> recorder;
+    std::string error;
+    if (!o.replayFile.empty()) {
+        replay = Engine::InputReplay::Load(o.replayFile, error);
+        if (!replay) return Fail("cannot replay " + o.replayFile + ": " + error);
+        if (replay->screenWidth() > 0) Engine::Screen::SetPlatformSize(replay->screenWidth(), replay->screenHeight());
+        replay->Start();
+    }
+    if (!o.touchScript.empty()) {
+        auto script = Engine::ScriptedInput::LoadFile(o.touchScript, error);
+        if (!script) return Fail("cannot read the touch script " + o.touchScript + ": " + error);
+        Engine::Input::AddSource(script);
+    }
+    if (!o.recordFile.empty()) {
+        recorder = Engine::InputRecorder::Start(o.recordFile, error);
+        if (!recorder) return Fail("cannot record to " + o.recordFile + ": " + error);
+    }
+
+    if (!rt.StartFirstScene(o.scene)) return Fail("the first scene \"" + o.scene + "\" could not be loaded");
+
+    long frames = 0;
+    double simulated = 0;
+    while (!rt.quitRequested) {
+        if (o.frames && frames >= *o.frames) break;
+        if (o.seconds && simulated + 1e-9 >= *o.seconds) break;
+        float dt = kHeadlessStep;
+        if (replay) {
+            auto next = replay->NextDeltaTime();
+            if (!next) break;
+            dt = *next;
+        }
+        rt.Step(dt);
+        ++frames;
+        simulated += dt;
+    }
+    if (recorder) recorder->Stop();
+    return rt.exitCode;
+}
+
+}  // namespace TarnApp
