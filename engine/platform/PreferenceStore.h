@@ -1,0 +1,55 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// A key-value store of strings kept in one SQLite file. Reads and writes work on memory; Save()
+// writes every change since the last save in one transaction, so a crash loses at most the
+// changes made after the last successful Save() and never damages what it wrote.
+// Without a path the store lives in memory only.
+class PreferenceStore {
+public:
+    // Opens (or creates) the file. A file that is not a readable store is moved aside (its name
+    // gets ".corrupt" and a number) with an error log, and the store starts empty.
+    explicit PreferenceStore(std::string path = {});
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    std::optional<std::string> Get(std::string_view key) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Makes every change durable. On failure (also when the file could not be opened) it logs the
+    // error, keeps the changes pending for the next Save() and returns false.
+    bool Save();
+    bool HasUnsavedChanges() const;
+
+    const std::string& path() const { return path_; }
+    // False for a memory-only store and for a file that could not be opened.
+    bool isPersistent() const { return db_ != nullptr; }
+
+private:
+    struct Db;
+    bool Open(int& code);
+    bool OpenFile(int& code);
+    bool LoadAll(int& code);
+
+    std::string path_;
+    std::unique_ptr<Db> db_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> values_;
+    // Keys changed since the last save: a value to write, or nullopt to delete.
+    std::map<std::string, std::optional<std::string>, std::less<>> pending_;
+    bool pendingClear_ = false;
+};
+
+}  // namespace Engine
