@@ -1,0 +1,31 @@
+#include "engine/content/Content.h"
+
+#include "engine/content/Assets.h"
+#include "engine/content/ContentStore.h"
+#include "engine/content/Paths.h"
+#include "engine/content/SceneFile.h"
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+void Content::Install(Runtime& rt, std::string contentRoot) {
+    auto& store = detail::Store(rt);
+    store.SetRoot(contentRoot.empty() ? rt.options().contentPath : std::move(contentRoot));
+    rt.SetSceneSource([](Scene& scene, std::string& error) { return Content::LoadScene(scene, error); });
+}
+
+const std::string& Content::Root() { return detail::Store(Runtime::Current()).root(); }
+
+bool Content::LoadScene(Scene& scene, std::string& error) {
+    std::string relative;
+    if (!CleanRelativePath(scene.name(), relative, error)) {
+        error = "bad scene name: " + error;
+        return false;
+    }
+    auto file = std::static_pointer_cast<SceneFile>(detail::Store(Runtime::Current())
+        .Load("scenes/" + relative + ".json", typeid(SceneFile), &detail::MakeSceneFile, std::string(), error));
+    if (!file) return false;
+    return file->Build(error);
+}
+
+}  // namespace Engine

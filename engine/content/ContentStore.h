@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/content/JsonRecord.h"
+
+namespace Engine {
+
+class Runtime;
+
+namespace detail {
+
+// The content state of one runtime: its root folder, catalogue, cache of loaded files and the
+// asynchronous loads waiting for their frame. Used by Assets, Resources, templates and scenes.
+class ContentStore {
+public:
+    ContentStore() = default;
+    ~ContentStore();
+    ContentStore(const ContentStore&) = delete;
+    ContentStore& operator=(const ContentStore&) = delete;
+
+    const std::string& root() const { return root_; }
+    // A new root forgets the catalogue and every cached asset.
+    void SetRoot(std::string root);
+
+    bool Resolve(const std::string& address, std::string& relativePath, std::string& error);
+    std::vector<std::string> Addresses();
+    void ReloadCatalogue();
+
+    // Loads (or finds in the cache) the file at `relativePath` as `type`; `address` is remembered
+    // for writing references back.
+    std::shared_ptr<void> Load(const std::string& relativePath, const std::type_info& type, AssetFactory factory,
+                               const std::string& address, std::string& error);
+    void Release(const std::string& relativePath);
+    void UnloadUnused();
+    void ReleaseAll();
+    std::string AddressOf(const void* asset) const;
+
+    void Queue(std::function<void()> run);
+    std::size_t PendingCount() const { return pending_.size(); }
+
+private:
+    struct CacheEntry {
+        std::shared_ptr<void> asset;
+        std::string address;
+    };
+    using Key = std::pair<std::string, std::type_index>;
+
+    friend ContentStore& Store(Runtime& rt);
+    void Attach(Runtime& rt);
+    void ReadCatalogue();
+    void RunPending();
+    void Forget(std::map<Key, CacheEntry>::iterator it);
+
+    Runtime* runtime_ = nullptr;
+    int systemId_ = 0;
+    std::string root_;
+    bool catalogueRead_ = false;
+    std::unordered_map<std::string, std::string> catalogue_;  // address -> relative path
+    std::map<Key, CacheEntry> cache_;
+    std::unordered_map<const void*, std::string> addresses_;
+    std::vector<Key> loading_;  // files being loaded now, to catch files that include themselves
+    struct Pending {
+        long frame;
+        std::function<void()> run;
+    };
+    std::vector<Pending> pending_;
+};
+
+// The store of `rt` (made and attached on first use) and of the current runtime.
+ContentStore& Store(Runtime& rt);
+ContentStore* CurrentStore();
+
+}  // namespace detail
+}  // namespace Engine

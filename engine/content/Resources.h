@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+// The built-in resources folder: Load<T>("GameConfig") reads content/Resources/GameConfig.json as
+// a configuration asset (T with VisitFields) or a template (T = Engine::Template), once; later
+// loads return the cached asset.
+class Resources {
+public:
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& name, std::string& error) {
+        std::string relative;
+        if (!PathOf(name, relative, error)) return nullptr;
+        return Assets::LoadFile<T>(relative, error);
+    }
+    // Null and one error line in the log when the file is missing or bad.
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& name) {
+        std::string error;
+        auto asset = Load<T>(name, error);
+        if (!asset) Log::ErrorF("Cannot load resource \"{}\": {}", name, error);
+        return asset;
+    }
+
+private:
+    static bool PathOf(const std::string& name, std::string& relative, std::string& error);
+};
+
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#include "engine/content/SceneFile.h"
+
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+std::shared_ptr<SceneFile> SceneFile::Parse(const nlohmann::json& doc, std::string file, std::string& error) {
+    auto scene = std::make_shared<SceneFile>();
+    scene->file_ = std::move(file);
+    auto fail = [&](const std::string& why) {
+        error = scene->file_ + ": " + why;
+        return nullptr;
+    };
+    if (!doc.is_object()) return fail("expected an object {\"roots\": [...]}");
+    for (auto& [key, value] : doc.items()) {
+        if (key != "roots") return fail(key + ": unknown key");
+    }
+    auto roots = doc.find("roots");
+    if (roots == doc.end()) return scene;  // an empty scene
+    if (!roots->is_array()) return fail("roots: expected an array of objects");
+    scene->roots_.resize(roots->size());
+    for (std::size_t i = 0; i < roots->size(); ++i) {
+        std::string why;
+        if (!Template::ParseNode((*roots)[i], scene->roots_[i], "roots[" + std::to_string(i) + "]", why)) return fail(why);
+    }
+    return scene;
+}
+
+namespace {
+GameObject* FindInScene(void* scope, std::string_view path) {
+    auto& roots = *static_cast<std::vector<GameObject*>*>(scope);
+    while (path.starts_with("./")) path.remove_prefix(2);
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (first.empty()) return nullptr;
+    for (GameObject* root : roots) {
+        if (root->Name() != first) continue;
+        if (rest.empty()) return root;
+        Transform* t = root->transform()->Find(rest);
+        return t ? t->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool SceneFile::Build(std::string& error) const {
+    std::vector<GameObject*> built;
+    built.reserve(roots_.size());
+    ObjectLinks links;
+    bool ok = true;
+    for (const auto& node : roots_) {
+        GameObject* created = nullptr;
+        ok = detail::BuildNode(node, nullptr, links, file_, created, error);
+        if (created) built.push_back(created);
+        if (!ok) break;
+    }
+    if (ok && !links.Empty()) {
+        std::string why;
+        ok = links.Resolve(&FindInScene, &built, why);
+        if (!ok) error = file_ + ": " + why;
+    }
+    if (!ok) {
+        for (auto it = built.rbegin(); it != built.rend(); ++it) DestroyImmediate(*it);
+    }
+    return ok;
+}
+
+namespace detail {
+std::shared_ptr<void> MakeSceneFile(const std::string& file, std::string& error) {
+    nlohmann::json doc;
+    if (!ReadJsonFile(file, doc, error)) return nullptr;
+    return SceneFile::Parse(doc, file, error);
+}
+}  // namespace detail
+
+}  // namespace Engine
