@@ -1,0 +1,180 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
+
+namespace Engine {
+
+PhysicsWorld* PhysicsWorld::TryCurrent() {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt) return nullptr;
+    auto& w = rt->Service<PhysicsWorld>();
+    if (w.systemId_ < 0) {
+        w.systemId_ = rt->AddSystem(FramePhase::FixedUpdate, 0, [&w] { w.Step(Time::fixedDeltaTime()); });
+    }
+    return &w;
+}
+
+PhysicsWorld& PhysicsWorld::Current() {
+    PhysicsWorld* w = TryCurrent();
+    if (!w) throw std::logic_error("no Engine::Runtime is running");
+    return *w;
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    if (c->worldIndex_ < colliders_.size() && colliders_[c->worldIndex_] == c) return;
+    c->worldIndex_ = colliders_.size();
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::Forget(Collider* c) {
+    std::size_t i = c->worldIndex_;
+    if (i < colliders_.size() && colliders_[i] == c) {
+        colliders_[i] = colliders_.back();
+        colliders_[i]->worldIndex_ = i;
+        colliders_.pop_back();
+    }
+    c->worldIndex_ = static_cast<std::size_t>(-1);
+    if (std::erase_if(contacts_, [&](const Contact& k) { return k.a == c || k.b == c; }) > 0) ++departures_;
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    // Its contacts end now, while both sides still exist.
+    std::vector<Contact> ended;
+    for (const auto& k : contacts_)
+        if (k.a == c || k.b == c) ended.push_back(k);
+    Forget(c);
+    for (const auto& k : ended) DeliverExit(k.a, k.b);
+}
+
+void PhysicsWorld::Add(Rigidbody* b) {
+    if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+}
+void PhysicsWorld::Remove(Rigidbody* b) { std::erase(bodies_, b); }
+
+bool PhysicsWorld::Has(std::uint64_t lo, std::uint64_t hi) const {
+    Contact key{lo, hi, {}, {}};
+    return std::binary_search(contacts_.begin(), contacts_.end(), key);
+}
+
+bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
+    auto x = a.InstanceId(), y = b.InstanceId();
+    return Has(std::min(x, y), std::max(x, y));
+}
+
+void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
+    entries_.clear();
+    const bool bodies = !bodies_.empty();
+    for (Collider* c : colliders_) {
+        Entry e{c, c->ComputeWorldShape(), bodies ? c->attachedRigidbody() : nullptr, c->InstanceId(), {}, {}};
+        e.min = e.shape.bounds.min();
+        e.max = e.shape.bounds.max();
+        entries_.push_back(e);
+    }
+    const std::size_t n = entries_.size();
+    if (n < 2) {
+        lastCandidates_ = 0;
+        return;
+    }
+    // Sweep along the axis on which the bounds spread most.
+    Vector3 mean(0), mean2(0);
+    for (const auto& e : entries_) {
+        mean += e.shape.bounds.center;
+        mean2 += e.shape.bounds.center * e.shape.bounds.center;
+    }
+    Vector3 var = mean2 / float(n) - (mean / float(n)) * (mean / float(n));
+    int axis = var.x >= var.y ? (var.x >= var.z ? 0 : 2) : (var.y >= var.z ? 1 : 2);
+    order_.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) order_[i] = {entries_[i].min[axis], i};
+    std::sort(order_.begin(), order_.end());
+    std::size_t candidates = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry& a = entries_[order_[i].second];
+        const float maxA = a.max[axis];
+        for (std::size_t j = i + 1; j < n && order_[j].first <= maxA; ++j) {
+            const Entry& b = entries_[order_[j].second];
+            if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
+                b.min.z > a.max.z)
+                continue;
+            if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
+            if (a.collider->gameObject() == b.collider->gameObject()) continue;
+            if (a.body && a.body == b.body) continue;
+            ++candidates;
+            if (!ShapesOverlap(a.shape, b.shape)) continue;
+            const Entry& lo = a.id < b.id ? a : b;
+            const Entry& hi = a.id < b.id ? b : a;
+            out.push_back({lo.id, hi.id, lo.collider, hi.collider});
+        }
+    }
+    lastCandidates_ = candidates;
+    std::sort(out.begin(), out.end());
+}
+
+void PhysicsWorld::Step(float dt) {
+    for (Rigidbody* b : bodies_) {
+        if (!b->isKinematic_ && b->velocity_ != Vector3(0)) b->transform()->Translate(b->velocity_ * dt);
+    }
+    std::vector<Contact> now;
+    FindOverlaps(now);
+    std::vector<Contact> exits, enters, stays;
+    std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(exits));
+    std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(enters));
+    std::set_intersection(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(stays));
+    contacts_ = std::move(now);
+    for (const auto& k : exits) DeliverExit(k.a, k.b);
+    // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
+    std::vector<Contact> rest;
+    rest.reserve(enters.size() + stays.size());
+    std::merge(enters.begin(), enters.end(), stays.begin(), stays.end(), std::back_inserter(rest));
+    const std::uint64_t departures = departures_;
+    for (const auto& k : rest) {
+        if (departures_ != departures && !Has(k.lo, k.hi)) continue;
+        bool entered = std::binary_search(enters.begin(), enters.end(), k);
+        DeliverPair(entered ? Kind::Enter : Kind::Stay, k);
+    }
+}
+
+void PhysicsWorld::DeliverPair(Kind kind, const Contact& c) {
+    // While the pair is a contact both colliders are in the world, hence alive.
+    const std::uint64_t departures = departures_;
+    Deliver(kind, *c.a, *c.b, c);
+    if (departures_ == departures || Has(c.lo, c.hi)) Deliver(kind, *c.b, *c.a, c);
+}
+
+void PhysicsWorld::DeliverExit(Collider* a, Collider* b) {
+    // A handler of the first side may destroy the second: hold weak handles.
+    Ref<Collider> ra(a), rb(b);
+    Contact key{a->InstanceId(), b->InstanceId(), a, b};
+    Deliver(Kind::Exit, *a, *b, key);
+    if (ra && rb) Deliver(Kind::Exit, *b, *a, key);
+}
+
+void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Contact& c) {
+    GameObject* go = self.gameObject();
+    // An object that was deactivated or is about to be destroyed hears nothing more.
+    if (!go || !go->activeInHierarchy() || go->IsPendingDestroy()) return;
+    Ref<GameObject> goRef(go);
+    Ref<Collider> otherRef(&other);
+    const std::uint64_t departures = departures_;
+    // Handlers may add components (they hear from the next contact on) or destroy this object.
+    const std::size_t count = go->Components().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // A handler may have ended the contact (its exit went out then) or destroyed either side.
+        if (!goRef || !otherRef) return;
+        if (kind != Kind::Exit && departures_ != departures && !Has(c.lo, c.hi)) return;
+        const auto& list = go->Components();
+        if (i >= list.size()) return;
+        Component* comp = list[i].get();
+        if (!comp->isActiveAndEnabled()) continue;
+        switch (kind) {
+        case Kind::Enter: comp->OnTriggerEnter(other); break;
+        case Kind::Stay: comp->OnTriggerStay(other); break;
+        case Kind::Exit: comp->OnTriggerExit(other); break;
+        }
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+
+namespace Engine {
+
+class Rigidbody;
+
+// The trigger contacts of the current runtime. On every fixed step (after the components'
+// FixedUpdate) it moves the non-kinematic bodies by their velocity, finds the overlapping
+// collider pairs (sweep and prune over world bounds, then exact shape tests) and delivers
+// OnTriggerEnter / Stay / Exit. Events of one step go out exits first, then the others, each in
+// the order the colliders were created, so that a run is reproducible.
+class PhysicsWorld {
+public:
+    PhysicsWorld() = default;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the current runtime; made (with its fixed-step system) on first use.
+    static PhysicsWorld& Current();
+    static PhysicsWorld* TryCurrent();
+
+    // One physics step of `dt` seconds (the runtime runs it; tests and tools may too).
+    void Step(float dt);
+
+    // Colliders taking part (enabled, on active objects), in no particular order.
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+    std::size_t contactCount() const { return contacts_.size(); }
+    // Whether the two colliders are in contact as of the last step.
+    bool InContact(const Collider& a, const Collider& b) const;
+    // Pairs whose bounds met in the last step (before the exact shape tests).
+    std::size_t lastCandidatePairs() const { return lastCandidates_; }
+
+    // ---- used by colliders and bodies ----
+    void Add(Collider* c);
+    void Remove(Collider* c);
+    // A collider that goes without leaving first (only at teardown): forgotten without events.
+    void Forget(Collider* c);
+    void Add(Rigidbody* b);
+    void Remove(Rigidbody* b);
+
+private:
+    // Plain pointers are safe: a collider leaves the world (and its contacts end) before it goes.
+    struct Contact {
+        std::uint64_t lo, hi;  // instance ids, lo < hi
+        Collider* a;           // the one with id lo
+        Collider* b;
+        bool operator<(const Contact& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    };
+    enum class Kind { Enter, Stay, Exit };
+    void FindOverlaps(std::vector<Contact>& out);
+    void Deliver(Kind kind, Collider& self, Collider& other, const Contact& c);
+    void DeliverPair(Kind kind, const Contact& c);
+    void DeliverExit(Collider* a, Collider* b);
+    bool Has(std::uint64_t lo, std::uint64_t hi) const;
+
+    int systemId_ = -1;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Contact> contacts_;  // sorted
+    std::size_t lastCandidates_ = 0;
+
+    // Scratch space kept between steps.
+    struct Entry {
+        Collider* collider;
+        WorldShape shape;
+        const Rigidbody* body;
+        std::uint64_t id;
+        Vector3 min, max;
+    };
+    std::vector<Entry> entries_;
+    std::vector<std::pair<float, std::uint32_t>> order_;
+    // Counts the contacts ended outside the step (by colliders leaving), so that handlers need
+    // not search the contact list unless something left.
+    std::uint64_t departures_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace Engine {
+
+// The radius scales with the largest axis of the object's scale.
+class SphereCollider final : public Collider {
+public:
+    float radius() const { return radius_; }
+    void SetRadius(float r) { radius_ = r; }
+    WorldShape ComputeWorldShape() const override;
+
+    template <class V>
+    void VisitFields(V& v) {
+        Collider::VisitFields(v);
+        v("radius", radius_);
+    }
+
+private:
+    float radius_ = 0.5f;
+};
+
+}  // namespace Engine

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TriggerObservables.h"
+
+using namespace Engine;
+
+namespace {
+// Writes every contact it is told about into a shared log: "<object> Enter <other object>".
+std::vector<std::string>* g_log = nullptr;
+
+class ContactLog : public Component {
+public:
+    void OnTriggerEnter(Collider& o) override { Write("Enter", o); }
+    void OnTriggerStay(Collider& o) override { Write("Stay", o); }
+    void OnTriggerExit(Collider& o) override { Write("Exit", o); }
+
+private:
+    void Write(const char* what, Collider& o) {
+        if (g_log) g_log->push_back(gameObject()->Name() + " " + what + " " + o.gameObject()->Name());
+    }
+};
+
+struct Fixture {
+    RuntimeOptions Options() {
+        RuntimeOptions o;
+        o.fixedDeltaTime = 0.02f;
+        return o;
+    }
+    Runtime rt{Options()};
+    std::vector<std::string> log;
+    GameObject* pile;
+    GameObject* player;
+    Fixture() {
+        g_log = &log;
+        pile = GameObject::Create("pile");
+        pile->AddComponent<BoxCollider>()->SetIsTrigger(true);
+        pile->AddComponent<ContactLog>();
+        player = GameObject::Create("player");
+        player->AddComponent<SphereCollider>()->SetRadius(0.5f);
+        player->AddComponent<ContactLog>();
+        player->transform()->SetPosition({5, 0, 0});
+    }
+    ~Fixture() { g_log = nullptr; }
+    // One frame of exactly one fixed step; returns what was logged in it.
+    std::vector<std::string> Frame(float dt = 0.02f) {
+        log.clear();
+        rt.Step(dt);
+        return log;
+    }
+};
+using Log = std::vector<std::string>;
+}  // namespace
+
+TEST(TriggerContacts, EnterThenStayThenExitToBothObjects) {
+    Fixture f;
+    EXPECT_EQ(f.Frame(), Log{});
+    f.player->transform()->SetPosition({0.9f, 0, 0});  // sphere reaches x = 0.4, box ends at 0.5
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter player", "player Enter pile"}));
+    EXPECT_EQ(f.Frame(), (Log{"pile Stay player", "player Stay pile"}));
+    EXPECT_EQ(f.Frame(), (Log{"pile Stay player", "player Stay pile"}));
+    f.player->transform()->SetPosition({1.0f, 0, 0});  // only touching: no longer overlapping
+    EXPECT_EQ(f.Frame(), (Log{"pile Exit player", "player Exit pile"}));
+    EXPECT_EQ(f.Frame(), Log{});
+}
+
+TEST(TriggerContacts, EveryFixedStepOfALongFrameCountsAndShortFramesMayHaveNone) {
+    Fixture f;
+    f.player->transform()->SetPosition({0, 0, 0});
+    EXPECT_EQ(f.Frame(0.1f), (Log{"pile Enter player", "player Enter pile", "pile Stay player", "player Stay pile",
+                                  "pile Stay player", "player Stay pile", "pile Stay player", "player Stay pile",
+                                  "pile Stay player", "player Stay pile"}));
+    EXPECT_EQ(f.Frame(0.01f), Log{});  // half a fixed step: no physics step this frame
+    EXPECT_EQ(f.Frame(0.01f).size(), 2u);
+}
+
+TEST(TriggerContacts, EndingAColliderInAnyWayExitsAtOnce) {
+    struct Way {
+        const char* name;
+        void (*end)(Fixture&);
+        Log heard;                  // right away, before any further step
+        void (*restore)(Fixture&);  // null: gone for good
+    } ways[] = {
+        {"disable the collider", [](Fixture& f) { f.player->GetComponent<Collider>()->SetEnabled(false); },
+         {"pile Exit player", "player Exit pile"}, [](Fixture& f) { f.player->GetComponent<Collider>()->SetEnabled(true); }},
+        // The components of an inactive object are asleep; the other side hears it.
+        {"deactivate the object", [](Fixture& f) { f.pile->SetActive(false); }, {"player Exit pile"},
+         [](Fixture& f) { f.pile->SetActive(true); }},
+        {"destroy the object", [](Fixture& f) { Destroy(f.player); }, {"pile Exit player", "player Exit pile"}, nullptr},
+        {"destroy the collider", [](Fixture& f) { Destroy(f.pile->GetComponent<Collider>()); },
+         {"pile Exit player", "player Exit pile"}, nullptr},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Fixture f;
+        f.player->transform()->SetPosition({0, 0, 0});
+        f.Frame();
+        f.Frame();
+        f.log.clear();
+        way.end(f);
+        EXPECT_EQ(f.log, way.heard);
+        EXPECT_EQ(PhysicsWorld::Current().contactCount(), 0u);
+        EXPECT_EQ(f.Frame(), Log{});
+        if (way.restore) {
+            way.restore(f);
+            EXPECT_EQ(f.Frame(), (Log{"pile Enter player", "player Enter pile"}));
+        }
+    }
+}
+
+TEST(TriggerContacts, OnlyPairsWithATriggerOnDifferentBodiesReport) {
+    Fixture f;
+    f.pile->GetComponent<Collider>()->SetIsTrigger(false);
+    f.player->transform()->SetPosition({0, 0, 0});
+    EXPECT_EQ(f.Frame(), Log{});  // two solid colliders: nothing
+    f.player->GetComponent<Collider>()->SetIsTrigger(true);
+    EXPECT_EQ(f.Frame().size(), 2u);
+    f.pile->GetComponent<Collider>()->SetIsTrigger(false);
+    f.player->GetComponent<Collider>()->SetIsTrigger(false);
+    EXPECT_EQ(f.Frame(), (Log{"pile Exit player", "player Exit pile"}));
+
+    // Colliders of one body (on the body's object and below it) ignore each other.
+    GameObject* body = GameObject::Create("body");
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    body->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    body->transform()->SetPosition({20, 0, 0});
+    GameObject* part = GameObject::Create("part", body->transform());
+    part->AddComponent<BoxCollider>();
+    part->AddComponent<ContactLog>();
+    EXPECT_EQ(f.Frame(), Log{});
+    // Two colliders on one object ignore each other too.
+    GameObject* twin = GameObject::Create("twin");
+    twin->transform()->SetPosition({-20, 0, 0});
+    twin->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    twin->AddComponent<BoxCollider>();
+    twin->AddComponent<ContactLog>();
+    EXPECT_EQ(f.Frame(), Log{});
+}
+
+TEST(TriggerContacts, ABodyMovesByItsVelocityOnEachStep) {
+    Fixture f;
+    auto* body = f.player->AddComponent<Rigidbody>();
+    body->SetVelocity({-50, 0, 0});  // one unit per step
+    f.player->transform()->SetPosition({2.5f, 0, 0});
+    EXPECT_EQ(f.Frame(), Log{});  // at 1.5 the sphere reaches 1.0, the box ends at 0.5
+    EXPECT_FLOAT_EQ(body->position().x, 1.5f);
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter player", "player Enter pile"}));
+    body->SetIsKinematic(true);
+    f.Frame();
+    EXPECT_FLOAT_EQ(body->position().x, 0.5f);
+}
+
+TEST(TriggerContacts, HandlersMayEndContactsWhileTheyAreDelivered) {
+    Fixture f;
+    // The pile's first component switches the player's collider off on entering: the player then
+    // hears only the exit, and nobody hears a stay or enter after it.
+    class Closer : public Component {
+    public:
+        Collider* target = nullptr;
+        void OnTriggerEnter(Collider&) override { target->SetEnabled(false); }
+    };
+    auto* closer = f.pile->AddComponent<Closer>();
+    closer->target = f.player->GetComponent<Collider>();
+    f.player->transform()->SetPosition({0, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter player", "pile Exit player", "player Exit pile"}));
+    EXPECT_EQ(f.Frame(), Log{});
+}
+
+TEST(TriggerContacts, ContactStreamsOfAnObjectEndWithIt) {
+    Fixture f;
+    Log seen;
+    bool completed = false;
+    OnTriggerEnterAsObservable(f.pile).Subscribe([&](Collider* c) { seen.push_back("enter " + c->gameObject()->Name()); },
+                                                 {}, [&] { completed = true; });
+    OnTriggerStayAsObservable(f.pile).Subscribe([&](Collider*) { seen.push_back("stay"); });
+    OnTriggerExitAsObservable(f.pile->GetComponent<Collider>()).Subscribe([&](Collider*) { seen.push_back("exit"); });
+    f.player->transform()->SetPosition({0, 0, 0});
+    f.Frame();
+    f.Frame();
+    f.player->transform()->SetPosition({9, 0, 0});
+    f.Frame();
+    EXPECT_EQ(seen, (Log{"enter player", "stay", "exit"}));
+    EXPECT_FALSE(completed);
+    Destroy(f.pile);
+    f.Frame();
+    EXPECT_TRUE(completed);
+    bool emptyDone = false;
+    OnTriggerEnterAsObservable(static_cast<GameObject*>(nullptr)).Subscribe({}, {}, [&] { emptyDone = true; });
+    EXPECT_TRUE(emptyDone);
+}
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Register.h"
+
+TEST(PhysicsRegistration, CollidersAndBodiesAreMadeFromData) {
+    Runtime rt;
+    RegisterPhysicsComponents();
+    auto* go = GameObject::Create("made");
+    std::string error;
+    auto& reg = ComponentRegistry::Instance();
+    auto* box = dynamic_cast<BoxCollider*>(
+        reg.Create(*go, "BoxCollider", {{"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 3, 4}}}, error));
+    ASSERT_TRUE(box) << error;
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_EQ(box->size(), Vector3(2, 3, 4));
+    EXPECT_EQ(box->bounds().center, Vector3(0, 1, 0));
+    auto* cap = dynamic_cast<CapsuleCollider*>(
+        reg.Create(*go, "CapsuleCollider", {{"radius", 0.25}, {"height", 1.5}, {"direction", 2}}, error));
+    ASSERT_TRUE(cap) << error;
+    EXPECT_EQ(cap->direction(), 2);
+    ASSERT_TRUE(reg.Create(*go, "SphereCollider", {{"radius", 2}}, error)) << error;
+    auto* body = dynamic_cast<Rigidbody*>(reg.Create(*go, "Rigidbody", {{"isKinematic", true}}, error));
+    ASSERT_TRUE(body) << error;
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_FALSE(reg.Create(*go, "SphereCollider", {{"radius", "big"}}, error));
+    EXPECT_NE(error.find("radius"), std::string::npos);
+}
