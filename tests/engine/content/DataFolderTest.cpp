@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "ContentTestUtil.h"
+#include "engine/content/Assets.h"
+#include "engine/content/DataFolder.h"
+#include "engine/content/JsonRecord.h"
+#include "engine/content/Paths.h"
+#include "engine/core/Runtime.h"
+
+using namespace Engine;
+
+namespace {
+
+// Sets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST(DataFolder, DefaultFollowsTheBaseDirectoryRules) {
+    {
+        EnvVar xdg("XDG_DATA_HOME", "/x/data");
+        EXPECT_EQ(DataFolder::DefaultPath(), "/x/data/tarn");
+    }
+    EnvVar home("HOME", "/home/player");
+    {
+        EnvVar xdg("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
+        EXPECT_EQ(DataFolder::DefaultPath(), "/home/player/.local/share/tarn");
+    }
+    EnvVar xdg("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(DataFolder::DefaultPath(), "/home/player/.local/share/tarn");
+}
+
+TEST(DataFolder, MadeOnDemandAndPathsStayInside) {
+    ContentTest::TempContent temp;
+    RuntimeOptions options;
+    options.dataPath = temp.Path("data/tarn");
+    Runtime rt(options);
+    EXPECT_FALSE(std::filesystem::exists(options.dataPath));
+
+    std::string path, error;
+    ASSERT_TRUE(DataFolder::Resolve("saves/user.json", path, error)) << error;
+    EXPECT_EQ(path, options.dataPath + "/saves/user.json");
+    EXPECT_TRUE(std::filesystem::is_directory(options.dataPath + "/saves"));
+
+    ASSERT_TRUE(DataFolder::WriteFileAtomically(path, "first", error)) << error;
+    ASSERT_TRUE(DataFolder::WriteFileAtomically(path, "second", error)) << error;
+    EXPECT_EQ(ReadAll(path), "second");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    for (const char* bad : {"../escape.json", "/etc/passwd", "a/../../b", "", "a\\..\\b"}) {
+        EXPECT_FALSE(DataFolder::Resolve(bad, path, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.Path("data/escape.json")));
+}
+
+TEST(DataFolder, WithoutAFolderNothingIsWritten) {
+    Runtime rt;  // no dataPath: tests and tools never touch a real user's folder
+    std::string path, error;
+    EXPECT_FALSE(DataFolder::Resolve("saves/user.json", path, error));
+    EXPECT_EQ(error, "no persistent data folder is set");
+}
+
+TEST(Paths, JoinInsideCleansAndRefuses) {
+    struct Case {
+        const char* root;
+        const char* relative;
+        const char* expected;  // null: refused
+    };
+    for (const Case& c : {Case{"content", "a/./b//c.json", "content/a/b/c.json"}, Case{"content/", "x", "content/x"},
+                          Case{"", "x/y", "x/y"}, Case{"content", "..", nullptr}, Case{"content", "./", nullptr},
+                          Case{"content", "/abs", nullptr}}) {
+        std::string out, error;
+        bool ok = JoinInside(c.root, c.relative, out, error);
+        if (c.expected) {
+            EXPECT_TRUE(ok) << c.relative << ": " << error;
+            EXPECT_EQ(out, c.expected);
+        } else {
+            EXPECT_FALSE(ok) << c.relative;
+        }
+    }
+}
+
+// Every address in the game's own catalogue names a file that exists.
+TEST(ShippedContent, CatalogueEntriesPointAtExistingFiles) {
+    std::string root = std::string(TARN_SOURCE_DIR) + "/content";
+    if (!std::filesystem::is_directory(root + "/catalog")) GTEST_SKIP() << "no catalogue yet";
+    RuntimeOptions options;
+    options.contentPath = root;
+    Runtime rt(options);
+    ContentTest::LogCapture log;
+    auto addresses = Assets::Addresses();
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    for (const auto& address : addresses) {
+        std::string file, error;
+        ASSERT_TRUE(Assets::FileOf(address, file, error)) << error;
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << address << " -> " << file;
+    }
+}
