@@ -1,0 +1,129 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+
+namespace Engine {
+
+Camera* Camera::main() {
+    auto* rt = Runtime::TryCurrent();
+    if (!rt) return nullptr;
+    auto* rs = rt->FindService<RenderSystem>();
+    if (!rs) return nullptr;
+    for (Camera* c : rs->cameras())
+        if (c->gameObject()->tag() == "MainCamera") return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    auto* rt = Runtime::TryCurrent();
+    auto* rs = rt ? rt->FindService<RenderSystem>() : nullptr;
+    return rs ? rs->cameras() : std::vector<Camera*>{};
+}
+
+void Camera::OnEnable() { Runtime::Current().Service<RenderSystem>().Add(this); }
+void Camera::OnDisable() {
+    if (auto* rs = Runtime::Current().FindService<RenderSystem>()) rs->Remove(this);
+}
+
+Vector2Int Camera::targetSize() const {
+    if (target_) return {target_->width(), target_->height()};
+    return {Screen::width(), Screen::height()};
+}
+
+Rect Camera::pixelRect() const {
+    Vector2Int s = targetSize();
+    // The viewport is clipped to the target, as a rect partly outside it would draw nothing there.
+    float x0 = Mathf::Clamp01(rect_.x), y0 = Mathf::Clamp01(rect_.y);
+    float x1 = Mathf::Clamp01(rect_.x + rect_.width), y1 = Mathf::Clamp01(rect_.y + rect_.height);
+    return {x0 * s.x, y0 * s.y, std::max(0.f, x1 - x0) * s.x, std::max(0.f, y1 - y0) * s.y};
+}
+
+float Camera::aspect() const {
+    Rect r = pixelRect();
+    return r.height > 0 ? r.width / r.height : 1.f;
+}
+
+Matrix4 Camera::worldToCameraMatrix() const {
+    Transform* t = transform();
+    Matrix4 m = glm::translate(Matrix4(1.f), t->position()) * glm::mat4_cast(t->rotation());
+    return glm::inverse(m);
+}
+
+Matrix4 Camera::projectionMatrix() const {
+    // View space is +X right, +Y up, +Z forward; clip w is the distance in front of the camera.
+    float n = std::max(near_, 1e-4f), f = std::max(far_, n + 1e-3f);
+    float a = aspect();
+    Matrix4 p(0.f);
+    if (orthographic_) {
+        float h = std::max(orthographicSize_, 1e-4f);
+        p[0][0] = 1.f / (h * a);
+        p[1][1] = 1.f / h;
+        p[2][2] = 2.f / (f - n);
+        p[3][2] = -(f + n) / (f - n);
+        p[3][3] = 1.f;
+    } else {
+        float t = 1.f / std::tan(0.5f * fieldOfView_ * Mathf::Deg2Rad);
+        p[0][0] = t / a;
+        p[1][1] = t;
+        p[2][2] = (f + n) / (f - n);
+        p[3][2] = -2.f * f * n / (f - n);
+        p[2][3] = 1.f;
+    }
+    return p;
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    Vector3 v = Vector3(worldToCameraMatrix() * Vector4(world, 1.f));
+    Vector4 clip = projectionMatrix() * Vector4(v, 1.f);
+    float w = clip.w;
+    if (std::fabs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;
+    return {clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, v.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    Vector3 vp = WorldToViewportPoint(world);
+    Rect r = pixelRect();
+    return {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
+    float ndcX = vp.x * 2.f - 1.f, ndcY = vp.y * 2.f - 1.f;
+    Vector3 view;
+    if (orthographic_) {
+        view = {ndcX * orthographicSize_ * aspect(), ndcY * orthographicSize_, vp.z};
+    } else {
+        float h = std::tan(0.5f * fieldOfView_ * Mathf::Deg2Rad);
+        view = {ndcX * vp.z * h * aspect(), ndcY * vp.z * h, vp.z};
+    }
+    Transform* t = transform();
+    return t->position() + t->rotation() * view;
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
+    Rect r = pixelRect();
+    float vx = r.width > 0 ? (s.x - r.x) / r.width : 0.5f;
+    float vy = r.height > 0 ? (s.y - r.y) / r.height : 0.5f;
+    return ViewportToWorldPoint({vx, vy, s.z});
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& vp) const {
+    Vector3 a = ViewportToWorldPoint({vp.x, vp.y, near_});
+    Vector3 dir = orthographic_ ? transform()->forward() : ViewportToWorldPoint({vp.x, vp.y, near_ + 1.f}) - a;
+    return {a, glm::normalize(dir)};
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& s) const {
+    Rect r = pixelRect();
+    float vx = r.width > 0 ? (s.x - r.x) / r.width : 0.5f;
+    float vy = r.height > 0 ? (s.y - r.y) / r.height : 0.5f;
+    return ViewportPointToRay({vx, vy, 0});
+}
+
+void Camera::Render() {
+    if (auto* rs = Runtime::Current().FindService<RenderSystem>()) rs->RenderCameraNow(*this);
+}
+
+}  // namespace Engine

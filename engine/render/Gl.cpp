@@ -1,0 +1,19 @@
+#include "engine/render/Gl.h"
+
+#include "engine/core/Log.h"
+
+namespace Engine::Gl {
+
+bool CheckErrors(const char* where) {
+    bool clean = true;
+    // A lost context can report errors forever; a bounded loop keeps the log readable.
+    for (int i = 0; i < 8; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        clean = false;
+        Log::ErrorF("GL error 0x{:04x} in {}", static_cast<unsigned>(e), where);
+    }
+    return clean;
+}
+
+}  // namespace Engine::Gl

@@ -1,0 +1,13 @@
+#pragma once
+// The one place that pulls in the GL ES 3.0 API. Only engine/render and engine/ui include it;
+// game and framework code talk to the renderer through its classes.
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+
+namespace Engine::Gl {
+
+// Logs any pending GL errors with `where`; returns true when there were none.
+bool CheckErrors(const char* where);
+
+}  // namespace Engine::Gl

@@ -1,0 +1,94 @@
+#include "engine/render/Image.h"
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+
+// Static linkage keeps these codecs private to this file, so other modules may compile their own
+// copies of the same single-header libraries without clashing symbols.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb_image.h>
+
+namespace Engine {
+
+Color32 Color32::From(const Color& c) {
+    auto q = [](float v) { return static_cast<std::uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+Color32 Image::At(int x, int y) const {
+    if (empty()) return {};
+    x = Mathf::Clamp(x, 0, width - 1);
+    y = Mathf::Clamp(y, 0, height - 1);
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::Set(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+std::vector<std::uint8_t> Image::EncodePng() const {
+    std::vector<std::uint8_t> out;
+    if (empty()) return out;
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(ctx);
+        auto* b = static_cast<std::uint8_t*>(data);
+        v->insert(v->end(), b, b + size);
+    };
+    // A negative stride starting at the last row writes the image top row first.
+    const std::uint8_t* last = rgba.data() + static_cast<std::size_t>(height - 1) * width * 4;
+    stbi_write_png_to_func(sink, &out, width, height, 4, last, -width * 4);
+    return out;
+}
+
+bool Image::WritePng(const std::string& path) const {
+    if (empty()) {
+        Log::ErrorF("Cannot write {}: the image is empty", path);
+        return false;
+    }
+    auto bytes = EncodePng();
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        Log::ErrorF("Cannot write {}: the file cannot be opened", path);
+        return false;
+    }
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+        Log::ErrorF("Cannot write {}: writing failed", path);
+        return false;
+    }
+    return true;
+}
+
+bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        if (error) *error = "no image data";
+        return false;
+    }
+    stbi_set_flip_vertically_on_load_thread(1);
+    std::uint8_t* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    if (!px) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return true;
+}
+
+}  // namespace Engine

@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/render/Surface.h"
+
+namespace Engine {
+
+struct OffscreenOptions {
+    int width = 1280;
+    int height = 720;
+    int samples = 4;  // multisampling, lowered to what the GPU offers; 0 for none
+};
+
+// A picture in memory drawn by an EGL context that needs no display (Mesa's surfaceless platform):
+// headless screenshots, tests and benchmarks.
+class OffscreenSurface final : public Surface {
+public:
+    // Null with `error` set when no EGL context can be made.
+    static std::unique_ptr<OffscreenSurface> Create(const OffscreenOptions& options, std::string& error);
+    ~OffscreenSurface() override;
+
+    bool isWindow() const override { return false; }
+    bool MakeCurrent() override;
+    void BindDrawTarget() override;
+    void BindReadTarget() override;
+    void Present() override;
+
+    // Changes the picture size (pixels are lost).
+    bool Resize(int width, int height);
+    // The frame presented last, bottom row first.
+    Image ReadPixels();
+
+private:
+    OffscreenSurface() = default;
+    bool MakeTargets(std::string& error);
+    void FreeTargets();
+
+    void* context_ = nullptr;
+    unsigned drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    int requestedSamples_ = 0;
+};
+
+}  // namespace Engine

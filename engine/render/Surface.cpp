@@ -1,0 +1,56 @@
+#include "engine/render/Surface.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/render/RenderSystem.h"
+
+namespace Engine {
+
+namespace {
+Surface* g_currentSurface = nullptr;
+}
+
+Surface::~Surface() {
+    Detach();
+    if (g_currentSurface == this) g_currentSurface = nullptr;
+}
+
+Surface* Surface::Current() { return g_currentSurface; }
+
+void Surface::MarkCurrent() {
+    g_currentSurface = this;
+    if (device_) device_->MakeCurrent();
+}
+
+bool Surface::CreateDevice(std::string& error) {
+    g_currentSurface = this;
+    device_ = std::make_unique<GraphicsDevice>();
+    if (!device_->ok()) {
+        error = device_->error();
+        device_.reset();
+        g_currentSurface = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void Surface::DestroyDevice() {
+    device_.reset();
+    if (g_currentSurface == this) g_currentSurface = nullptr;
+}
+
+void Surface::SetSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+}
+
+void Surface::AttachTo(Runtime& rt) {
+    Detach();
+    rt.Service<RenderSystem>().Attach(rt, this);
+}
+
+void Surface::Detach() {
+    if (renderSystem_) renderSystem_->Detach(this);
+    renderSystem_ = nullptr;
+}
+
+}  // namespace Engine

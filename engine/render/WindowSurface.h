@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/Surface.h"
+
+namespace Engine {
+
+struct WindowOptions {
+    std::string title = "Tarn";
+    int width = 1280;   // in screen points; the drawable may have more pixels on high-DPI screens
+    int height = 720;
+    int samples = 4;    // multisampling, dropped if the display cannot give it
+    bool resizable = true;
+    bool vsync = true;
+};
+
+// A desktop window (SDL2) with a GL ES 3.0 context. Its mouse, touch, keyboard, text, wheel and
+// focus events go to the input module; its drawable size is reported as the screen size.
+class WindowSurface final : public Surface {
+public:
+    // Null with `error` set when no window can be opened (e.g. no display is available).
+    static std::unique_ptr<WindowSurface> Create(const WindowOptions& options, std::string& error);
+    ~WindowSurface() override;
+
+    bool isWindow() const override { return true; }
+    bool MakeCurrent() override;
+    void BindDrawTarget() override;
+    void BindReadTarget() override;
+    void Present() override;
+
+    // Handles the pending window events; false once the user closed the window.
+    bool PumpEvents();
+    bool closeRequested() const { return closeRequested_; }
+    void SetTitle(const std::string& title);
+    void SetSize(int width, int height);
+    // Drawable pixels per screen point (2 on a typical high-DPI screen).
+    float pixelScale() const;
+
+private:
+    WindowSurface() = default;
+    void UpdateDrawableSize();
+
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+    bool closeRequested_ = false;
+    void* resolutionRuntime_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool videoInitialised_ = false;
+};
+
+}  // namespace Engine
