@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "framework/core/JsonSaveData.h"
+
+namespace Tarn {
+
+// The player's progress: the number of cleared stages.
+class UserSaveData : public QV::JsonSaveData<UserSaveData> {
+public:
+    void SetDefault() {
+        isFirstPlay_ = true;
+        clearCount_ = 0;
+    }
+    void SetClearCount(std::int32_t count) { clearCount_ = count; }
+
+    std::int32_t ClearCount() const { return clearCount_; }
+    // True only in the run that created the record with SetDefault(); not stored.
+    bool IsFirstPlay() const { return isFirstPlay_; }
+
+    // The stored key is the one other readers of this record expect.
+    template <class V>
+    void VisitFields(V& v) {
+        v("<ClearCount>k__BackingField", clearCount_);
+    }
+
+private:
+    std::int32_t clearCount_ = 0;
+    bool isFirstPlay_ = false;
+};
+
+}  // namespace Tarn
