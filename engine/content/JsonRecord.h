@@ -177,19 +177,33 @@ bool PathBelow(const Transform* root, const GameObject* target, std::string& out
 std::string OutOfRange(long double value, long double lo, long double hi);
 nlohmann::json ShortFloat(float f);
 
+// std::in_range refuses character types; fields of type char are integers here too.
+template <class I>
+bool InRange(std::int64_t v) {
+    if constexpr (std::is_signed_v<I>)
+        return v >= static_cast<std::int64_t>(std::numeric_limits<I>::min()) &&
+               v <= static_cast<std::int64_t>(std::numeric_limits<I>::max());
+    else
+        return v >= 0 && static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+}
+template <class I>
+bool InRange(std::uint64_t v) {
+    return v <= static_cast<std::uint64_t>(std::numeric_limits<I>::max());
+}
+
 template <class I>
 bool ReadInteger(I& out, const nlohmann::json& j, JsonReadContext& ctx) {
     constexpr auto lo = std::numeric_limits<I>::min();
     constexpr auto hi = std::numeric_limits<I>::max();
     if (j.is_number_unsigned()) {
         auto v = j.get<std::uint64_t>();
-        if (!std::in_range<I>(v)) return ctx.Fail(OutOfRange(static_cast<long double>(v), lo, hi));
+        if (!InRange<I>(v)) return ctx.Fail(OutOfRange(static_cast<long double>(v), lo, hi));
         out = static_cast<I>(v);
         return true;
     }
     if (j.is_number_integer()) {
         auto v = j.get<std::int64_t>();
-        if (!std::in_range<I>(v)) return ctx.Fail(OutOfRange(static_cast<long double>(v), lo, hi));
+        if (!InRange<I>(v)) return ctx.Fail(OutOfRange(static_cast<long double>(v), lo, hi));
         out = static_cast<I>(v);
         return true;
     }
@@ -198,7 +212,7 @@ bool ReadInteger(I& out, const nlohmann::json& j, JsonReadContext& ctx) {
         double d = j.get<double>();
         if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) {
             auto v = static_cast<std::int64_t>(d);
-            if (!std::in_range<I>(v)) return ctx.Fail(OutOfRange(d, lo, hi));
+            if (!InRange<I>(v)) return ctx.Fail(OutOfRange(d, lo, hi));
             out = static_cast<I>(v);
             return true;
         }

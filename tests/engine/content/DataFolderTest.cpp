@@ -10,6 +10,7 @@
 #include "engine/content/DataFolder.h"
 #include "engine/content/JsonRecord.h"
 #include "engine/content/Paths.h"
+#include "engine/content/StreamingAssets.h"
 #include "engine/core/Runtime.h"
 
 using namespace Engine;
@@ -104,6 +105,21 @@ TEST(Paths, JoinInsideCleansAndRefuses) {
             EXPECT_FALSE(ok) << c.relative;
         }
     }
+}
+
+TEST(StreamingAssets, ReadsInsideItsFolderOnly) {
+    ContentTest::TempContent temp;
+    temp.Write("StreamingAssets/bundles/manifest", "m1");
+    temp.Write("secret.txt", "s");
+    RuntimeOptions options;
+    options.contentPath = temp.root();
+    Runtime rt(options);
+    std::string bytes, error;
+    ASSERT_TRUE(StreamingAssets::ReadAll("bundles/manifest", bytes, error)) << error;
+    EXPECT_EQ(bytes, "m1");
+    EXPECT_FALSE(StreamingAssets::ReadAll("../secret.txt", bytes, error));
+    EXPECT_FALSE(StreamingAssets::ReadAll("bundles/none", bytes, error));
+    EXPECT_EQ(error, temp.root() + "/StreamingAssets/bundles/none: file not found");
 }
 
 // Every address in the game's own catalogue names a file that exists.
