@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
+#include "game/GameSetup.h"
 
 namespace TarnApp {
 
@@ -52,6 +54,7 @@ int Run(const Options& o) {
     if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
 
     Engine::Runtime rt(ro);
+    Tarn::InstallGame(rt);
 
     std::shared_ptr<Engine::InputReplay> replay;
     std::shared_ptr<Engine::InputRecorder> recorder;
@@ -90,6 +93,7 @@ int Run(const Options& o) {
         simulated += dt;
     }
     if (recorder) recorder->Stop();
+    if (o.printDigest) std::printf("digest: %016llx frames: %ld\n", static_cast<unsigned long long>(Engine::SceneDigest(rt)), frames);
     return rt.exitCode;
 }
 

@@ -26,6 +26,7 @@ Options:
   --size WxH               window or offscreen size in pixels (default 1280x720)
   --scene NAME             first scene (default: Boot)
   --demo render|ui         open a sample scene instead of the game
+  --print-digest           print a fingerprint of the final state of every object
   --help                   show this text
 )";
 }
@@ -103,6 +104,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--print-digest") {
+            o.printDigest = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a == "--demo") {

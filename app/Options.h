@@ -22,6 +22,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     std::string scene = "Boot";  // first scene
+    bool printDigest = false;    // print a fingerprint of the final state (replay checks)
 };
 
 // Parses the command line; on an error returns false with a message for the user.

@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+namespace Tarn {
+
+class UserSaveData;
+
+// The game-wide manager: frame rate, resolution cap, the user save record and a one-shot
+// "initialised" event. Made on first access and kept for the whole run.
+class GameManager : public Engine::Component {
+public:
+    ~GameManager() override;
+    static GameManager* Instance();
+
+    UserSaveData* GetUserSaveData() const { return userSaveData.get(); }
+
+    Engine::Event<>::Handle AddInitializedEvent(std::function<void()> callback) {
+        return initializedEvent.Add(std::move(callback));
+    }
+    void RemoveInitializedEvent(Engine::Event<>::Handle handle) { initializedEvent.Remove(handle); }
+
+    // Deletes the stored record, forgets the loaded one and writes a fresh default record.
+    void DeleteUserSaveData();
+
+    // Caps the longer screen side at the maximum resolution size, keeping the aspect.
+    static void SetScreenResolution();
+
+protected:
+    void Update() override;
+
+private:
+    void Initialize();
+    void InitializeSaveData();
+
+    std::unique_ptr<UserSaveData> userSaveData;
+    Engine::Event<> initializedEvent;
+    inline static Engine::Ref<GameManager> instance;
+};
+
+}  // namespace Tarn

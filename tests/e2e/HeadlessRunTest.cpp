@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the real program; arguments are passed through the shell, so keep them to plain tokens.
+RunResult RunTarn(const std::string& args) {
+    std::string cmd = std::string(TARN_BINARY_DIR) + "/app/tarn " + args + " 2>&1";
+    RunResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tarn-e2e-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Data(const std::string& name) { return (dir / name).string(); }
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(HeadlessRunTest, BootsThroughTheLoaderIntoTheMainGame) {
+    RunResult r = RunTarn("--headless --frames 300 --data-dir " + Data("data"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto boot = r.output.find("Boot : SceneLoaded");
+    auto main = r.output.find("MainGame : SceneLoaded");
+    ASSERT_NE(boot, std::string::npos) << r.output;
+    ASSERT_NE(main, std::string::npos) << r.output;
+    EXPECT_LT(boot, main);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.db")) << "the first run writes a default save record";
+}
+
+TEST_F(HeadlessRunTest, BadCommandLinesAndMissingContentFailWithAMessage) {
+    RunResult unknown = RunTarn("--no-such-option");
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_NE(unknown.output.find("unknown option"), std::string::npos);
+    RunResult frames = RunTarn("--headless --frames lots");
+    EXPECT_NE(frames.exitCode, 0);
+    EXPECT_NE(frames.output.find("--frames"), std::string::npos);
+    RunResult content = RunTarn("--headless --frames 1 --content " + Data("nowhere") + " --data-dir " + Data("d"));
+    EXPECT_NE(content.exitCode, 0);
+    EXPECT_NE(content.output.find("content folder not found"), std::string::npos);
+    RunResult help = RunTarn("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, ARecordedRunReplaysToTheSameEndState) {
+    std::ofstream(dir / "touches.json") << R"([
+        {"frame": 20, "drag": {"from": [640, 300], "to": [900, 420], "frames": 40, "release": false}},
+        {"frame": 90, "up": true},
+        {"frame": 120, "down": [300, 200]},
+        {"frame": 150, "up": true}
+    ])";
+    RunResult recorded = RunTarn("--headless --frames 240 --print-digest --data-dir " + Data("rec") +
+                                 " --touch-script " + Data("touches.json") + " --record " + Data("run.jsonl"));
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    RunResult replayed =
+        RunTarn("--headless --print-digest --data-dir " + Data("rep") + " --replay " + Data("run.jsonl"));
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.output;
+    auto digestOf = [](const std::string& out) {
+        auto at = out.find("digest: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_FALSE(digestOf(recorded.output).empty());
+    EXPECT_EQ(digestOf(recorded.output), digestOf(replayed.output));
+}

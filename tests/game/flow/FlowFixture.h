@@ -1,0 +1,67 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "game/GameSetup.h"
+
+#if __has_include("framework/core/QVDebug.h")
+#include "framework/core/QVDebug.h"
+#define TARN_TEST_HAVE_QVDEBUG 1
+#endif
+
+// A runtime over the real content with a fresh data folder, and the lines of both logs.
+class FlowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("tarn-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        Engine::RuntimeOptions o;
+        o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
+        o.dataPath = dataDir.string();
+        rt = std::make_unique<Engine::Runtime>(o);
+        Tarn::InstallGame(*rt);
+        sink = Engine::Log::AddSink([this](Engine::LogLevel, std::string_view line) {
+            std::lock_guard lock(mutex);
+            engineLines.emplace_back(line);
+        });
+    }
+    void TearDown() override {
+        rt.reset();
+        Engine::Log::RemoveSink(sink);
+        std::filesystem::remove_all(dataDir);
+    }
+    bool HasEngineLog(const std::string& line) {
+        std::lock_guard lock(mutex);
+        for (auto& l : engineLines)
+            if (l == line) return true;
+        return false;
+    }
+    int IndexOfEngineLog(const std::string& line) {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = 0; i < engineLines.size(); ++i)
+            if (engineLines[i] == line) return static_cast<int>(i);
+        return -1;
+    }
+    bool HasFrameworkLog(const std::string& line) {
+#ifdef TARN_TEST_HAVE_QVDEBUG
+        return QV::QVDebug::GetLog("BasicLog").find(line) != std::string::npos;
+#else
+        return HasEngineLog(line);
+#endif
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<Engine::Runtime> rt;
+    std::mutex mutex;
+    std::vector<std::string> engineLines;
+    int sink = 0;
+};
