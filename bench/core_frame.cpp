@@ -1,8 +1,12 @@
 // Cost of one frame of the engine loop: empty, and with many updating components.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -35,6 +39,42 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(1000);
+
+// A stage-sized frame: 1,000 updating objects and 300 trigger colliders, a third of them moving
+// through the others (a frame at 60 fps runs about one physics step at 50 Hz).
+void BM_FrameWithObjectsAndTriggers(benchmark::State& state) {
+    Engine::Runtime rt;
+    rt.StartFirstScene("Bench");
+    auto* root = Engine::GameObject::Create("Root");
+    for (int i = 0; i < 1000; ++i) {
+        auto* go = Engine::GameObject::Create("Item", root->transform());
+        go->transform()->SetLocalPosition({float(i % 40), 0, float(i / 40)});
+        go->AddComponent<Spinner>();
+    }
+    for (int i = 0; i < 300; ++i) {
+        auto* go = Engine::GameObject::Create("Trigger", root->transform());
+        go->transform()->SetLocalPosition({float(i % 20) * 2.f, 0, float(i / 20) * 2.f});
+        if (i % 3 == 0) {
+            auto* s = go->AddComponent<Engine::SphereCollider>();
+            s->SetIsTrigger(true);
+            go->AddComponent<Spinner>();  // rotation moves nothing; position moves below
+        } else {
+            auto* b = go->AddComponent<Engine::BoxCollider>();
+            b->SetIsTrigger(true);
+        }
+    }
+    float t = 0;
+    auto children = root->transform();
+    for (auto _ : state) {
+        t += 1 / 60.f;
+        for (int i = 0; i < 300; i += 3) {
+            auto* tr = children->GetChild(1000 + i);
+            tr->SetLocalPosition({float(i % 20) * 2.f + std::sin(t * 2.f + i) * 1.5f, 0, float(i / 20) * 2.f});
+        }
+        rt.Step(1 / 60.f);
+    }
+}
+BENCHMARK(BM_FrameWithObjectsAndTriggers);
 
 }  // namespace
 
