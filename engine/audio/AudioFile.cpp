@@ -1,0 +1,205 @@
+#include "engine/audio/AudioFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace Engine::AudioFile {
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+constexpr int kMaxChannels = 8;
+constexpr int kMaxFrequency = 384000;
+
+// 8-bit WAV is unsigned; wider integers are signed little-endian.
+float IntSample(const std::uint8_t* p, int bytes) {
+    switch (bytes) {
+        case 1: return (static_cast<int>(p[0]) - 128) / 128.f;
+        case 2: return static_cast<std::int16_t>(U16(p)) / 32768.f;
+        case 3: {
+            std::int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+            if (v & 0x800000) v -= 0x1000000;
+            return v / 8388608.f;
+        }
+        default: return static_cast<float>(static_cast<std::int32_t>(U32(p)) / 2147483648.0);
+    }
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) { b.push_back(v & 0xff); b.push_back(v >> 8); }
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
+    const std::uint8_t* d = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF WAVE file";
+        return false;
+    }
+    bool haveFmt = false;
+    int format = 0, channels = 0, bits = 0, blockAlign = 0;
+    std::uint32_t rate = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::size_t pos = 12;
+    while (pos + 8 <= size) {
+        const std::uint8_t* chunk = d + pos;
+        std::size_t len = U32(chunk + 4);
+        std::size_t bodyStart = pos + 8;
+        std::size_t available = size - bodyStart;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (len < 16 || len > available) {
+                error = "broken fmt chunk";
+                return false;
+            }
+            const std::uint8_t* f = d + bodyStart;
+            format = U16(f);
+            channels = U16(f + 2);
+            rate = U32(f + 4);
+            blockAlign = U16(f + 12);
+            bits = U16(f + 14);
+            if (format == 0xFFFE) {
+                if (len < 26) {
+                    error = "broken extensible fmt chunk";
+                    return false;
+                }
+                format = U16(f + 24);  // the sub-format GUID starts with the plain format tag
+            }
+            haveFmt = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            data = d + bodyStart;
+            // A recorder that stopped early leaves a size larger than what was written: keep what is there.
+            dataSize = std::min(len, available);
+            if (haveFmt) break;
+        }
+        if (len > available) break;
+        pos = bodyStart + len + (len & 1);
+    }
+    if (!haveFmt) {
+        error = "no fmt chunk";
+        return false;
+    }
+    if (!data) {
+        error = "no data chunk";
+        return false;
+    }
+    if (channels < 1 || channels > kMaxChannels) {
+        error = "unsupported channel count " + std::to_string(channels);
+        return false;
+    }
+    if (rate < 1 || rate > static_cast<std::uint32_t>(kMaxFrequency)) {
+        error = "unsupported sample rate " + std::to_string(rate);
+        return false;
+    }
+    const bool isFloat = format == 3;
+    if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) &&
+        !(isFloat && (bits == 32 || bits == 64))) {
+        error = "unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
+        return false;
+    }
+    const int bytesPer = bits / 8;
+    if (blockAlign != bytesPer * channels) {
+        error = "inconsistent block alignment";
+        return false;
+    }
+    const std::size_t frames = dataSize / blockAlign;
+    out.channels = channels;
+    out.frequency = static_cast<int>(rate);
+    out.samples.resize(frames * channels);
+    const std::uint8_t* p = data;
+    for (std::size_t i = 0; i < frames * channels; ++i, p += bytesPer) {
+        if (!isFloat) {
+            out.samples[i] = IntSample(p, bytesPer);
+        } else if (bits == 32) {
+            float v;
+            std::memcpy(&v, p, 4);
+            out.samples[i] = std::isfinite(v) ? v : 0.f;
+        } else {
+            double v;
+            std::memcpy(&v, p, 8);
+            out.samples[i] = std::isfinite(v) ? static_cast<float>(v) : 0.f;
+        }
+    }
+    return true;
+}
+
+bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "file too large";
+        return false;
+    }
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
+    if (!v) {
+        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")";
+        return false;
+    }
+    stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.channels > kMaxChannels || info.sample_rate < 1 ||
+        info.sample_rate > static_cast<unsigned>(kMaxFrequency)) {
+        stb_vorbis_close(v);
+        error = "unsupported Ogg Vorbis stream shape";
+        return false;
+    }
+    out.channels = info.channels;
+    out.frequency = static_cast<int>(info.sample_rate);
+    out.samples.clear();
+    unsigned total = stb_vorbis_stream_length_in_samples(v);
+    if (total > 0) out.samples.reserve(static_cast<std::size_t>(total) * info.channels);
+    std::vector<float> chunk(4096 * info.channels);
+    for (;;) {
+        int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+        if (got <= 0) break;
+        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+    }
+    int tail = stb_vorbis_get_error(v);
+    stb_vorbis_close(v);
+    if (out.samples.empty()) {
+        error = "Ogg Vorbis stream holds no audio (decoder error " + std::to_string(tail) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes, out, error);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeOgg(bytes, out, error);
+    error = "unknown audio format (expected WAV or Ogg Vorbis)";
+    return false;
+}
+
+std::vector<std::uint8_t> EncodeWav16(std::span<const float> interleaved, int channels, int frequency) {
+    std::vector<std::uint8_t> b;
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(interleaved.size() * 2);
+    b.reserve(44 + dataBytes);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    Put32(b, 36 + dataBytes);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, static_cast<std::uint16_t>(channels));
+    Put32(b, static_cast<std::uint32_t>(frequency));
+    Put32(b, static_cast<std::uint32_t>(frequency * channels * 2));
+    Put16(b, static_cast<std::uint16_t>(channels * 2));
+    Put16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    Put32(b, dataBytes);
+    for (float s : interleaved) {
+        float c = std::isfinite(s) ? std::clamp(s, -1.f, 1.f) : 0.f;
+        auto v = static_cast<std::int16_t>(std::lround(c * 32767.f));
+        Put16(b, static_cast<std::uint16_t>(v));
+    }
+    return b;
+}
+
+}  // namespace Engine::AudioFile

@@ -1,0 +1,42 @@
+#pragma once
+#include <span>
+#include <vector>
+
+namespace Engine {
+
+class AudioSource;
+
+// Sums every playing source into float stereo at 48 kHz. Sources of other rates and pitches are
+// resampled by linear interpolation; the sum goes through a soft clipper so that many loud
+// sounds at once bend instead of wrapping or cracking. Everything runs on the main thread.
+class AudioMixer {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+
+    AudioMixer() = default;
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    // Renders `frames` stereo frames (2 × frames floats) and advances every playing source by them.
+    void Render(float* out, int frames);
+    std::vector<float> Render(int frames);
+
+    int PlayingCount() const { return static_cast<int>(voices_.size()); }
+
+    // Below the knee the signal passes unchanged; above it the curve bends towards ±1 and stays inside.
+    static constexpr float kSoftClipKnee = 0.8f;
+    static float SoftClip(float x);
+
+private:
+    friend class AudioSource;
+    void Add(AudioSource* source);
+    void Remove(AudioSource* source);
+    // Mixes one source into `out`; false when its clip has played out.
+    static bool MixVoice(AudioSource& s, float* out, int frames);
+
+    std::vector<AudioSource*> voices_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,105 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+namespace {
+constexpr int kBlockFrames = 1024;
+// After the game's own end-of-frame work, so sounds started anywhere in the frame are heard in it.
+constexpr int kSystemOrder = 1000;
+}  // namespace
+
+AudioSystem::AudioSystem() : runtime_(Runtime::TryCurrent()) {
+    block_.resize(kBlockFrames * AudioMixer::kChannels);
+    if (runtime_) {
+        Runtime* rt = runtime_;
+        systemId_ = rt->AddSystem(FramePhase::EndOfFrame, kSystemOrder,
+                                  [this, rt] { Advance(rt->time.unscaledDeltaTime); });
+    }
+}
+
+AudioSystem::~AudioSystem() {
+    if (runtime_ && systemId_ >= 0) runtime_->RemoveSystem(systemId_);
+    CloseOutput();
+}
+
+AudioSystem& AudioSystem::Get() { return Runtime::Current().Service<AudioSystem>(); }
+
+AudioSystem* AudioSystem::Find() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindService<AudioSystem>() : nullptr;
+}
+
+bool AudioSystem::OpenDevice() {
+    if (output_) return true;
+    if (deviceFailed_) return false;
+    auto out = CreatePlatformAudioOutput();
+    std::string error;
+    if (!out || !out->Open(AudioMixer::kSampleRate, AudioMixer::kChannels, error)) {
+        deviceFailed_ = true;
+        Log::WarningF("Audio: no sound device ({}); the game goes on silent", error.empty() ? "none" : error);
+        return false;
+    }
+    output_ = std::move(out);
+    Log::Info("Audio: sound device open at 48000 Hz stereo");
+    return true;
+}
+
+bool AudioSystem::OpenOutput(std::unique_ptr<AudioOutput> output) {
+    CloseOutput();
+    if (!output) return false;
+    std::string error;
+    if (!output->Open(AudioMixer::kSampleRate, AudioMixer::kChannels, error)) {
+        Log::WarningF("Audio: output did not open ({})", error);
+        return false;
+    }
+    output_ = std::move(output);
+    return true;
+}
+
+void AudioSystem::CloseOutput() {
+    if (!output_) return;
+    output_->Close();
+    output_.reset();
+}
+
+void AudioSystem::StartCapture() {
+    capturing_ = true;
+    capture_.clear();
+}
+
+std::vector<float> AudioSystem::TakeCapture() {
+    capturing_ = false;
+    return std::move(capture_);
+}
+
+void AudioSystem::Advance(double seconds) {
+    if (!(seconds > 0)) return;
+    framesOwed_ += seconds * AudioMixer::kSampleRate;
+    auto frames = static_cast<long long>(std::floor(framesOwed_));
+    framesOwed_ -= static_cast<double>(frames);
+
+    int queued = output_ ? output_->QueuedFrames() : 0;
+    if (output_ && queued == 0 && frames > 0) {
+        std::vector<float> silence(static_cast<std::size_t>(kLeadFrames) * AudioMixer::kChannels, 0.f);
+        output_->Write(silence.data(), kLeadFrames);
+        queued = kLeadFrames;
+    }
+    while (frames > 0) {
+        int n = static_cast<int>(std::min<long long>(frames, kBlockFrames));
+        mixer_.Render(block_.data(), n);
+        if (capturing_) capture_.insert(capture_.end(), block_.begin(), block_.begin() + n * AudioMixer::kChannels);
+        if (output_ && queued + n <= kMaxQueuedFrames) {
+            output_->Write(block_.data(), n);
+            queued += n;
+        }
+        frames -= n;
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,67 @@
+#include "engine/audio/Haptics.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+namespace {
+
+Haptics::Handler& CustomHandler() {
+    static Haptics::Handler h;
+    return h;
+}
+
+// The controller found on first use is kept until it is unplugged.
+SDL_GameController* g_controller = nullptr;
+
+SDL_GameController* FindRumbleController() {
+    if (g_controller && SDL_GameControllerGetAttached(g_controller)) return g_controller;
+    if (g_controller) {
+        SDL_GameControllerClose(g_controller);
+        g_controller = nullptr;
+    }
+    // Only the window build talks to input devices; headless runs never open any.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* c = SDL_GameControllerOpen(i);
+        if (!c) continue;
+        if (SDL_GameControllerHasRumble(c)) {
+            g_controller = c;
+            return c;
+        }
+        SDL_GameControllerClose(c);
+    }
+    return nullptr;
+}
+
+void DesktopVibrate(int milliseconds) {
+    Log::InfoF("Vibrate {} ms", milliseconds);
+    if (milliseconds <= 0) return;
+    if (SDL_GameController* c = FindRumbleController()) {
+        SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(milliseconds));
+    }
+}
+
+}  // namespace
+
+void Haptics::Vibrate(int milliseconds) {
+    if (CustomHandler()) CustomHandler()(milliseconds);
+    else DesktopVibrate(milliseconds);
+}
+
+void Haptics::SetHandler(Handler handler) {
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        // A test's handler must not outlive its runtime.
+        Runtime::OnShutdown([] { CustomHandler() = nullptr; });
+    }
+    CustomHandler() = std::move(handler);
+}
+
+}  // namespace Engine

@@ -1,0 +1,7 @@
+#include "engine/audio/Register.h"
+
+namespace Engine {
+
+void RegisterAudioComponents() {}
+
+}  // namespace Engine
