@@ -132,13 +132,14 @@ void ParticleSystem::Simulate(float dt) {
                 int n = static_cast<int>(rateCarry_);
                 rateCarry_ -= static_cast<float>(n);
                 Emit(n);
-                if (cycleTime_ < duration) break;
+                // Frame steps add up to a hair under whole seconds; a cycle of 1 s ends on frame 60.
+                if (cycleTime_ < duration - 1e-5f) break;
                 if (!main_.looping) {
                     emitting_ = false;
                     cycleTime_ = duration;
                     break;
                 }
-                cycleTime_ -= duration;
+                cycleTime_ = std::max(0.f, cycleTime_ - duration);
                 before = 0.f;
                 burstFired_.assign(emission_.bursts.size(), false);
             }
