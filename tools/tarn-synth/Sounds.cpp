@@ -144,7 +144,8 @@ Samples StartEngine() {
     auto motorTone = Biquad::LowPass(1800, 0.7);
     auto bodyLow = Biquad::LowPass(160, 4.0);
     auto bodyMid = Biquad::LowPass(420, 1.5);
-    double firePhase = 0, motorPhase = 0;
+    double firePhase = 0, motorPhase = 0, sinceFiring = 1;
+    float firingStrength = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double v = 0;
@@ -156,21 +157,22 @@ Samples StartEngine() {
             double saw = 0;
             for (int n = 1; n <= 12; ++n) saw += std::sin(n * motorPhase) / n;
             double gate = t < 0.72 ? 1.0 : std::exp(-(t - 0.72) / 0.03);
-            v += (0.3 * motorTone.Process(static_cast<float>(saw)) + 0.15 * rattle.Process(rnd.Noise())) * load * gate;
+            v += (0.4 * motorTone.Process(static_cast<float>(saw)) + 0.2 * rattle.Process(rnd.Noise())) * load * gate;
         }
-        // Engine: firing pulses through resonant filters; the firing rate carries the revs.
+        // Engine: each firing is a short burst through resonant filters; the firing rate carries the revs.
         if (t >= 0.6) {
             double s = t - 0.6;
             double rate = s < 0.3 ? 18 + (75 - 18) * (s / 0.3) : 32 + (75 - 32) * std::exp(-(s - 0.3) / 0.25);
             rate += 0.8 * std::sin(2 * kPi * 1.3 * s);
             firePhase += rate / kRate;
-            float pulse = 0;
             if (firePhase >= 1) {
                 firePhase -= 1;
-                pulse = 1.f + 0.2f * rnd.Noise();
+                sinceFiring = 0;
+                firingStrength = 1.f + 0.2f * rnd.Noise();
             }
-            float excite = pulse + 0.03f * rnd.Noise();
-            double body = 0.5 * bodyLow.Process(excite) + 0.35 * bodyMid.Process(excite);
+            sinceFiring += 1.0 / kRate;
+            float excite = static_cast<float>(firingStrength * std::exp(-sinceFiring / 0.004) * (1 + 0.5 * rnd.Noise()));
+            double body = 0.9 * bodyLow.Process(excite) + 0.5 * bodyMid.Process(excite);
             double in = std::min(1.0, s / 0.05);
             double out = t < 1.8 ? 1.0 : std::max(0.0, 1 - (t - 1.8) / (length - 1.8));
             v += body * in * out;
