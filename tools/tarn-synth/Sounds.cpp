@@ -144,6 +144,8 @@ Samples StartEngine() {
     auto motorTone = Biquad::LowPass(1800, 0.7);
     auto bodyLow = Biquad::LowPass(160, 4.0);
     auto bodyMid = Biquad::LowPass(420, 1.5);
+    // The bursts all push one way; without this the sound would sit off centre.
+    auto dcBlock = Biquad::HighPass(35, 0.7);
     double firePhase = 0, motorPhase = 0, sinceFiring = 1;
     float firingStrength = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -172,7 +174,7 @@ Samples StartEngine() {
             }
             sinceFiring += 1.0 / kRate;
             float excite = static_cast<float>(firingStrength * std::exp(-sinceFiring / 0.004) * (1 + 0.5 * rnd.Noise()));
-            double body = 0.9 * bodyLow.Process(excite) + 0.5 * bodyMid.Process(excite);
+            double body = dcBlock.Process(static_cast<float>(0.9 * bodyLow.Process(excite) + 0.5 * bodyMid.Process(excite)));
             double in = std::min(1.0, s / 0.05);
             double out = t < 1.8 ? 1.0 : std::max(0.0, 1 - (t - 1.8) / (length - 1.8));
             v += body * in * out;
