@@ -145,7 +145,11 @@ std::optional<float> InputReplay::NextDeltaTime() const {
 bool InputReplay::Finished() const { return started_ && fed_ >= frameCount(); }
 
 void InputReplay::Poll(long frame, std::vector<InputEvent>& out) {
-    if (!started_) return;
+    if (!started_) {
+        // Added as a source without Start: the frame being prepared is recorded frame 1.
+        base_ = frame - 1;
+        started_ = true;
+    }
     long local = frame - base_;
     if (local < 1 || local > frameCount()) return;
     const auto& f = frames_[static_cast<std::size_t>(local - 1)];

@@ -49,7 +49,8 @@ public:
     static std::shared_ptr<InputReplay> Load(const std::string& path, std::string& error);
     static std::shared_ptr<InputReplay> Parse(const std::string& text, std::string& error);
 
-    // Starts feeding the current runtime's input; the next frame run is recorded frame 1.
+    // Starts feeding the current runtime's input; the next frame run is recorded frame 1. A replay
+    // handed to Input::AddSource directly starts with the first frame it is polled in.
     void Start();
 
     // The time step to run the next frame with, while the recording lasts.

@@ -202,7 +202,13 @@ void ScriptedInput::Start() {
 }
 
 void ScriptedInput::Poll(long frame, std::vector<InputEvent>& out) {
-    if (!started_) return;
+    if (!started_) {
+        // Added as a source without Start: the frame being prepared is its frame 1.
+        Resolve();
+        next_ = 0;
+        base_ = frame - 1;
+        started_ = true;
+    }
     long local = frame - base_;
     while (next_ < resolved_.size() && resolved_[next_].frame <= local) {
         out.push_back(resolved_[next_].event);

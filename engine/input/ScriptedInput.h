@@ -52,7 +52,8 @@ public:
     ScriptedInput& Wheel(int frame, Vector2 delta);
     ScriptedInput& Raw(int frame, InputEvent event);
 
-    // Starts feeding the current runtime's input; frame 1 is the next frame to run.
+    // Starts feeding the current runtime's input; frame 1 is the next frame to run. A script
+    // handed to Input::AddSource directly starts with the first frame it is polled in.
     void Start();
     // The last frame with a step (0 when empty).
     int lastFrame() const;

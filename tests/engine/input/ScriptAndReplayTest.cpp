@@ -67,9 +67,11 @@ TEST(ScriptedInput, FileFormGivesTheSameFramesAsTheBuilder) {
         {"frame": 14, "key": "Escape"},
         {"frame": 15, "text": "ok"}
     ])";
-    auto run = [](std::shared_ptr<ScriptedInput> script) {
+    auto run = [](std::shared_ptr<ScriptedInput> script, bool viaStart) {
         Runtime rt;
-        script->Start();
+        rt.StepFrames(2);
+        if (viaStart) script->Start();
+        else Input::AddSource(script);  // starts on its own with the next frame
         std::vector<FrameSnapshot> frames;
         for (int i = 0; i < 18; ++i) {
             rt.Step(1 / 60.f);
@@ -83,7 +85,7 @@ TEST(ScriptedInput, FileFormGivesTheSameFramesAsTheBuilder) {
     auto built = ScriptedInput::Create();
     built->Down(1, {10, 20}).Move(3, {40, 20}).Up(6).Drag(8, {0, 0}, {30, 30}, 3, 0, false).UpAt(12, {31, 31});
     built->Tap(14, {5, 5}, 2).Key(14, KeyCode::Escape).Text(15, "ok");
-    auto a = run(parsed), b = run(built);
+    auto a = run(parsed, true), b = run(built, false);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a[5].touches.at(0).position, Vector2(40, 20));  // lifted where it was
     EXPECT_TRUE(a[13].escape);
