@@ -46,10 +46,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std:
         return nullptr;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    auto clip = LoadFromMemory(bytes, std::filesystem::path(path).stem().string(), &why);
-    if (!clip && error) *error = path + ": " + why;
-    return clip;
+    return LoadFromMemory(bytes, std::filesystem::path(path).stem().string(), error);
 }
 
 }  // namespace Engine

@@ -18,6 +18,7 @@ public:
                                              std::vector<float> data, std::string* error = nullptr);
     // WAV (PCM 8/16/24/32-bit, float 32/64-bit) or OGG Vorbis, told apart by their content. The
     // clip is named after the file without folder and extension ("Sound/SE/bill.wav" -> "bill").
+    // A file that cannot be read names its path in `error`; a bad one only says what is wrong.
     static std::shared_ptr<AudioClip> LoadFromFile(const std::string& path, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
                                                      std::string* error = nullptr);

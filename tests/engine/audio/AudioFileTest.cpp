@@ -21,7 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 void Put(Bytes& b, std::uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back((v >> (8 * i)) & 0xff);
 }
-void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void Tag(Bytes& b, const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 // A WAV file by hand: `payload` are the raw sample bytes; `extra` chunks go before "data".
 Bytes Wav(int format, int channels, int rate, int bits, const Bytes& payload, const Bytes& extra = {},

@@ -1,0 +1,44 @@
+#include "game/ui/UISelectableSoundHelper.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/ui/SoundManager.h"
+
+namespace Tarn {
+
+Engine::Observable<Engine::Unit> UISelectableSoundHelper::OnPointerClickAsObservable() {
+    if (!clickSubject) clickSubject = std::make_unique<Engine::Subject<Engine::Unit>>();
+    return clickSubject->AsObservable();
+}
+
+void UISelectableSoundHelper::OnPointerClick() {
+    if (clickSubject) clickSubject->OnNext();
+}
+
+void UISelectableSoundHelper::Awake() {
+    control = gameObject()->GetComponent<ISelectableControl>();
+    if (!control) Engine::Log::WarningF("UISelectableSoundHelper on {}: no selectable control on the object", gameObject()->Name());
+}
+
+bool UISelectableSoundHelper::Counts() const {
+    if (disableCall) return false;
+    return !control || (control->IsInteractable() && control->IsControlEnabled());
+}
+
+void UISelectableSoundHelper::Start() {
+    clickSubscription = OnPointerClickAsObservable()
+                            .Where([this](const Engine::Unit&) { return Counts(); })
+                            .Subscribe([this](const Engine::Unit&) {
+                                // No name configured: nothing to load, and asking would only log a failure.
+                                SoundManager* sound = SoundManager::Instance();
+                                if (sound && !seName.empty()) sound->PlaySE(seName, false, volume, 1.f, false);
+                                if (isTakeOne) clickSubscription.Dispose();
+                            });
+    AddDisposable(clickSubscription);
+}
+
+void UISelectableSoundHelper::OnDestroy() {
+    if (clickSubject) clickSubject->OnCompleted();
+}
+
+}  // namespace Tarn

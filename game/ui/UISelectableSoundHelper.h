@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/rx/Observable.h"
+#include "engine/rx/Subject.h"
+#include "game/ui/ISelectableControl.h"
+
+namespace Tarn {
+
+// Gives the selectable UI control on the same object a click sound.
+class UISelectableSoundHelper : public Engine::Component {
+public:
+    // The clicks the UI system reports on this object.
+    Engine::Observable<Engine::Unit> OnPointerClickAsObservable();
+    // The UI system's pointer-click notification.
+    void OnPointerClick();
+
+    // True silences clicks.
+    bool DisableCall() const { return disableCall; }
+    void SetDisableCall(bool value) { disableCall = value; }
+
+    float Volume() const { return volume; }
+    void SetVolume(float value) { volume = value; }
+    const std::string& SeName() const { return seName; }
+    void SetSeName(std::string value) { seName = std::move(value); }
+    bool IsTakeOne() const { return isTakeOne; }
+    void SetIsTakeOne(bool value) { isTakeOne = value; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("volume", volume);
+        v("seName", seName);
+        v("isTakeOne", isTakeOne);
+    }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool Counts() const;
+
+    float volume = 1.f;
+    std::string seName;
+    bool isTakeOne = false;  // sound only on the first click
+
+    ISelectableControl* control = nullptr;
+    bool disableCall = false;
+    std::unique_ptr<Engine::Subject<Engine::Unit>> clickSubject;
+    Engine::Disposable clickSubscription;
+};
+
+}  // namespace Tarn

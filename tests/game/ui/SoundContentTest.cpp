@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "game/flow/SceneLoader.h"
+#include "game/ui/SEName.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/SoundRegister.h"
+
+using namespace Tarn;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+// The game's own sound files, through the catalogue and the addressable loader.
+TEST(SoundContent, EveryNamedSoundLoadsFromTheGamesContent) {
+    Engine::Runtime rt;
+    Engine::Content::Install(rt, std::string(TARN_SOURCE_DIR) + "/content");
+    RegisterSoundComponents();
+    auto* go = Engine::GameObject::Create("SoundManager");
+    std::string error;
+    auto* sound = dynamic_cast<SoundManager*>(Engine::ComponentRegistry::Instance().Create(
+        *go, "SoundManager", nlohmann::json{{"soundVolume", {{"masterVolume", 0.5}}}}, error));
+    ASSERT_NE(sound, nullptr) << error;
+    EXPECT_FLOAT_EQ(sound->GetSoundVolume().MasterVolume(), 0.5f);
+
+    const std::string effects[] = {SEName::CollectBill, SEName::CollectGold, SEName::Build, SEName::Pay,
+                                   SEName::Levelup, SEName::CarStart, SEName::Helicopter};
+    for (const std::string& se : effects) sound->PlaySE(se, false, -1, 1, true);
+    sound->PlayBGM("BGM");
+    sound->PlayEnvironmentalSound(SEName::Helicopter);
+    rt.StepFrames(3, kFrame);
+    for (const std::string& se : effects) {
+        ASSERT_EQ(sound->AudioDictionary().count(se), 1u) << se;
+        EXPECT_EQ(sound->AudioDictionary().at(se)->Name(), se) << "StopSE finds effects by their clip's name";
+    }
+    Engine::AudioSource* bgm = sound->BgmSource();
+    ASSERT_TRUE(bgm->isPlaying());
+    EXPECT_EQ(bgm->clip()->Name(), "BGM");
+    EXPECT_GE(bgm->clip()->length(), 30.f);
+    EXPECT_FLOAT_EQ(bgm->volume(), 0.5f);
+
+    // A scene change stops music and effects; the environment sound is the caller's to stop.
+    ASSERT_TRUE(SceneLoader::stopSoundOnSceneChange);
+    SceneLoader::stopSoundOnSceneChange();
+    EXPECT_FALSE(bgm->isPlaying());
+    for (auto& s : sound->SeSourceList()) EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(sound->EnvironmentalSoundSource()->isPlaying());
+
+    Engine::Destroy(go);
+    rt.Step(kFrame);
+    EXPECT_FALSE(SceneLoader::stopSoundOnSceneChange);
+}
+
+}  // namespace
