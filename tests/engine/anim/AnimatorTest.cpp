@@ -305,3 +305,38 @@ TEST(Animator, RegisteredAndConfiguredFromData) {
     EXPECT_TRUE(anim->HasState(0, Animator::StringToHash("Main")));
     EXPECT_EQ(anim->layerCount(), 1);
 }
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/content/Assets.h"
+
+TEST(Animator, ControllerAndClipLoadByAddress) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("tarn_anim_" + std::to_string(::getpid()));
+    fs::create_directories(root / "catalog");
+    fs::create_directories(root / "anim");
+    auto write = [&](const fs::path& p, const char* text) { std::ofstream(root / p) << text; };
+    write("catalog/anim.json", R"({"Anim/Heli": "anim/heli.json", "Anim/HeliMain": "anim/heli_main.json"})");
+    write("anim/heli.json", R"({"name": "Heli", "layers": [{"states": [{"name": "Main", "clip": "Anim/HeliMain"}]}]})");
+    write("anim/heli_main.json", R"({"length": 2, "curves": [{"path": "", "property": "localPosition",
+        "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 2, "value": [0, 10, 0]}]}]})");
+    {
+        RuntimeOptions o;
+        o.contentPath = root.string();
+        Runtime rt(o);
+        RegisterAnimComponents();
+        auto* go = GameObject::Create("heli");
+        std::string error;
+        auto* anim = dynamic_cast<Animator*>(
+            ComponentRegistry::Instance().Create(*go, "Animator", {{"controller", "Anim/Heli"}}, error));
+        ASSERT_TRUE(anim) << error;
+        rt.StepFrames(60, kDt);
+        EXPECT_NEAR(go->transform()->localPosition().y, 5.f, 1e-3);
+        EXPECT_FLOAT_EQ(anim->GetCurrentAnimatorStateInfo(0).length, 2.f);
+        EXPECT_FALSE(ComponentRegistry::Instance().Create(*go, "Animator", {{"controller", "Anim/None"}}, error));
+        EXPECT_NE(error.find("Anim/None"), std::string::npos);
+    }
+    fs::remove_all(root);
+}
