@@ -40,7 +40,9 @@ struct WorldShape {
 // they belong to different objects (and not to the same Rigidbody); the contacts go to every
 // enabled component of both objects: OnTriggerEnter on the first step they overlap, OnTriggerStay
 // on each following step, OnTriggerExit on the first step they no longer do. Disabling or
-// destroying a collider, or deactivating its object, ends its contacts at once with OnTriggerExit.
+// destroying a collider, or deactivating its object, ends its contacts at once with OnTriggerExit,
+// which also reaches the enabled components of an object being deactivated (not of one whose
+// destruction is pending).
 // Two solid (non-trigger) colliders report nothing: there are no collisions.
 class Collider : public Component {
 public:

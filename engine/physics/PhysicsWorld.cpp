@@ -154,8 +154,10 @@ void PhysicsWorld::DeliverExit(Collider* a, Collider* b) {
 
 void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Contact& c) {
     GameObject* go = self.gameObject();
-    // An object that was deactivated or is about to be destroyed hears nothing more.
-    if (!go || !go->activeInHierarchy() || go->IsPendingDestroy()) return;
+    // An object about to be destroyed hears nothing more. One that is being deactivated still
+    // hears its exits, whatever the order of its components, so that what heard an enter hears
+    // the exit too.
+    if (!go || go->IsPendingDestroy() || (kind != Kind::Exit && !go->activeInHierarchy())) return;
     Ref<GameObject> goRef(go);
     Ref<Collider> otherRef(&other);
     const std::uint64_t departures = departures_;
@@ -168,7 +170,8 @@ void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Con
         const auto& list = go->Components();
         if (i >= list.size()) return;
         Component* comp = list[i].get();
-        if (!comp->isActiveAndEnabled()) continue;
+        bool listens = kind == Kind::Exit ? comp->enabled() && comp->HasAwoken() : comp->isActiveAndEnabled();
+        if (!listens) continue;
         switch (kind) {
         case Kind::Enter: comp->OnTriggerEnter(other); break;
         case Kind::Stay: comp->OnTriggerStay(other); break;

@@ -41,8 +41,8 @@ struct Fixture {
     Fixture() {
         g_log = &log;
         pile = GameObject::Create("pile");
+        pile->AddComponent<ContactLog>();  // before the collider: asleep first when deactivated
         pile->AddComponent<BoxCollider>()->SetIsTrigger(true);
-        pile->AddComponent<ContactLog>();
         player = GameObject::Create("player");
         player->AddComponent<SphereCollider>()->SetRadius(0.5f);
         player->AddComponent<ContactLog>();
@@ -90,8 +90,8 @@ TEST(TriggerContacts, EndingAColliderInAnyWayExitsAtOnce) {
     } ways[] = {
         {"disable the collider", [](Fixture& f) { f.player->GetComponent<Collider>()->SetEnabled(false); },
          {"pile Exit player", "player Exit pile"}, [](Fixture& f) { f.player->GetComponent<Collider>()->SetEnabled(true); }},
-        // The components of an inactive object are asleep; the other side hears it.
-        {"deactivate the object", [](Fixture& f) { f.pile->SetActive(false); }, {"player Exit pile"},
+        // The deactivated side hears its exit too, whatever the order of its components.
+        {"deactivate the object", [](Fixture& f) { f.pile->SetActive(false); }, {"pile Exit player", "player Exit pile"},
          [](Fixture& f) { f.pile->SetActive(true); }},
         {"destroy the object", [](Fixture& f) { Destroy(f.player); }, {"pile Exit player", "player Exit pile"}, nullptr},
         {"destroy the collider", [](Fixture& f) { Destroy(f.pile->GetComponent<Collider>()); },
