@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "engine/core/Runtime.h"
 #include "engine/platform/Gzip.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/StringExtensions.h"
@@ -124,6 +125,7 @@ void CustomAssetBundleManifest::LoadFromGZip(ByteSpan data) {
     infos.reserve(std::min(n, r.Left()));
 
     const bool timed = [] {
+        if (!Engine::Runtime::TryCurrent()) return false;  // tools read manifests without a runtime
         auto* config = QV::BasicConfig::Instance();
         return config && config->IsDebugMode();
     }();

@@ -72,6 +72,8 @@ public:
     std::int64_t GetAssetBundleFileSize(std::string_view assetBundleName) const;
     bool GetAssetBundleByPlayformFlag(std::string_view assetBundleName) const;
     std::vector<std::string> GetAllAssetBundles() const;
+    // Every record as stored, names unchanged, in file order (for tools that show a manifest).
+    const std::vector<std::pair<std::string, Info>>& Entries() const { return infoDic_; }
 
     // The hash of "_{" + name + "}_", the name as given.
     static Engine::Hash128 GetAssetBunldeFileNameHash(std::string_view assetBundleName);
