@@ -1,0 +1,7 @@
+#include "engine/input/Register.h"
+
+namespace Engine {
+
+void RegisterInputComponents() {}
+
+}  // namespace Engine
