@@ -5,10 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/rx/FrameClock.h"
-#if __has_include("framework/core/QVDebug.h")
 #include "framework/core/QVDebug.h"
-#define TARN_HAVE_QVDEBUG 1
-#endif
 #include "game/flow/BaseScene.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/LoadingView.h"
@@ -23,11 +20,7 @@ void SceneLoader::Awake() {
     if (!name) return;
     currentSceneName = *name;
     backSceneData = BackSceneData{*name, nullptr, nullptr};
-#ifdef TARN_HAVE_QVDEBUG
     QV::QVDebug::Log(std::string("First Scene : ") + ToString(*name));
-#else
-    Engine::Log::Info(std::string("First Scene : ") + ToString(*name));
-#endif
     SceneName first = *name;
     Engine::Ref<SceneLoader> self(this);
     GameManager::Instance()->AddInitializedEvent([self, first] {

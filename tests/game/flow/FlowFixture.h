@@ -11,10 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "game/GameSetup.h"
 
-#if __has_include("framework/core/QVDebug.h")
 #include "framework/core/QVDebug.h"
-#define TARN_TEST_HAVE_QVDEBUG 1
-#endif
 
 // A runtime over the real content with a fresh data folder, and the lines of both logs.
 class FlowFixture : public ::testing::Test {
@@ -52,11 +49,9 @@ protected:
         return -1;
     }
     bool HasFrameworkLog(const std::string& line) {
-#ifdef TARN_TEST_HAVE_QVDEBUG
-        return QV::QVDebug::GetLog("BasicLog").find(line) != std::string::npos;
-#else
-        return HasEngineLog(line);
-#endif
+        for (auto& l : QV::QVDebug::BasicLogObject().Logs())
+            if (l == line) return true;
+        return false;
     }
 
     std::filesystem::path dataDir;
