@@ -46,7 +46,7 @@ struct TemplateNode {
     std::string path;  // JSON path of the node in its file ("" for a template's root)
 };
 
-// A template (prefab): a tree of objects read from a JSON file once and instantiated any number
+// A template: a tree of objects read from a JSON file once and instantiated any number
 // of times. A node is
 //   {"name", "active", "position", "rotation" (Euler degrees), "scale", "tag", "layer",
 //    "components": [{"type": "TypeName", "enabled": bool, "fields": {...}}], "children": [nodes]}
