@@ -2,17 +2,29 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/anim/Register.h"
+#include "engine/audio/Register.h"
 #include "engine/content/Register.h"
+#include "engine/input/Register.h"
+#include "engine/physics/Register.h"
+#include "engine/render/Register.h"
 #include "engine/core/Runtime.h"
 #include "game/flow/BootScene.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/LoadingView.h"
+#include "game/ui/SoundRegister.h"
 
 namespace Tarn {
 
 void RegisterGameComponents() {
     Engine::RegisterContentComponents();
+    Engine::RegisterInputComponents();
+    Engine::RegisterPhysicsComponents();
+    Engine::RegisterAnimComponents();
+    Engine::RegisterRenderComponents();
+    Engine::RegisterAudioComponents();
+    RegisterSoundComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SceneLoader>("SceneLoader");
     r.Register<BootScene>("BootScene");
