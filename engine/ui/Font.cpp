@@ -1,0 +1,319 @@
+#include "engine/ui/Font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Texture2D.h"
+
+namespace Engine {
+
+struct Font::Face {
+    stbtt_fontinfo info{};
+};
+
+struct Font::Page {
+    std::shared_ptr<Texture2D> texture;
+    std::vector<Color32> pixels;  // bottom row first, like the texture
+    int shelfX = 1, shelfY = 1, shelfHeight = 0;
+    bool dirty = false;
+};
+
+namespace {
+constexpr int kPad = 1;
+std::uint64_t Key(std::uint32_t cp, int px) { return (static_cast<std::uint64_t>(px) << 32) | cp; }
+}  // namespace
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto f = FromMemory(std::move(bytes), path, error);
+    if (f) f->path_ = path;
+    return f;
+}
+
+std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, const std::string& name, std::string& error) {
+    auto font = std::shared_ptr<Font>(new Font());
+    font->data_ = std::move(data);
+    font->SetName(name);
+    font->face_ = std::make_unique<Face>();
+    if (font->data_.size() < 12) {
+        error = name + " is not a font file";
+        return nullptr;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&font->face_->info, font->data_.data(), offset)) {
+        error = name + " is not a TrueType or OpenType font";
+        return nullptr;
+    }
+    return font;
+}
+
+void Font::AddFallback(std::shared_ptr<Font> fallback) {
+    if (!fallback || fallback.get() == this) return;
+    fallbacks_.push_back(std::move(fallback));
+}
+
+float Font::Ascent(float px) const {
+    int a, d, g;
+    stbtt_GetFontVMetrics(&face_->info, &a, &d, &g);
+    return a * stbtt_ScaleForMappingEmToPixels(&face_->info, px);
+}
+
+float Font::Descent(float px) const {
+    int a, d, g;
+    stbtt_GetFontVMetrics(&face_->info, &a, &d, &g);
+    return d * stbtt_ScaleForMappingEmToPixels(&face_->info, px);
+}
+
+float Font::LineHeight(float px) const {
+    int a, d, g;
+    stbtt_GetFontVMetrics(&face_->info, &a, &d, &g);
+    return (a - d + g) * stbtt_ScaleForMappingEmToPixels(&face_->info, px);
+}
+
+const Font::Face* Font::FaceFor(std::uint32_t cp, int& glyphIndex) const {
+    glyphIndex = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp));
+    if (glyphIndex != 0) return face_.get();
+    for (auto& f : fallbacks_) {
+        if (const Face* face = f->FaceFor(cp, glyphIndex)) return face;
+    }
+    glyphIndex = 0;
+    return nullptr;
+}
+
+bool Font::HasCharacter(std::uint32_t cp) const {
+    int g;
+    return FaceFor(cp, g) != nullptr;
+}
+
+float Font::Advance(std::uint32_t cp, int px) { return GetGlyph(cp, px).advance; }
+
+bool Font::Pack(int w, int h, int& pageIndex, int& x, int& y) {
+    if (w + 2 * kPad > kPageSize || h + 2 * kPad > kPageSize) return false;
+    auto fits = [&](Page& p) {
+        if (p.shelfX + w + kPad > kPageSize) {
+            p.shelfY += p.shelfHeight + kPad;
+            p.shelfX = kPad;
+            p.shelfHeight = 0;
+        }
+        return p.shelfY + h + kPad <= kPageSize;
+    };
+    if (pages_.empty() || !fits(*pages_.back())) {
+        auto p = std::make_unique<Page>();
+        p->texture = std::make_shared<Texture2D>(kPageSize, kPageSize, TextureFormat::RGBA32, false);
+        p->texture->SetName(Name() + " atlas");
+        p->texture->SetWrapMode(TextureWrapMode::Clamp);
+        p->pixels.assign(static_cast<std::size_t>(kPageSize) * kPageSize, Color32{255, 255, 255, 0});
+        pages_.push_back(std::move(p));
+        if (!fits(*pages_.back())) return false;
+    }
+    Page& p = *pages_.back();
+    pageIndex = static_cast<int>(pages_.size()) - 1;
+    x = p.shelfX;
+    y = p.shelfY;
+    p.shelfX += w + kPad;
+    p.shelfHeight = std::max(p.shelfHeight, h);
+    return true;
+}
+
+const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
+    px = std::clamp(px, 1, 256);
+    auto key = Key(cp, px);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+
+    Glyph g;
+    int index = 0;
+    const Face* face = FaceFor(cp, index);
+    if (!face) {
+        // Nobody has it: show this font's "missing" box rather than nothing.
+        face = face_.get();
+        index = 0;
+        g.missing = true;
+    }
+    const stbtt_fontinfo* info = &face->info;
+    float scale = stbtt_ScaleForMappingEmToPixels(info, static_cast<float>(px));
+    int adv, lsb;
+    stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
+    g.advance = adv * scale;
+    int ix0, iy0, ix1, iy1;
+    stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    int w = ix1 - ix0, h = iy1 - iy0;
+    bool blank = w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
+    int pageIndex, x, y;
+    if (!blank && Pack(w, h, pageIndex, x, y)) {
+        std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
+        stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale, scale, index);
+        Page& page = *pages_[static_cast<std::size_t>(pageIndex)];
+        for (int row = 0; row < h; ++row) {
+            // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
+            Color32* dst = &page.pixels[static_cast<std::size_t>(y + h - 1 - row) * kPageSize + x];
+            const unsigned char* src = &bitmap[static_cast<std::size_t>(row) * w];
+            for (int col = 0; col < w; ++col) dst[col].a = src[col];
+        }
+        page.dirty = true;
+        g.drawable = true;
+        g.page = pageIndex;
+        float inv = 1.f / kPageSize;
+        g.uv = {x * inv, y * inv, (x + w) * inv, (y + h) * inv};
+        g.x0 = static_cast<float>(ix0);
+        g.x1 = static_cast<float>(ix1);
+        g.y0 = static_cast<float>(-iy1);
+        g.y1 = static_cast<float>(-iy0);
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+const Texture2D* Font::page(int index) const {
+    if (index < 0 || index >= pageCount()) return nullptr;
+    return pages_[static_cast<std::size_t>(index)]->texture.get();
+}
+
+void Font::ApplyPages() {
+    for (auto& p : pages_) {
+        if (!p->dirty) continue;
+        p->texture->SetPixels32(p->pixels);
+        p->texture->Apply(false);
+        p->dirty = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+struct LibraryState {
+    std::vector<std::string> configured;
+    bool hasConfigured = false;
+    std::shared_ptr<Font> font;
+    bool failed = false;
+};
+LibraryState& Lib() {
+    static LibraryState s;
+    return s;
+}
+
+std::vector<std::string> SplitList(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(':', start);
+        if (end == std::string::npos) end = s.size();
+        if (end > start) out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> ConfigFileList() {
+    std::string root = "content";
+    if (Runtime* rt = Runtime::TryCurrent()) root = rt->options().contentPath;
+    std::ifstream in(root + "/ui/fonts.json");
+    if (!in) return {};
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> out;
+    if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
+        Log::Error("ui/fonts.json: expected {\"fonts\": [\"file\", ...]}; using the built-in font list");
+        return {};
+    }
+    for (auto& v : j["fonts"])
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+// A file missing at its path may sit elsewhere in the font tree of another distribution layout.
+std::string Locate(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+    std::string name = std::filesystem::path(file).filename().string();
+    if (name.empty()) return {};
+    static const char* roots[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    for (const char* root : roots) {
+        std::filesystem::recursive_directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() == name && it->is_regular_file(ec)) return it->path().string();
+        }
+        ec.clear();
+    }
+    return {};
+}
+
+std::vector<std::string> CandidateList() {
+    std::vector<std::string> list;
+    if (const char* env = std::getenv("TARN_UI_FONTS"); env && *env) {
+        auto l = SplitList(env);
+        list.insert(list.end(), l.begin(), l.end());
+    }
+    auto& s = Lib();
+    if (s.hasConfigured) {
+        list.insert(list.end(), s.configured.begin(), s.configured.end());
+    } else {
+        auto cfg = ConfigFileList();
+        list.insert(list.end(), cfg.begin(), cfg.end());
+    }
+    const auto& builtIn = FontLibrary::BuiltInFontFiles();
+    list.insert(list.end(), builtIn.begin(), builtIn.end());
+    return list;
+}
+}  // namespace
+
+const std::vector<std::string>& FontLibrary::BuiltInFontFiles() {
+    static const std::vector<std::string> files{
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    };
+    return files;
+}
+
+void FontLibrary::SetFontFiles(std::vector<std::string> files) {
+    auto& s = Lib();
+    s.configured = std::move(files);
+    s.hasConfigured = true;
+    s.font.reset();
+    s.failed = false;
+}
+
+std::vector<std::string> FontLibrary::ResolvedFontFiles() {
+    std::vector<std::string> out;
+    for (const auto& f : CandidateList()) {
+        std::string found = Locate(f);
+        if (!found.empty() && std::find(out.begin(), out.end(), found) == out.end()) out.push_back(found);
+    }
+    return out;
+}
+
+std::shared_ptr<Font> FontLibrary::DefaultFont() {
+    auto& s = Lib();
+    if (s.font || s.failed) return s.font;
+    for (const auto& file : ResolvedFontFiles()) {
+        std::string error;
+        auto f = Font::LoadFile(file, error);
+        if (!f) {
+            Log::WarningF("UI font skipped: {}", error);
+            continue;
+        }
+        if (!s.font) s.font = f;
+        else s.font->AddFallback(f);
+    }
+    if (!s.font) {
+        s.failed = true;
+        Log::Error("No UI font found (install fonts-dejavu-core, or list font files in TARN_UI_FONTS); texts stay blank");
+    }
+    return s.font;
+}
+
+}  // namespace Engine

@@ -1,0 +1,194 @@
+#include "engine/ui/RectTransform.h"
+
+#include <vector>
+
+namespace Engine {
+
+RectTransform* RectTransform::Create(std::string name, Transform* parent) {
+    GameObject* go = GameObject::Create(std::move(name), parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SyncSelf();
+    return rt;
+}
+
+RectTransform* RectTransform::Create(std::string name, RectTransform* parent) {
+    return Create(std::move(name), parent ? parent->transform() : nullptr);
+}
+
+RectTransform* RectTransform::parentRect() const {
+    Transform* p = transform() ? transform()->parent() : nullptr;
+    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::ParentRect() const {
+    RectTransform* p = parentRect();
+    return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+    Rect pr = ParentRect();
+    Vector2 size = (anchorMax_ - anchorMin_) * Vector2(pr.width, pr.height) + sizeDelta_;
+    return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& pr) const {
+    Vector2 origin(pr.x, pr.y);
+    Vector2 size(pr.width, pr.height);
+    Vector2 lo = origin + anchorMin_ * size;
+    Vector2 hi = origin + anchorMax_ * size;
+    return lo + (hi - lo) * pivot_;
+}
+
+void RectTransform::Adopt() const {
+    if (!synced_ || drivenByCanvas_) return;
+    Vector3 lp = transform()->localPosition();
+    if (lp == lastWritten_) return;
+    anchoredPosition_ = Vector2(lp.x, lp.y) - AnchorReference(ParentRect());
+    lastWritten_ = lp;
+}
+
+void RectTransform::SyncSelf() const {
+    Adopt();
+    if (drivenByCanvas_) return;
+    Vector2 xy = AnchorReference(ParentRect()) + anchoredPosition_;
+    Vector3 lp(xy.x, xy.y, transform()->localPosition().z);
+    transform()->SetLocalPosition(lp);
+    lastWritten_ = lp;
+    synced_ = true;
+}
+
+void RectTransform::SyncSubtree() {
+    SyncSelf();
+    // Non-UI objects in between do not break the chain for the UI objects below them.
+    std::vector<Transform*> stack;
+    Transform* t = transform();
+    for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+    while (!stack.empty()) {
+        Transform* c = stack.back();
+        stack.pop_back();
+        if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncSelf();
+        for (int i = c->childCount() - 1; i >= 0; --i) stack.push_back(c->GetChild(i));
+    }
+}
+
+void RectTransform::SyncChain() const {
+    RectTransform* chain[64];
+    int n = 0;
+    for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = const_cast<RectTransform*>(r);
+    while (n-- > 0) chain[n]->SyncSelf();
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+    Adopt();
+    return anchoredPosition_;
+}
+
+Vector3 RectTransform::anchoredPosition3D() const {
+    Adopt();
+    return {anchoredPosition_.x, anchoredPosition_.y, transform()->localPosition().z};
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) { Adopt(); anchorMin_ = v; Changed(); }
+void RectTransform::SetAnchorMax(Vector2 v) { Adopt(); anchorMax_ = v; Changed(); }
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    Adopt();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    Changed();
+}
+void RectTransform::SetPivot(Vector2 v) { Adopt(); pivot_ = v; Changed(); }
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    Adopt();
+    anchoredPosition_ = v;
+    Changed();
+}
+void RectTransform::SetAnchoredPosition3D(Vector3 v) {
+    Adopt();
+    anchoredPosition_ = Vector2(v.x, v.y);
+    Vector3 lp = transform()->localPosition();
+    transform()->SetLocalPosition({lp.x, lp.y, v.z});
+    lastWritten_.z = v.z;
+    Changed();
+}
+void RectTransform::SetSizeDelta(Vector2 v) { Adopt(); sizeDelta_ = v; Changed(); }
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
+Vector2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta_ * (Vector2(1, 1) - pivot_); }
+
+void RectTransform::SetOffsetMin(Vector2 v) {
+    Vector2 offset = v - offsetMin();
+    sizeDelta_ -= offset;
+    anchoredPosition_ += offset * (Vector2(1, 1) - pivot_);
+    Changed();
+}
+
+void RectTransform::SetOffsetMax(Vector2 v) {
+    Vector2 offset = v - offsetMax();
+    sizeDelta_ += offset;
+    anchoredPosition_ += offset * pivot_;
+    Changed();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    int i = static_cast<int>(axis);
+    Rect pr = ParentRect();
+    float parentSize = i == 0 ? pr.width : pr.height;
+    Adopt();
+    sizeDelta_[i] = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
+    Changed();
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    bool end = edge == Edge::Top || edge == Edge::Right;
+    float a = end ? 1.f : 0.f;
+    Adopt();
+    anchorMin_[i] = a;
+    anchorMax_[i] = a;
+    sizeDelta_[i] = size;
+    anchoredPosition_[i] = end ? -inset - size * (1.f - pivot_[i]) : inset + size * pivot_[i];
+    Changed();
+}
+
+Vector3 RectTransform::localPosition() const {
+    SyncChain();
+    return transform()->localPosition();
+}
+
+void RectTransform::SetLocalPosition(const Vector3& p) {
+    if (drivenByCanvas_) return;
+    anchoredPosition_ = Vector2(p.x, p.y) - AnchorReference(ParentRect());
+    transform()->SetLocalPosition(p);
+    lastWritten_ = p;
+    synced_ = true;
+    Changed();
+}
+
+Vector3 RectTransform::localScale() const { return transform()->localScale(); }
+void RectTransform::SetLocalScale(const Vector3& s) { transform()->SetLocalScale(s); }
+
+Vector3 RectTransform::position() const {
+    SyncChain();
+    return transform()->position();
+}
+
+Matrix4 RectTransform::localToWorldMatrix() const {
+    SyncChain();
+    return transform()->localToWorldMatrix();
+}
+
+void RectTransform::GetLocalCorners(std::array<Vector3, 4>& out) const {
+    Rect r = rect();
+    out[0] = {r.xMin(), r.yMin(), 0};
+    out[1] = {r.xMin(), r.yMax(), 0};
+    out[2] = {r.xMax(), r.yMax(), 0};
+    out[3] = {r.xMax(), r.yMin(), 0};
+}
+
+void RectTransform::GetWorldCorners(std::array<Vector3, 4>& out) const {
+    GetLocalCorners(out);
+    Matrix4 m = localToWorldMatrix();
+    for (auto& c : out) c = Vector3(m * Vector4(c, 1.f));
+}
+
+}  // namespace Engine

@@ -1,0 +1,139 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+// The rectangle of a UI element, laid out relative to its parent's rectangle.
+//
+// The anchors are fractions of the parent rectangle (min and max corner); the element's corners
+// sit at the anchor points moved by offsetMin / offsetMax. anchoredPosition is the pivot's
+// offset from the anchor reference point (the anchors blended by the pivot), sizeDelta how much
+// bigger the element is than the distance between its anchors. Rotation and scale stay on the
+// object's Transform.
+//
+// The Transform's local position follows from these values and the parent's rectangle and is
+// written back whenever either changes. A local position set on the Transform directly (by a
+// tween, or by SetParent keeping the world position) is taken over as the new anchored position,
+// so code that moves transforms works on UI elements too.
+class RectTransform final : public Component {
+public:
+    enum class Axis { Horizontal = 0, Vertical = 1 };
+    enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+
+    RectTransform() = default;
+
+    // A new object under `parent` (null: a root) with a RectTransform.
+    static RectTransform* Create(std::string name, Transform* parent = nullptr);
+    static RectTransform* Create(std::string name, RectTransform* parent);
+    // The RectTransform of `go` (null when it has none).
+    static RectTransform* Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+
+    Vector2 anchorMin() const { return anchorMin_; }
+    Vector2 anchorMax() const { return anchorMax_; }
+    Vector2 pivot() const { return pivot_; }
+    Vector2 anchoredPosition() const;
+    Vector3 anchoredPosition3D() const;
+    Vector2 sizeDelta() const { return sizeDelta_; }
+    void SetAnchorMin(Vector2 v);
+    void SetAnchorMax(Vector2 v);
+    void SetAnchors(Vector2 min, Vector2 max);
+    void SetPivot(Vector2 v);
+    void SetAnchoredPosition(Vector2 v);
+    void SetAnchoredPosition3D(Vector3 v);
+    void SetSizeDelta(Vector2 v);
+
+    // Offsets of the lower-left and upper-right corners from their anchors.
+    Vector2 offsetMin() const;
+    Vector2 offsetMax() const;
+    void SetOffsetMin(Vector2 v);
+    void SetOffsetMax(Vector2 v);
+
+    // The rectangle in the element's own space (the pivot at the origin).
+    Rect rect() const;
+    // Sets the size along one axis keeping the anchors (sizeDelta is adjusted).
+    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Anchors the element to one parent edge with an inset and a size.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+    // Transform shorthands.
+    Vector3 localPosition() const;
+    void SetLocalPosition(const Vector3& p);
+    Vector3 localScale() const;
+    void SetLocalScale(const Vector3& s);
+    Vector3 position() const;
+
+    // Corners in world space: bottom-left, top-left, top-right, bottom-right.
+    void GetWorldCorners(std::array<Vector3, 4>& out) const;
+    void GetLocalCorners(std::array<Vector3, 4>& out) const;
+    // Local-to-world matrix with the local position brought up to date first.
+    Matrix4 localToWorldMatrix() const;
+
+    // The RectTransform of the parent object, or null.
+    RectTransform* parentRect() const;
+
+    // Writes the local position (and those of every descendant) from the layout values. The UI
+    // pass calls this once a frame; setters call it for their own subtree.
+    void SyncSubtree();
+    // Makes sure this element's and its ancestors' local positions are current.
+    void SyncChain() const;
+
+    // While one is open, setters leave the Transform's local position alone; the UI pass opens one
+    // around layout and brings every position up to date once at the end.
+    class DeferSync {
+    public:
+        DeferSync() { ++depth_; }
+        ~DeferSync() { --depth_; }
+        DeferSync(const DeferSync&) = delete;
+        DeferSync& operator=(const DeferSync&) = delete;
+    };
+
+    // The root canvas places its own object; layout then leaves that object's Transform alone.
+    void SetDrivenByCanvas(bool driven) { drivenByCanvas_ = driven; }
+    // Sets the layout values at once without bringing positions up to date (the caller syncs).
+    void SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta) {
+        Adopt();
+        anchorMin_ = anchorMin;
+        anchorMax_ = anchorMax;
+        pivot_ = pivot;
+        sizeDelta_ = sizeDelta;
+    }
+    bool drivenByCanvas() const { return drivenByCanvas_; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("anchorMin", anchorMin_);
+        v("anchorMax", anchorMax_);
+        v("pivot", pivot_);
+        v("anchoredPosition", anchoredPosition_);
+        v("sizeDelta", sizeDelta_);
+    }
+
+private:
+    // Parent rectangle in the parent's own space; a zero rectangle at the origin without a parent.
+    Rect ParentRect() const;
+    Vector2 AnchorReference(const Rect& parentRect) const;
+    // Takes over a local position written to the Transform from outside.
+    void Adopt() const;
+    void SyncSelf() const;
+    void Changed() {
+        if (depth_ == 0) SyncSubtree();
+    }
+    static inline thread_local int depth_ = 0;
+
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    mutable Vector2 anchoredPosition_{0, 0};
+    Vector2 sizeDelta_{100, 100};
+    mutable bool synced_ = false;
+    mutable Vector3 lastWritten_{0, 0, 0};
+    bool drivenByCanvas_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,57 @@
+#include "engine/ui/Register.h"
+
+#include "engine/content/Assets.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace Engine {
+
+void RegisterUiComponents() {
+    auto& r = ComponentRegistry::Instance();
+    r.Register<RectTransform>("RectTransform");
+    r.Register<Canvas>("Canvas");
+    r.Register<UI::CanvasScaler>("CanvasScaler");
+    r.Register<UI::SafeArea>("SafeArea");
+    r.Register<UI::Image>("Image");
+    r.Register<UI::Text>("Text");
+    r.Register<UI::Button>("Button");
+    r.Register<UI::Toggle>("Toggle");
+    r.Register<UI::Slider>("Slider");
+    r.Register<UI::InputField>("InputField");
+    r.Register<UI::ScrollRect>("ScrollRect");
+    r.Register<UI::RectMask2D>("RectMask2D");
+    r.Register<UI::HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    r.Register<UI::VerticalLayoutGroup>("VerticalLayoutGroup");
+    r.Register<UI::ContentSizeFitter>("ContentSizeFitter");
+    r.Register<UI::LayoutElement>("LayoutElement");
+
+    Assets::RegisterLoader<Sprite>([](const std::string& file, std::string& error) { return Sprite::LoadFile(file, error); });
+    Assets::RegisterLoader<Font>([](const std::string& file, std::string& error) -> std::shared_ptr<Font> {
+        auto font = Font::LoadFile(file, error);
+        // A font from content still needs the characters it lacks (Japanese labels in a Latin font).
+        if (font) {
+            if (auto def = FontLibrary::DefaultFont()) {
+                font->AddFallback(def);
+                for (auto& f : def->fallbacks()) font->AddFallback(f);
+            }
+        }
+        return font;
+    });
+}
+
+}  // namespace Engine

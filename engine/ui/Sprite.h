@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+class Texture2D;
+
+// A rectangle of a texture drawn by UI images. `border` (left, bottom, right, top, in texture
+// pixels) marks the edges a sliced image keeps unstretched.
+class Sprite final : public Object {
+public:
+    // Null when the rectangle does not lie inside the texture.
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect, const Vector2& pivot,
+                                          float pixelsPerUnit = 100.f, const Vector4& border = Vector4(0));
+    // The whole texture, pivot at the centre.
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> texture, const Vector4& border = Vector4(0));
+    // Reads a PNG file into a sprite of the whole picture; null with `error` otherwise. A file
+    // "name.png" may come with "name.png.json" giving {"border": [l, b, r, t], "pixelsPerUnit": n}.
+    static std::shared_ptr<Sprite> LoadFile(const std::string& path, std::string& error);
+
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    const Rect& rect() const { return rect_; }
+    const Vector2& pivot() const { return pivot_; }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    const Vector4& border() const { return border_; }
+    // The rectangle in texture coordinates (0..1, bottom-left origin).
+    Vector4 uv() const;  // xMin, yMin, xMax, yMax
+
+private:
+    Sprite() = default;
+    std::shared_ptr<Texture2D> texture_;
+    Rect rect_;
+    Vector2 pivot_{0.5f, 0.5f};
+    float pixelsPerUnit_ = 100.f;
+    Vector4 border_{0};
+};
+
+}  // namespace Engine

@@ -1,0 +1,85 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine::UI {
+
+Font* Text::usedFont() const {
+    if (font_) return font_.get();
+    return FontLibrary::DefaultFont().get();
+}
+
+TextSettings Text::Settings(const Rect& rect) const {
+    TextSettings s;
+    s.font = usedFont();
+    s.fontSize = fontSize_;
+    Canvas* c = canvas();
+    s.pixelScale = c ? c->scaleFactor() : 1.f;
+    s.alignment = alignment_;
+    s.horizontalOverflow = horizontalOverflow_;
+    s.verticalOverflow = verticalOverflow_;
+    s.lineSpacing = lineSpacing_;
+    s.richText = supportRichText_;
+    s.color = finalColor();
+    s.rect = rect;
+    return s;
+}
+
+const TextLayout& Text::LayoutFor(const TextSettings& s, std::string_view text) const {
+    Cache& c = cache_;
+    // A glyph count that moved means glyphs of this font were made since: their atlas places are
+    // fixed, so the layout stays valid; only settings and text invalidate it.
+    if (c.valid && c.text == text && c.font == s.font && c.fontSize == s.fontSize && c.pixelScale == s.pixelScale &&
+        c.rect == s.rect && c.alignment == s.alignment && c.rich == s.richText && c.h == s.horizontalOverflow &&
+        c.v == s.verticalOverflow && c.lineSpacing == s.lineSpacing && c.color == s.color)
+        return c.layout;
+    c.layout = LayoutText(text, s);
+    c.valid = true;
+    c.text = std::string(text);
+    c.font = s.font;
+    c.fontSize = s.fontSize;
+    c.pixelScale = s.pixelScale;
+    c.rect = s.rect;
+    c.alignment = s.alignment;
+    c.rich = s.richText;
+    c.h = s.horizontalOverflow;
+    c.v = s.verticalOverflow;
+    c.lineSpacing = s.lineSpacing;
+    c.color = s.color;
+    return c.layout;
+}
+
+const TextLayout& Text::layout() const {
+    auto* rt = rectTransform();
+    Rect r = rt ? rt->rect() : Rect{};
+    return LayoutFor(Settings(r), text_);
+}
+
+float Text::preferredWidth() const {
+    TextSettings s = Settings(Rect{0, 0, 0, 0});
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    return LayoutText(text_, s).width;
+}
+
+float Text::preferredHeight() const {
+    auto* rt = rectTransform();
+    Rect r = rt ? rt->rect() : Rect{};
+    TextSettings s = Settings(r);
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    return LayoutText(text_, s).height;
+}
+
+void Text::PopulateMesh(MeshBuilder& mesh, const GraphicContext&) {
+    Font* font = usedFont();
+    if (!font) return;
+    const TextLayout& l = layout();
+    for (const auto& q : l.quads) {
+        mesh.SetTexture(font->page(q.page));
+        mesh.AddRect(q.x0, q.y0, q.x1, q.y1, q.uv, q.color);
+    }
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,96 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/TextLayout.h"
+
+namespace Engine {
+class Font;
+}
+
+namespace Engine::UI {
+
+// A label. With rich text on (the default) colour tags colour parts of it (see RichText.h); a
+// malformed tag shows as typed. Without a font of its own it uses the UI's default font.
+class Text final : public Graphic, public ILayoutElement {
+public:
+    Text() = default;
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string t) { text_ = std::move(t); }
+    const std::shared_ptr<Font>& font() const { return font_; }
+    void SetFont(std::shared_ptr<Font> f) { font_ = std::move(f); }
+    // The font actually used (this text's, else the default); may be null when no font exists.
+    Font* usedFont() const;
+    int fontSize() const { return fontSize_; }
+    void SetFontSize(int s) { fontSize_ = s < 1 ? 1 : s; }
+    TextAnchor alignment() const { return alignment_; }
+    void SetAlignment(TextAnchor a) { alignment_ = a; }
+    bool supportRichText() const { return supportRichText_; }
+    void SetSupportRichText(bool v) { supportRichText_ = v; }
+    float lineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float v) { lineSpacing_ = v; }
+    HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { horizontalOverflow_ = m; }
+    VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
+    void SetVerticalOverflow(VerticalWrapMode m) { verticalOverflow_ = m; }
+
+    // The layout for the rectangle as it is now (cached until something changes).
+    const TextLayout& layout() const;
+    // Width of the text on one line, and height when wrapped at the current width.
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    float minWidth() const override { return 0; }
+    float minHeight() const override { return 0; }
+
+    void PopulateMesh(MeshBuilder& mesh, const GraphicContext& ctx) override;
+    bool pixelSnap() const override { return true; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        Graphic::VisitFields(v);
+        v("text", text_);
+        v("font", font_);
+        v("fontSize", fontSize_);
+        v("alignment", alignment_);
+        v("supportRichText", supportRichText_);
+        v("lineSpacing", lineSpacing_);
+        v("horizontalOverflow", horizontalOverflow_);
+        v("verticalOverflow", verticalOverflow_);
+    }
+
+private:
+    TextSettings Settings(const Rect& rect) const;
+    const TextLayout& LayoutFor(const TextSettings& s, std::string_view text) const;
+
+    std::string text_;
+    std::shared_ptr<Font> font_;
+    int fontSize_ = 14;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool supportRichText_ = true;
+    float lineSpacing_ = 1.f;
+    HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
+
+    struct Cache {
+        bool valid = false;
+        std::string text;
+        Font* font = nullptr;
+        std::size_t glyphs = 0;
+        int fontSize = 0;
+        float pixelScale = 0;
+        Rect rect;
+        TextAnchor alignment{};
+        bool rich = false;
+        HorizontalWrapMode h{};
+        VerticalWrapMode v{};
+        float lineSpacing = 0;
+        Color color;
+        TextLayout layout;
+    };
+    mutable Cache cache_;
+};
+
+}  // namespace Engine::UI

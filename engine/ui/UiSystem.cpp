@@ -1,0 +1,236 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace Engine::UI {
+
+namespace {
+constexpr int kEventsOrder = 100;    // after the input system (order 0)
+constexpr int kLayoutOrder = 1000;   // after the cameras (the camera rig runs at -100)
+constexpr int kOverlayOrder = 100;   // the immediate-mode GUI draws above at 200
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+Rect ScreenBounds(const Matrix4& m, const Rect& r) {
+    Vector2 lo(1e30f), hi(-1e30f);
+    const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    for (auto& c : corners) {
+        Vector2 p(m * Vector4(c, 0.f, 1.f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+template <class F>
+void PreOrder(Transform* root, F&& fn) {
+    std::vector<Transform*> stack{root};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (!t->gameObject()->activeSelf()) continue;
+        fn(t);
+        for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+    }
+}
+
+template <class T, class F>
+void ForEachComponent(GameObject* go, F&& fn) {
+    for (auto& c : go->Components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
+    }
+}
+}  // namespace
+
+UiSystem::UiSystem() {
+    runtime_ = Runtime::TryCurrent();
+    if (!runtime_) return;
+    Input::Attach();
+    eventsSystem_ = runtime_->AddSystem(FramePhase::EarlyUpdate, kEventsOrder, [this] { events_.Process(); });
+    layoutSystem_ = runtime_->AddSystem(FramePhase::LateUpdate, kLayoutOrder, [this] { UpdateLayout(); });
+    overlay_ = runtime_->Service<RenderSystem>().AddOverlay(kOverlayOrder, [this](const OverlayContext& ctx) { Draw(ctx); });
+}
+
+UiSystem::~UiSystem() = default;
+
+UiSystem& UiSystem::Get() { return Runtime::Current().Service<UiSystem>(); }
+UiSystem* UiSystem::Find() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindService<UiSystem>() : nullptr;
+}
+
+void UiSystem::Register(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+void UiSystem::Unregister(Canvas* c) { std::erase(canvases_, c); }
+
+std::vector<Canvas*> UiSystem::RootCanvases() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases_)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+        if (a->sortingLayerValue() != b->sortingLayerValue()) return a->sortingLayerValue() < b->sortingLayerValue();
+        return a->sortingOrder() < b->sortingOrder();
+    });
+    return roots;
+}
+
+void UiSystem::UpdateLayout() {
+    int w = Screen::width(), h = Screen::height();
+    float dpi = Screen::dpi();
+    for (Canvas* canvas : RootCanvases()) {
+        canvas->SetScreenSize(w, h);
+        if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
+            Rect px = canvas->pixelRect();
+            scaler->Handle(static_cast<int>(px.width), static_cast<int>(px.height), dpi);
+        }
+        canvas->UpdateRootPlacement();
+        RectTransform* root = canvas->rectTransform();
+        if (!root) continue;
+
+        std::vector<Transform*> nodes;
+        PreOrder(canvas->transform(), [&](Transform* t) { nodes.push_back(t); });
+        {
+            RectTransform::DeferSync defer;
+            for (Transform* t : nodes) ForEachComponent<SafeArea>(t->gameObject(), [](SafeArea* s) { s->Refresh(); });
+            // Sizes bottom-up, then placement top-down; widths before heights, since a wrapped
+            // text's height follows from its width.
+            for (int axis = 0; axis < 2; ++axis) {
+                for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+                    ForEachComponent<ILayoutElement>((*it)->gameObject(), [axis](ILayoutElement* e) {
+                        if (axis == 0) e->CalculateLayoutInputHorizontal();
+                        else e->CalculateLayoutInputVertical();
+                    });
+                }
+                for (Transform* t : nodes) {
+                    GameObject* go = t->gameObject();
+                    // An object's own size first (fitters), then what it does to its children.
+                    ForEachComponent<ContentSizeFitter>(go, [axis](ContentSizeFitter* f) {
+                        if (axis == 0) f->SetLayoutHorizontal(); else f->SetLayoutVertical();
+                    });
+                    ForEachComponent<ILayoutController>(go, [axis](ILayoutController* c) {
+                        if (dynamic_cast<ContentSizeFitter*>(c)) return;
+                        if (axis == 0) c->SetLayoutHorizontal(); else c->SetLayoutVertical();
+                    });
+                }
+            }
+        }
+        root->SyncSubtree();
+    }
+}
+
+void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const GraphicVisit&)>& fn) const {
+    RectTransform* root = canvas->rectTransform();
+    if (!root || canvas->renderMode() == RenderMode::WorldSpace) return;
+    Rect px = canvas->pixelRect();
+    float sf = canvas->scaleFactor();
+    Matrix4 toScreen = glm::translate(Matrix4(1.f), Vector3(px.x + px.width * 0.5f, px.y + px.height * 0.5f, 0.f));
+    toScreen = glm::scale(toScreen, Vector3(sf, sf, 1.f)) * glm::inverse(root->localToWorldMatrix());
+
+    struct Item {
+        Transform* t;
+        bool clipped;
+        Rect clip;
+    };
+    std::vector<Item> stack{{canvas->transform(), false, {}}};
+    int depth = 0;
+    while (!stack.empty()) {
+        Item it = stack.back();
+        stack.pop_back();
+        GameObject* go = it.t->gameObject();
+        if (!go->activeSelf()) continue;
+        auto* rt = go->GetComponent<RectTransform>();
+        Matrix4 m(1.f);
+        if (rt) m = toScreen * rt->localToWorldMatrix();
+        if (rt) {
+            if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
+                Rect b = ScreenBounds(m, rt->rect());
+                it.clip = it.clipped ? Intersect(it.clip, b) : b;
+                it.clipped = true;
+            }
+            ForEachComponent<Graphic>(go, [&](Graphic* g) {
+                fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, m});
+            });
+        }
+        for (int i = it.t->childCount() - 1; i >= 0; --i) stack.push_back({it.t->GetChild(i), it.clipped, it.clip});
+    }
+}
+
+const UiDrawData& UiSystem::BuildDrawData() {
+    drawData_.Clear();
+    graphicsDrawn_ = 0;
+    std::set<Font*> fonts;
+    for (Canvas* canvas : RootCanvases()) {
+        GraphicContext ctx{canvas->scaleFactor(), canvas->referencePixelsPerUnit()};
+        ForEachGraphic(canvas, [&](const GraphicVisit& v) {
+            if (v.clipped && (v.clip.width <= 0 || v.clip.height <= 0)) return;
+            mesh_.Clear();
+            v.graphic->PopulateMesh(mesh_, ctx);
+            if (mesh_.indices.empty()) return;
+            if (auto* text = dynamic_cast<Text*>(v.graphic)) {
+                if (Font* f = text->usedFont()) fonts.insert(f);
+            }
+            const Matrix4& m = v.toScreen;
+            // Texts land on whole pixels so that each glyph maps texel to pixel.
+            Vector2 snap(0);
+            if (v.graphic->pixelSnap() && std::fabs(m[0][1]) < 1e-5f && std::fabs(m[1][0]) < 1e-5f) {
+                Vector2 origin(m[3][0], m[3][1]);
+                snap = glm::round(origin) - origin;
+            }
+            scratch_.resize(mesh_.vertices.size());
+            Vector2 lo(1e30f), hi(-1e30f);
+            for (std::size_t i = 0; i < mesh_.vertices.size(); ++i) {
+                const auto& mv = mesh_.vertices[i];
+                Vector2 p = Vector2(m * Vector4(mv.pos, 0.f, 1.f)) + snap;
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+                scratch_[i] = {p, mv.uv, PackColor(mv.color)};
+            }
+            if (v.clipped && (hi.x <= v.clip.xMin() || lo.x >= v.clip.xMax() || hi.y <= v.clip.yMin() ||
+                              lo.y >= v.clip.yMax()))
+                return;
+            ++graphicsDrawn_;
+            for (std::size_t s = 0; s < mesh_.sections.size(); ++s) {
+                std::size_t first = mesh_.sections[s].firstIndex;
+                std::size_t end = s + 1 < mesh_.sections.size() ? mesh_.sections[s + 1].firstIndex : mesh_.indices.size();
+                if (end <= first) continue;
+                drawData_.Append(mesh_.sections[s].texture, v.clipped, v.clip, scratch_.data(), scratch_.size(),
+                                 mesh_.indices.data() + first, end - first);
+            }
+        });
+    }
+    for (Font* f : fonts) f->ApplyPages();
+    return drawData_;
+}
+
+void UiSystem::Draw(const OverlayContext& ctx) {
+    BuildDrawData();
+    if (drawData_.empty()) return;
+    if (!renderer_) renderer_ = std::make_unique<UiRenderer>();
+    renderer_->Draw(drawData_, ctx);
+}
+
+}  // namespace Engine::UI

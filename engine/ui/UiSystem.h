@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiMesh.h"
+
+namespace Engine {
+class Canvas;
+class RectTransform;
+class Runtime;
+struct OverlayContext;
+}  // namespace Engine
+
+namespace Engine::UI {
+
+class Graphic;
+class UiRenderer;
+
+// The UI module of one runtime (a runtime service, made when the first canvas wakes). Each
+// frame: pointer routing right after input; after the cameras have moved in the late update,
+// canvas scaling, safe areas, layout groups and element positions; and, while a surface is
+// attached, drawing every root canvas over the 3D picture.
+class UiSystem {
+public:
+    UiSystem();
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // The current runtime's (made on first use); Find does not make one.
+    static UiSystem& Get();
+    static UiSystem* Find();
+
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+    // Enabled root canvases in drawing order (lower sorting layer, then lower sorting order,
+    // first; equal ones in the order they were enabled).
+    std::vector<Canvas*> RootCanvases() const;
+
+    EventSystem& events() { return events_; }
+
+    // The late-update pass; tests call it to lay out without stepping a frame.
+    void UpdateLayout();
+
+    // One graphic as drawn: its canvas, its clip rectangle (screen pixels) and its drawing position.
+    struct GraphicVisit {
+        Graphic* graphic;
+        RectTransform* rect;
+        Canvas* canvas;
+        bool clipped;
+        Rect clip;
+        int depth;
+        Matrix4 toScreen;  // element space to screen pixels
+    };
+    // Calls fn for every drawn graphic of a root canvas, in drawing order.
+    void ForEachGraphic(Canvas* root, const std::function<void(const GraphicVisit&)>& fn) const;
+
+    // Builds the geometry of every canvas for this frame's screen.
+    const UiDrawData& BuildDrawData();
+    const UiDrawData& drawData() const { return drawData_; }
+
+    // Statistics of the last BuildDrawData.
+    int graphicsDrawn() const { return graphicsDrawn_; }
+
+private:
+    void Draw(const OverlayContext& ctx);
+
+    std::vector<Canvas*> canvases_;  // enabled canvases, in enabling order
+    EventSystem events_;
+    UiDrawData drawData_;
+    MeshBuilder mesh_;
+    std::vector<UiVertex> scratch_;
+    std::unique_ptr<UiRenderer> renderer_;
+    Runtime* runtime_ = nullptr;
+    int eventsSystem_ = -1, layoutSystem_ = -1, overlay_ = -1;
+    int graphicsDrawn_ = 0;
+};
+
+}  // namespace Engine::UI
