@@ -6,6 +6,7 @@
 
 #include "engine/content/Template.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Sprite.h"
 
 namespace Tarn {
 
@@ -53,9 +54,9 @@ public:
     class AssetConfig {
     public:
         std::int32_t Type() const { return type_; }
-        // Addresses of the icons shown in import lists (Icon01) and the player's item list (Icon02).
-        const std::string& Icon01() const { return icon01_; }
-        const std::string& Icon02() const { return icon02_; }
+        // The icons shown in import lists (Icon01) and in the player's item list (Icon02).
+        const std::shared_ptr<Engine::Sprite>& Icon01() const { return icon01_; }
+        const std::shared_ptr<Engine::Sprite>& Icon02() const { return icon02_; }
         // The item's 3D object (a template whose root has an ItemController).
         const std::shared_ptr<Engine::Template>& Template() const { return template_; }
 
@@ -69,8 +70,8 @@ public:
 
     private:
         std::int32_t type_ = 0;
-        std::string icon01_;
-        std::string icon02_;
+        std::shared_ptr<Engine::Sprite> icon01_;
+        std::shared_ptr<Engine::Sprite> icon02_;
         std::shared_ptr<Engine::Template> template_;
     };
 

@@ -98,11 +98,11 @@ TEST(GameConfig, LookupsReturnTheFirstMatchOrNull) {
     GameConfig config;
     std::string error;
     ASSERT_TRUE(Engine::FromJson(config, nlohmann::json::parse(R"({
-        "Item": {"Assets": [{"Type": 2, "Icon01": "a"}, {"Type": 1}, {"Type": 2, "Icon01": "b"}]},
+        "Item": {"Assets": [{"Type": 2, "Template": null}, {"Type": 1}, {"Type": 2}]},
         "Gimmick": {"GoldConfigs": [{"Level": 1, "NeedEnergy": 5}, {"Level": 1, "NeedEnergy": 6}],
                     "RunningMachineConfigs": [{"Id": 3, "SpeedOffset": 0.5}]}
     })"), error)) << error;
-    EXPECT_EQ(config.Item().GetAsset(2)->Icon01(), "a");
+    EXPECT_EQ(config.Item().GetAsset(2), &config.Item().Assets()[0]);
     EXPECT_EQ(config.Item().GetAsset(3), nullptr);
     EXPECT_EQ(config.Gimmick().GetGoldConfig(1)->NeedEnergy(), 5);
     EXPECT_EQ(config.Gimmick().GetGoldConfig(0), nullptr);
