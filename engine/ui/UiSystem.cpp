@@ -69,7 +69,10 @@ UiSystem::UiSystem() {
     runtime_ = Runtime::TryCurrent();
     if (!runtime_) return;
     Input::Attach();
-    eventsSystem_ = runtime_->AddSystem(FramePhase::EarlyUpdate, kEventsOrder, [this] { events_.Process(); });
+    eventsSystem_ = runtime_->AddSystem(FramePhase::EarlyUpdate, kEventsOrder, [this] {
+        PlaceCanvases();
+        events_.Process();
+    });
     layoutSystem_ = runtime_->AddSystem(FramePhase::LateUpdate, kLayoutOrder, [this] { UpdateLayout(); });
     overlay_ = runtime_->Service<RenderSystem>().AddOverlay(kOverlayOrder, [this](const OverlayContext& ctx) { Draw(ctx); });
 }
@@ -98,7 +101,7 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
     return roots;
 }
 
-void UiSystem::UpdateLayout() {
+void UiSystem::PlaceCanvases() {
     int w = Screen::width(), h = Screen::height();
     float dpi = Screen::dpi();
     for (Canvas* canvas : RootCanvases()) {
@@ -108,6 +111,13 @@ void UiSystem::UpdateLayout() {
             scaler->Handle(static_cast<int>(px.width), static_cast<int>(px.height), dpi);
         }
         canvas->UpdateRootPlacement();
+        if (RectTransform* root = canvas->rectTransform()) root->SyncSubtree();
+    }
+}
+
+void UiSystem::UpdateLayout() {
+    PlaceCanvases();
+    for (Canvas* canvas : RootCanvases()) {
         RectTransform* root = canvas->rectTransform();
         if (!root) continue;
 

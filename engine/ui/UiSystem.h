@@ -45,6 +45,10 @@ public:
 
     // The late-update pass; tests call it to lay out without stepping a frame.
     void UpdateLayout();
+    // Sizes and places the root canvases for the current screen (scalers included). Pointer
+    // routing does this first, so a canvas made this frame or a screen that just changed size
+    // already answers hits where it will be drawn.
+    void PlaceCanvases();
 
     // One graphic as drawn: its canvas, its clip rectangle (screen pixels) and its drawing position.
     struct GraphicVisit {
