@@ -1,15 +1,21 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <memory>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/WindowSurface.h"
 #include "game/GameSetup.h"
 
 namespace TarnApp {
@@ -75,22 +81,65 @@ int Run(const Options& o) {
         if (!recorder) return Fail("cannot record to " + o.recordFile + ": " + error);
     }
 
+    // A window unless headless; headless runs draw only when a screenshot is asked for.
+    std::unique_ptr<Engine::Surface> surface;
+    Engine::WindowSurface* window = nullptr;
+    if (!o.headless) {
+        Engine::WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        auto w = Engine::WindowSurface::Create(wo, error);
+        if (!w) {
+            return Fail(error + "\nTo run without a display, use --headless (see --help).");
+        }
+        window = w.get();
+        surface = std::move(w);
+        Engine::AudioSystem::Get().OpenDevice();
+    } else if (!o.screenshotFile.empty()) {
+        Engine::OffscreenOptions oo;
+        oo.width = o.width;
+        oo.height = o.height;
+        auto off = Engine::OffscreenSurface::Create(oo, error);
+        if (!off) return Fail("cannot draw offscreen: " + error);
+        surface = std::move(off);
+    }
+    if (surface) surface->AttachTo(rt);
+
     if (!rt.StartFirstScene(o.scene)) return Fail("the first scene \"" + o.scene + "\" could not be loaded");
 
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
     long frames = 0;
     double simulated = 0;
     while (!rt.quitRequested) {
         if (o.frames && frames >= *o.frames) break;
         if (o.seconds && simulated + 1e-9 >= *o.seconds) break;
         float dt = kHeadlessStep;
+        if (window) {
+            if (!window->PumpEvents()) break;
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            // Without vsync, keep to the target frame rate rather than spinning.
+            int fps = Engine::Application::targetFrameRate();
+            if (fps > 0 && dt < 1.f / fps) {
+                std::this_thread::sleep_for(std::chrono::duration<float>(1.f / fps - dt));
+                now = Clock::now();
+                dt += std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+        }
         if (replay) {
             auto next = replay->NextDeltaTime();
             if (!next) break;
             dt = *next;
         }
+        bool shoot = !o.screenshotFile.empty() && frames + 1 == o.screenshotFrame && surface;
+        if (shoot) surface->renderSystem()->CaptureScreenshot(o.screenshotFile);
         rt.Step(dt);
         ++frames;
         simulated += dt;
+        if (shoot && o.headless) break;
     }
     if (recorder) recorder->Stop();
     if (o.printDigest) std::printf("digest: %016llx frames: %ld\n", static_cast<unsigned long long>(Engine::SceneDigest(rt)), frames);
