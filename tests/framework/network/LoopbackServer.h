@@ -15,6 +15,8 @@ public:
         if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
         // The socket listens from bind on; connections wait in its queue until the loop runs.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the loop runs would be lost.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LoopbackServer() {
         server_.stop();

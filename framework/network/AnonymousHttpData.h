@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+
+#include "framework/network/IHttpData.h"
+
+namespace QV::Network {
+
+// Body and headers computed by functions each time they are asked for.
+class AnonymousHttpData : public IHttpData {
+public:
+    using BodyFn = std::function<Bytes()>;
+    using HeadersFn = std::function<HttpHeaderMap()>;
+    using TextFn = std::function<std::string()>;
+
+    // A missing getBody or getHeaders is an argument error naming it.
+    AnonymousHttpData(BodyFn getBody, HeadersFn getHeaders, TextFn toJson = {});
+
+    Bytes GetBody() const override { return getBody_(); }
+    HttpHeaderMap GetHeaders() const override { return getHeaders_(); }
+    std::string ToString() const override { return toJson_ ? toJson_() : "[AnonymousRequestData]"; }
+
+private:
+    BodyFn getBody_;
+    HeadersFn getHeaders_;
+    TextFn toJson_;
+};
+
+}  // namespace QV::Network

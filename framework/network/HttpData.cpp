@@ -1,0 +1,115 @@
+#include "framework/network/HttpData.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "engine/platform/Cipher.h"
+#include "framework/network/NetworkException.h"
+#include "framework/network/SimpleHttpData.h"
+
+namespace QV::Network {
+
+SimpleHttpData::SimpleHttpData(Bytes body, HttpHeaderMap header, std::optional<std::string> json)
+    : body_(std::move(body)), header_(std::move(header)), json_(std::move(json)) {
+    if (!header_) throw std::invalid_argument("header");
+}
+
+AnonymousHttpData::AnonymousHttpData(BodyFn getBody, HeadersFn getHeaders, TextFn toJson)
+    : getBody_(std::move(getBody)), getHeaders_(std::move(getHeaders)), toJson_(std::move(toJson)) {
+    if (!getBody_) throw std::invalid_argument("getBody");
+    if (!getHeaders_) throw std::invalid_argument("getHeaders");
+}
+
+namespace {
+void Require(const HttpDataPtr& data, const char* name) {
+    if (!data) throw std::invalid_argument(name);
+}
+AnonymousHttpData::TextFn TextOf(const HttpDataPtr& data) {
+    return [data] { return data->ToString(); };
+}
+HttpHeaderMap AddTo(const HttpDataPtr& data, const std::string& key, const std::string& value) {
+    HttpHeaderMap headers = data->GetHeaders();
+    if (!headers) throw std::invalid_argument("header");
+    headers->Add(key, value);
+    return headers;
+}
+}  // namespace
+
+HttpDataPtr HttpData::Create(AnonymousHttpData::BodyFn getData, AnonymousHttpData::HeadersFn getHeaders,
+                             AnonymousHttpData::TextFn toString) {
+    return std::make_shared<AnonymousHttpData>(std::move(getData), std::move(getHeaders), std::move(toString));
+}
+
+HttpDataPtr HttpData::AddHeader(HttpDataPtr reqData, std::string key, std::string value) {
+    Require(reqData, "reqData");
+    if (key.empty()) throw std::invalid_argument("key");
+    return Create([reqData] { return reqData->GetBody(); },
+                  [reqData, key, value] { return AddTo(reqData, key, value); }, TextOf(reqData));
+}
+
+HttpDataPtr HttpData::Select(HttpDataPtr reqData, BytesConverter converter) {
+    Require(reqData, "reqData");
+    if (!converter) throw std::invalid_argument("converter");
+    return Create([reqData, converter] { return converter(reqData->GetBody()); },
+                  [reqData] { return reqData->GetHeaders(); }, TextOf(reqData));
+}
+
+HttpDataPtr HttpData::SelectAndAddHeader(HttpDataPtr reqData, BytesConverter converter, std::string key,
+                                         std::string value) {
+    Require(reqData, "reqData");
+    if (!converter) throw std::invalid_argument("converter");
+    if (key.empty()) throw std::invalid_argument("key");
+    return Create([reqData, converter] { return converter(reqData->GetBody()); },
+                  [reqData, key, value] { return AddTo(reqData, key, value); }, TextOf(reqData));
+}
+
+HttpDataPtr HttpData::Share(HttpDataPtr reqData) {
+    Require(reqData, "reqData");
+    struct Cache {
+        std::optional<Bytes> body;
+        std::optional<HttpHeaderMap> headers;
+    };
+    auto cache = std::make_shared<Cache>();
+    return Create(
+        [reqData, cache] {
+            if (!cache->body) cache->body = reqData->GetBody();
+            return *cache->body;
+        },
+        [reqData, cache] {
+            if (!cache->headers) cache->headers = reqData->GetHeaders();
+            return *cache->headers;
+        },
+        TextOf(reqData));
+}
+
+HttpDataPtr HttpData::AddHash(HttpDataPtr req, const std::string& sharedKey) {
+    Require(req, "req");
+    // Failures of the wrapped steps keep their own type; only the digest's are CreateHash.
+    Bytes body = req->GetBody();
+    std::string digest;
+    try {
+        digest = Engine::Cipher::HmacSha256Hex(Engine::AsBytes(sharedKey), body);
+    } catch (const std::exception&) {
+        throw NetworkException(ClientErrorType::CreateHash);
+    }
+    return AddHeader(std::move(req), "hash", std::move(digest));
+}
+
+HttpDataPtr HttpData::AddContentLength(HttpDataPtr reqData) {
+    Require(reqData, "reqData");
+    std::string length = std::to_string(reqData->GetBody().size());
+    return AddHeader(std::move(reqData), "Content-Length", std::move(length));
+}
+
+HttpDataPtr HttpData::FromWWW(const Engine::HttpResponse& www) {
+    auto body = std::make_shared<const Bytes>(www.body);
+    auto headers = std::make_shared<const Engine::HttpHeaders>(www.headers);
+    bool received = www.received;
+    return Create([body] { return *body; },
+                  [headers, received]() -> HttpHeaderMap {
+                      if (!received) return nullptr;
+                      return std::make_shared<Engine::HttpHeaders>(*headers);
+                  });
+}
+
+}  // namespace QV::Network

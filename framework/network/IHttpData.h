@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/platform/Bytes.h"
+#include "engine/platform/HttpHeaders.h"
+
+namespace QV::Network {
+
+using Engine::Bytes;
+// A header map as the pipelines pass it on: wrappers add fields to the very map they are given,
+// so a wrapped result is meant to be evaluated once (see HttpData::Share).
+using HttpHeaderMap = std::shared_ptr<Engine::HttpHeaders>;
+
+// The body bytes and header map of a request or response. The text form is for logs only.
+class IHttpData {
+public:
+    virtual ~IHttpData() = default;
+    virtual Bytes GetBody() const = 0;
+    // Null when there is no header map (a response that never arrived).
+    virtual HttpHeaderMap GetHeaders() const = 0;
+    virtual std::string ToString() const = 0;
+};
+
+using HttpDataPtr = std::shared_ptr<IHttpData>;
+
+}  // namespace QV::Network

@@ -1,0 +1,16 @@
+#include "framework/network/UserLogin.h"
+
+#include "framework/network/NetworkManager.h"
+
+namespace QV::Network {
+
+void UserLogin::UserData::SetRequired() {
+    NetworkManager* m = NetworkManager::Instance();
+    NetworkSaveData saved = m ? m->SaveData() : NetworkSaveData::Load();
+    uid = saved.UserId();
+    pwd = saved.Password();
+}
+
+UserLogin::UserLogin() { SetRequest(std::make_shared<RequestBody>()); }
+
+}  // namespace QV::Network
