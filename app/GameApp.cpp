@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/LogFile.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/WindowSurface.h"
@@ -60,6 +61,8 @@ int Run(const Options& o) {
     if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
 
     Engine::Runtime rt(ro);
+    // Everything the engine logs also goes to engine.log in the data folder.
+    Engine::LogFile logFile(Engine::LogFile::DefaultPath());
     Tarn::InstallGame(rt);
 
     std::shared_ptr<Engine::InputReplay> replay;

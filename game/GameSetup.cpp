@@ -9,7 +9,9 @@
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
 #include "engine/core/Runtime.h"
+#include "framework/core/Register.h"
 #include "game/flow/BootScene.h"
+#include "game/flow/MasterDataManager.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/LoadingView.h"
@@ -25,6 +27,8 @@ void RegisterGameComponents() {
     Engine::RegisterRenderComponents();
     Engine::RegisterAudioComponents();
     RegisterSoundComponents();
+    QV::RegisterCoreComponents();
+    RegisterMasterDataComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SceneLoader>("SceneLoader");
     r.Register<BootScene>("BootScene");
