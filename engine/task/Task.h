@@ -54,9 +54,7 @@ private:
 };
 
 namespace detail {
-template <class T>
-struct TaskState {
-    std::optional<T> value;
+struct TaskStateBase {
     std::exception_ptr error;
     bool done = false;
     std::vector<std::function<void()>> continuations;
@@ -67,17 +65,59 @@ struct TaskState {
         for (auto& c : cs) c();
     }
 };
+template <class T>
+struct TaskState : TaskStateBase {
+    std::optional<T> value;
+};
 template <>
-struct TaskState<void> {
-    std::exception_ptr error;
-    bool done = false;
-    std::vector<std::function<void()>> continuations;
-    void Finish() {
-        done = true;
-        auto cs = std::move(continuations);
-        continuations.clear();
-        for (auto& c : cs) c();
+struct TaskState<void> : TaskStateBase {};
+
+// What every task offers whatever its result type.
+template <class T>
+class TaskBase {
+public:
+    using State = TaskState<T>;
+
+    bool IsCompleted() const { return state_ && state_->done; }
+    bool IsFaulted() const { return IsCompleted() && state_->error; }
+    bool IsCanceled() const {
+        if (!IsFaulted()) return false;
+        try {
+            std::rethrow_exception(state_->error);
+        } catch (const OperationCanceledException&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
     }
+    std::exception_ptr Exception() const { return state_ ? state_->error : nullptr; }
+
+    bool await_ready() const noexcept { return IsCompleted(); }
+    void await_suspend(std::coroutine_handle<> h) const { state_->continuations.push_back([h] { h.resume(); }); }
+
+protected:
+    TaskBase() = default;
+    explicit TaskBase(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    static std::shared_ptr<State> Failed(std::exception_ptr e) {
+        auto s = std::make_shared<State>();
+        s->error = e;
+        s->done = true;
+        return s;
+    }
+    void ThrowIfNotSucceeded() const {
+        if (!IsCompleted()) throw std::logic_error("task has not completed");
+        if (state_->error) std::rethrow_exception(state_->error);
+    }
+    template <class Self>
+    void ContinueWithSelf(const Self& self, std::function<void(const Self&)> fn) const {
+        if (IsCompleted()) {
+            fn(self);
+            return;
+        }
+        state_->continuations.push_back([self, fn] { fn(self); });
+    }
+
+    std::shared_ptr<State> state_;
 };
 }  // namespace detail
 
@@ -118,7 +158,10 @@ private:
 // first wait; co_await on a Task resumes when it completes. Failures are kept in the task and
 // rethrown to whoever awaits it (or reads Result()).
 template <class T>
-class Task {
+class Task : public detail::TaskBase<T> {
+    using Base = detail::TaskBase<T>;
+    using Base::state_;
+
 public:
     using State = detail::TaskState<T>;
 
@@ -139,7 +182,7 @@ public:
     };
 
     Task() = default;
-    explicit Task(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    explicit Task(std::shared_ptr<State> s) : Base(std::move(s)) {}
 
     static Task FromResult(T v) {
         auto s = std::make_shared<State>();
@@ -147,46 +190,25 @@ public:
         s->done = true;
         return Task(s);
     }
-    static Task FromException(std::exception_ptr e) {
-        auto s = std::make_shared<State>();
-        s->error = e;
-        s->done = true;
-        return Task(s);
-    }
+    static Task FromException(std::exception_ptr e) { return Task(Base::Failed(e)); }
 
-    bool IsCompleted() const { return state_ && state_->done; }
-    bool IsFaulted() const { return IsCompleted() && state_->error; }
-    bool IsCanceled() const {
-        if (!IsFaulted()) return false;
-        try { std::rethrow_exception(state_->error); } catch (const OperationCanceledException&) { return true; } catch (...) {}
-        return false;
-    }
-    std::exception_ptr Exception() const { return state_ ? state_->error : nullptr; }
     const T& Result() const {
-        if (!IsCompleted()) throw std::logic_error("task has not completed");
-        if (state_->error) std::rethrow_exception(state_->error);
+        this->ThrowIfNotSucceeded();
         return *state_->value;
     }
     // Runs `fn` with this task when it completes (at once if it has).
-    void ContinueWith(std::function<void(const Task&)> fn) const {
-        auto self = *this;
-        if (IsCompleted()) { fn(self); return; }
-        state_->continuations.push_back([self, fn] { fn(self); });
-    }
+    void ContinueWith(std::function<void(const Task&)> fn) const { this->ContinueWithSelf(*this, std::move(fn)); }
 
-    bool await_ready() const noexcept { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) const { state_->continuations.push_back([h] { h.resume(); }); }
     T await_resume() const {
         if (state_->error) std::rethrow_exception(state_->error);
         return *state_->value;
     }
-
-private:
-    std::shared_ptr<State> state_;
 };
 
 template <>
-class Task<void> {
+class Task<void> : public detail::TaskBase<void> {
+    using Base = detail::TaskBase<void>;
+
 public:
     using State = detail::TaskState<void>;
 
@@ -203,45 +225,20 @@ public:
     };
 
     Task() = default;
-    explicit Task(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    explicit Task(std::shared_ptr<State> s) : Base(std::move(s)) {}
     static Task CompletedTask() {
         auto s = std::make_shared<State>();
         s->done = true;
         return Task(s);
     }
-    static Task FromException(std::exception_ptr e) {
-        auto s = std::make_shared<State>();
-        s->error = e;
-        s->done = true;
-        return Task(s);
-    }
+    static Task FromException(std::exception_ptr e) { return Task(Base::Failed(e)); }
 
-    bool IsCompleted() const { return state_ && state_->done; }
-    bool IsFaulted() const { return IsCompleted() && state_->error; }
-    bool IsCanceled() const {
-        if (!IsFaulted()) return false;
-        try { std::rethrow_exception(state_->error); } catch (const OperationCanceledException&) { return true; } catch (...) {}
-        return false;
-    }
-    std::exception_ptr Exception() const { return state_ ? state_->error : nullptr; }
-    void Result() const {
-        if (!IsCompleted()) throw std::logic_error("task has not completed");
-        if (state_->error) std::rethrow_exception(state_->error);
-    }
-    void ContinueWith(std::function<void(const Task&)> fn) const {
-        auto self = *this;
-        if (IsCompleted()) { fn(self); return; }
-        state_->continuations.push_back([self, fn] { fn(self); });
-    }
+    void Result() const { ThrowIfNotSucceeded(); }
+    void ContinueWith(std::function<void(const Task&)> fn) const { ContinueWithSelf(*this, std::move(fn)); }
 
-    bool await_ready() const noexcept { return IsCompleted(); }
-    void await_suspend(std::coroutine_handle<> h) const { state_->continuations.push_back([h] { h.resume(); }); }
     void await_resume() const {
         if (state_->error) std::rethrow_exception(state_->error);
     }
-
-private:
-    std::shared_ptr<State> state_;
 };
 
 template <class T>
