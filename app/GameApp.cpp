@@ -31,6 +31,14 @@ std::string ResolveContentDir(const Options& o) {
     return std::string(TARN_SOURCE_DIR) + "/content";
 }
 
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A window needs a display server unless the user picked a video driver on purpose.
+bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER"); }
+
 std::string ResolveDataDir(const Options& o) {
     if (!o.dataDir.empty()) return o.dataDir;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tarn";
@@ -88,6 +96,10 @@ int Run(const Options& o) {
     std::unique_ptr<Engine::Surface> surface;
     Engine::WindowSurface* window = nullptr;
     if (!o.headless) {
+        if (!DisplayAvailable()) {
+            return Fail("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                        "To run without a display, use --headless (see --help).");
+        }
         Engine::WindowOptions wo;
         wo.width = o.width;
         wo.height = o.height;

@@ -14,8 +14,9 @@ struct RunResult {
 };
 
 // Runs the real program; arguments are passed through the shell, so keep them to plain tokens.
-RunResult RunTarn(const std::string& args) {
-    std::string cmd = std::string(TARN_BINARY_DIR) + "/app/tarn " + args + " 2>&1";
+RunResult RunTarn(const std::string& args, bool withoutDisplay = false) {
+    std::string prefix = withoutDisplay ? "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " : "";
+    std::string cmd = prefix + std::string(TARN_BINARY_DIR) + "/app/tarn " + args + " 2>&1";
     RunResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -62,6 +63,10 @@ TEST_F(HeadlessRunTest, BadCommandLinesAndMissingContentFailWithAMessage) {
     RunResult content = RunTarn("--headless --frames 1 --content " + Data("nowhere") + " --data-dir " + Data("d"));
     EXPECT_NE(content.exitCode, 0);
     EXPECT_NE(content.output.find("content folder not found"), std::string::npos);
+    RunResult noDisplay = RunTarn("--frames 1 --data-dir " + Data("d"), true);
+    EXPECT_NE(noDisplay.exitCode, 0);
+    EXPECT_NE(noDisplay.output.find("no display is available"), std::string::npos) << noDisplay.output;
+    EXPECT_NE(noDisplay.output.find("--headless"), std::string::npos);
     RunResult help = RunTarn("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos);
