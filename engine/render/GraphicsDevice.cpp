@@ -29,8 +29,10 @@ layout(location=5) in vec4 i_row2;
 layout(location=6) in vec4 i_color;
 layout(location=7) in vec4 i_emission;
 uniform mat4 u_viewProj;
+uniform vec3 u_cameraPos;
 out vec3 v_normal;
-out vec3 v_world;
+out vec3 v_toEye;
+out float v_distance;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_emission;
@@ -42,7 +44,8 @@ void main() {
     vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // Inverse-transpose for rotation and per-axis scale without a matrix inverse per vertex.
     v_normal = mat3(c0, c1, c2) * (a_normal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)));
-    v_world = world;
+    v_toEye = u_cameraPos - world;
+    v_distance = length(v_toEye);
     v_uv = a_uv;
     v_color = i_color;
     v_emission = i_emission.rgb;
@@ -50,14 +53,16 @@ void main() {
 }
 )";
 
-const char* kLitFs = R"(#version 300 es
+// Two variants from one source: with and without a texture, as a texture fetch per pixel is a
+// large part of a software rasteriser's cost and most surfaces here are plain colours.
+const char* kLitFs = R"(
 precision highp float;
 in vec3 v_normal;
-in vec3 v_world;
+in vec3 v_toEye;
+in float v_distance;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_emission;
-uniform vec3 u_cameraPos;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambientSky;
@@ -69,15 +74,18 @@ out vec4 o_color;
 void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+#ifdef TEXTURED
     vec4 base = v_color * texture(u_tex, v_uv);
+#else
+    vec4 base = v_color;
+#endif
     // Wrapped diffuse and a sky/ground ambient keep the shadow side soft and coloured.
     float wrap = clamp(dot(n, u_toLight) * 0.6 + 0.4, 0.0, 1.0);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    vec3 toEye = normalize(u_cameraPos - v_world);
-    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * 0.25;
-    vec3 col = base.rgb * (ambient + u_lightColor * wrap * wrap) + u_ambientSky * rim * base.rgb + v_emission;
-    float dist = length(v_world - u_cameraPos);
-    float f = clamp((dist - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0) * u_fogColor.a;
+    float facing = 1.0 - clamp(dot(n, v_toEye) / v_distance, 0.0, 1.0);
+    float rim = facing * facing * facing * 0.25;
+    vec3 col = base.rgb * (ambient * (1.0 + rim) + u_lightColor * (wrap * wrap)) + v_emission;
+    float f = clamp((v_distance - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0) * u_fogColor.a;
     o_color = vec4(mix(col, u_fogColor.rgb, f), base.a);
 }
 )";
@@ -104,7 +112,7 @@ uniform vec3 u_skyBottom;
 out vec4 o_color;
 void main() {
     float y = normalize(v_dir).y;
-    vec3 c = y >= 0.0 ? mix(u_skyHorizon, u_skyTop, pow(y, 0.7)) : mix(u_skyHorizon, u_skyBottom, pow(-y, 0.5));
+    vec3 c = y >= 0.0 ? mix(u_skyHorizon, u_skyTop, sqrt(y)) : mix(u_skyHorizon, u_skyBottom, sqrt(-y));
     o_color = vec4(c, 1.0);
 }
 )";
@@ -213,7 +221,9 @@ GraphicsDevice::GraphicsDevice() : generation_(g_nextGeneration++) {
     rendererName_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
-    if (!Build(lit_, kLitVs, kLitFs, "lit") || !Build(sky_, kSkyVs, kSkyFs, "sky") ||
+    const std::string litPlain = std::string("#version 300 es\n") + kLitFs;
+    const std::string litTextured = std::string("#version 300 es\n#define TEXTURED 1\n") + kLitFs;
+    if (!Build(lit_, kLitVs, litPlain.c_str(), "lit") || !Build(litTextured_, kLitVs, litTextured.c_str(), "textured") || !Build(sky_, kSkyVs, kSkyFs, "sky") ||
         !Build(blob_, kBlobVs, kBlobFs, "shadow") || !Build(particle_, kParticleVs, kParticleFs, "particle"))
         return;
 
@@ -241,7 +251,7 @@ GraphicsDevice::GraphicsDevice() : generation_(g_nextGeneration++) {
 GraphicsDevice::~GraphicsDevice() {
     // The context is about to go; everything made in it goes with it, so only the programs and
     // buffers this object made are freed explicitly.
-    for (Program* p : {&lit_, &sky_, &blob_, &particle_})
+    for (Program* p : {&lit_, &litTextured_, &sky_, &blob_, &particle_})
         if (p->id) glDeleteProgram(p->id);
     if (white_) glDeleteTextures(1, &white_);
     for (Stream* st : {&meshStream_, &blobStream_, &particleStream_})
@@ -469,19 +479,40 @@ void GraphicsDevice::StreamInstances(Stream& s, const void* data, std::size_t by
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void GraphicsDevice::DrawMeshBatches(const ViewParams& v, const DrawList& list, const std::vector<MeshBatch>& batches) {
+void GraphicsDevice::UseLit(const Program& p, const ViewParams& v) {
+    glUseProgram(p.id);
+    Uniform(p.viewProj, v.viewProjection);
+    Uniform(p.cameraPos, v.cameraPosition);
+    Uniform(p.toLight, v.toLight);
+    Uniform(p.lightColor, v.lightColor);
+    Uniform(p.ambientSky, v.ambientSky);
+    Uniform(p.ambientGround, v.ambientGround);
+    glUniform4f(p.fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b, v.fog ? 1.f : 0.f);
+    glUniform2f(p.fogRange, v.fogStart, v.fogEnd);
+    if (p.tex >= 0) glUniform1i(p.tex, 0);
+}
+
+void GraphicsDevice::DrawMeshBatches(const ViewParams& v, const std::vector<MeshBatch>& batches) {
     const std::size_t stride = sizeof(MeshInstance);
     bool culling = true;
     glEnable(GL_CULL_FACE);
+    const Program* bound = nullptr;
     for (const MeshBatch& b : batches) {
         if (!b.mesh || b.count <= 0 || !PrepareMesh(*b.mesh)) continue;
+        const Program& want = b.texture ? litTextured_ : lit_;
+        if (bound != &want) {
+            UseLit(want, v);
+            bound = &want;
+        }
         if (b.doubleSided == culling) {
             culling = !b.doubleSided;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         }
         auto& h = b.mesh->gpu();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureName(b.texture));
+        if (b.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureName(b.texture));
+        }
         glBindVertexArray(h.vao);
         glBindBuffer(GL_ARRAY_BUFFER, meshStream_.vbo);
         std::size_t base = static_cast<std::size_t>(b.first) * stride;
@@ -522,25 +553,9 @@ void GraphicsDevice::DrawView(const ViewParams& v, const DrawList& list) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    Color fog = v.fogColor;
-    fog.a = v.fog ? 1.f : 0.f;
-    auto setLit = [&] {
-        glUseProgram(lit_.id);
-        Uniform(lit_.viewProj, v.viewProjection);
-        Uniform(lit_.cameraPos, v.cameraPosition);
-        Uniform(lit_.toLight, v.toLight);
-        Uniform(lit_.lightColor, v.lightColor);
-        Uniform(lit_.ambientSky, v.ambientSky);
-        Uniform(lit_.ambientGround, v.ambientGround);
-        glUniform4f(lit_.fogColor, fog.r, fog.g, fog.b, fog.a);
-        glUniform2f(lit_.fogRange, v.fogStart, v.fogEnd);
-        glUniform1i(lit_.tex, 0);
-    };
-
     if (!list.instances.empty()) {
         StreamInstances(meshStream_, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
-        setLit();
-        DrawMeshBatches(v, list, list.opaque);
+        DrawMeshBatches(v, list.opaque);
     }
 
     // Ground shadows lie on whatever is already drawn; they darken, they never hide.
@@ -588,8 +603,7 @@ void GraphicsDevice::DrawView(const ViewParams& v, const DrawList& list) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        setLit();
-        DrawMeshBatches(v, list, list.transparent);
+        DrawMeshBatches(v, list.transparent);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -69,13 +69,14 @@ private:
         std::size_t capacity = 0;
     };
     void StreamInstances(Stream& s, const void* data, std::size_t bytes);
-    void DrawMeshBatches(const ViewParams& v, const DrawList& list, const std::vector<MeshBatch>& batches);
+    void DrawMeshBatches(const ViewParams& v, const std::vector<MeshBatch>& batches);
+    void UseLit(const Program& p, const ViewParams& v);
 
     std::string error_;
     std::string rendererName_;
     std::uint64_t generation_;
     int maxSamples_ = 0;
-    Program lit_, sky_, blob_, particle_;
+    Program lit_, litTextured_, sky_, blob_, particle_;
     std::uint32_t white_ = 0;
     // One stream per kind, so uploading one never overwrites what a later pass still reads.
     Stream meshStream_, blobStream_, particleStream_;

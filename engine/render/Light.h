@@ -31,7 +31,7 @@ protected:
 private:
     LightType type_ = LightType::Directional;
     Color color_{1.f, 0.97f, 0.92f, 1};
-    float intensity_ = 1.f;
+    float intensity_ = 0.85f;
 };
 
 // A soft dark disc on the ground under its object: a cheap shadow that reads well from above.

@@ -9,7 +9,9 @@ namespace Engine {
 struct OffscreenOptions {
     int width = 1280;
     int height = 720;
-    int samples = 4;  // multisampling, lowered to what the GPU offers; 0 for none
+    // Multisampling, lowered to what the GPU offers. Off by default: on the software rasteriser
+    // resolving a 4x picture costs more than drawing it; 4 gives smoother single screenshots.
+    int samples = 0;
 };
 
 // A picture in memory drawn by an EGL context that needs no display (Mesa's surfaceless platform):

@@ -21,7 +21,8 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Play() {
-    if (!emitting_) {
+    bool restart = !emitting_;
+    if (restart) {
         elapsed_ = 0.f;
         cycleTime_ = 0.f;
         rateCarry_ = 0.f;
@@ -30,6 +31,11 @@ void ParticleSystem::Play() {
     }
     playing_ = true;
     emitting_ = true;
+    if (restart && main_.prewarm && main_.looping) {
+        // One cycle in frame-sized steps, so the particles spread as they would have.
+        const float step = 1.f / 30.f;
+        for (float t = 0; t < main_.duration; t += step) Simulate(step);
+    }
 }
 
 void ParticleSystem::Stop(bool clear) {

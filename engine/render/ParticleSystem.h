@@ -49,6 +49,7 @@ public:
         float duration = 1.f;
         bool looping = false;
         bool playOnAwake = true;
+        bool prewarm = false;  // a looping effect starts as if it had already run one cycle
         float startDelay = 0.f;
         MinMaxFloat startLifetime{0.8f, 1.2f};
         MinMaxFloat startSpeed{2.f, 4.f};
@@ -108,6 +109,7 @@ public:
         v("duration", main_.duration);
         v("looping", main_.looping);
         v("playOnAwake", main_.playOnAwake);
+        v("prewarm", main_.prewarm);
         v("startDelay", main_.startDelay);
         v("startLifetime", main_.startLifetime);
         v("startSpeed", main_.startSpeed);

@@ -7,8 +7,8 @@ namespace Engine {
 // The scene's look that is not tied to one object: ambient light, sky gradient, fog and ground
 // shadow tint. One set per runtime; a RenderEnvironment component in a scene sets it from data.
 struct RenderSettings {
-    Color ambientSkyColor{0.62f, 0.68f, 0.80f, 1};
-    Color ambientGroundColor{0.42f, 0.38f, 0.36f, 1};
+    Color ambientSkyColor{0.48f, 0.54f, 0.68f, 1};
+    Color ambientGroundColor{0.40f, 0.36f, 0.32f, 1};
     Color skyTopColor{0.36f, 0.62f, 0.95f, 1};
     Color skyHorizonColor{0.82f, 0.91f, 1.0f, 1};
     Color skyBottomColor{0.90f, 0.92f, 0.95f, 1};

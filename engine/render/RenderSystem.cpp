@@ -1,7 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -68,20 +67,6 @@ struct Frustum {
     }
 };
 
-struct GroupKey {
-    const Mesh* mesh;
-    const Texture2D* texture;
-    bool doubleSided;
-    bool operator==(const GroupKey&) const = default;
-};
-struct GroupKeyHash {
-    std::size_t operator()(const GroupKey& k) const {
-        auto h = std::hash<const void*>()(k.mesh);
-        h ^= std::hash<const void*>()(k.texture) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h ^ static_cast<std::size_t>(k.doubleSided);
-    }
-};
-
 MeshInstance MakeInstance(const Matrix4& m, const Material& mat) {
     MeshInstance inst;
     inst.row0 = Vector4(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -95,6 +80,12 @@ MeshInstance MakeInstance(const Matrix4& m, const Material& mat) {
 }
 
 }  // namespace
+
+std::size_t RenderSystem::GroupKeyHash::operator()(const GroupKey& k) const {
+    auto h = std::hash<const void*>()(k.mesh);
+    h ^= std::hash<const void*>()(k.texture) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h ^ static_cast<std::size_t>(k.doubleSided);
+}
 
 RenderSystem::~RenderSystem() {
     // The runtime is ending; a surface that outlives it must not call back here.
@@ -233,78 +224,63 @@ void RenderSystem::BuildDrawList(const Camera& cam, ViewParams& v, DrawList& lis
     const int mask = cam.cullingMask();
 
     // Opaque meshes: one batch per (mesh, texture, sidedness), filled with a counting sort.
-    static thread_local std::unordered_map<GroupKey, int, GroupKeyHash> groupOf;
-    groupOf.clear();
-    std::vector<GroupKey> groups;
+    groupOf_.clear();
+    groups_.clear();
     sort_.clear();
     scratch_.clear();
-    struct Clear {
-        const Mesh* mesh;
-        const Texture2D* tex;
-        bool ds;
-    };
-    std::vector<std::pair<float, int>> transparentOrder;
-    std::vector<Clear> transparentKeys;
-    std::vector<MeshInstance> transparentInst;
+    transparent_.clear();
     for (Renderer* r : renderers_) {
-        auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh()) continue;
-        GameObject* go = mr->gameObject();
+        const Mesh* mesh = r->drawMesh();
+        if (!mesh || mesh->triangleCount() == 0) continue;
+        GameObject* go = r->gameObject();
         if (!((mask >> (go->layer() & 31)) & 1)) continue;
-        const Mesh* mesh = mr->mesh().get();
-        if (mesh->triangleCount() == 0) continue;
-        Matrix4 m = mr->transform()->localToWorldMatrix();
+        Matrix4 m = r->transform()->localToWorldMatrix();
         const Bounds& lb = mesh->bounds();
         Vector3 c = Vector3(m * Vector4(lb.center, 1.f));
         float scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
         if (!frustum.Intersects(c, glm::length(lb.extents) * scale)) continue;
-        const Material& mat = mr->sharedMaterial() ? *mr->sharedMaterial() : *Material::Default();
+        const Material& mat = r->sharedMaterial() ? *r->sharedMaterial() : *Material::Default();
         if (mat.isTransparent()) {
             Vector3 d = c - v.cameraPosition;
-            transparentOrder.emplace_back(glm::dot(d, d), static_cast<int>(transparentInst.size()));
-            transparentKeys.push_back({mesh, mat.mainTexture().get(), mat.doubleSided()});
-            transparentInst.push_back(MakeInstance(m, mat));
+            transparent_.push_back({glm::dot(d, d), mesh, mat.mainTexture().get(), mat.doubleSided(), MakeInstance(m, mat)});
             continue;
         }
         GroupKey key{mesh, mat.mainTexture().get(), mat.doubleSided()};
-        auto [it, inserted] = groupOf.try_emplace(key, static_cast<int>(groups.size()));
-        if (inserted) groups.push_back(key);
-        sort_.push_back({static_cast<std::uint64_t>(it->second), 0.f, static_cast<int>(scratch_.size())});
+        auto [it, inserted] = groupOf_.try_emplace(key, static_cast<int>(groups_.size()));
+        if (inserted) groups_.push_back(key);
+        sort_.push_back(it->second);
         scratch_.push_back(MakeInstance(m, mat));
     }
-    std::vector<int> counts(groups.size() + 1, 0);
-    for (auto& s : sort_) ++counts[s.key + 1];
-    for (std::size_t g = 1; g < counts.size(); ++g) counts[g] += counts[g - 1];
+    counts_.assign(groups_.size() + 1, 0);
+    for (int g : sort_) ++counts_[g + 1];
+    for (std::size_t g = 1; g < counts_.size(); ++g) counts_[g] += counts_[g - 1];
     list.instances.resize(scratch_.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
         MeshBatch b;
-        b.mesh = groups[g].mesh;
-        b.texture = groups[g].texture;
-        b.doubleSided = groups[g].doubleSided;
-        b.first = counts[g];
-        b.count = counts[g + 1] - counts[g];
+        b.mesh = groups_[g].mesh;
+        b.texture = groups_[g].texture;
+        b.doubleSided = groups_[g].doubleSided;
+        b.first = counts_[g];
+        b.count = counts_[g + 1] - counts_[g];
         list.opaque.push_back(b);
     }
-    {
-        std::vector<int> cursor(counts.begin(), counts.end() - 1);
-        for (auto& s : sort_) list.instances[cursor[s.key]++] = scratch_[s.source];
-    }
+    for (std::size_t i = 0; i < sort_.size(); ++i) list.instances[counts_[sort_[i]]++] = scratch_[i];
 
     // Transparent meshes after them, farthest first, merged where neighbours share a batch.
-    std::sort(transparentOrder.begin(), transparentOrder.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [dist, idx] : transparentOrder) {
-        const Clear& k = transparentKeys[idx];
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const TransparentItem& a, const TransparentItem& b) { return a.distance2 > b.distance2; });
+    for (const TransparentItem& t : transparent_) {
         int at = static_cast<int>(list.instances.size());
-        list.instances.push_back(transparentInst[idx]);
+        list.instances.push_back(t.instance);
         if (!list.transparent.empty()) {
             MeshBatch& last = list.transparent.back();
-            if (last.mesh == k.mesh && last.texture == k.tex && last.doubleSided == k.ds && last.first + last.count == at) {
+            if (last.mesh == t.mesh && last.texture == t.texture && last.doubleSided == t.doubleSided &&
+                last.first + last.count == at) {
                 ++last.count;
                 continue;
             }
         }
-        list.transparent.push_back({k.mesh, k.tex, at, 1, k.ds});
+        list.transparent.push_back({t.mesh, t.texture, at, 1, t.doubleSided});
     }
 
     for (BlobShadow* b : shadows_) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -16,6 +17,8 @@ class Renderer;
 class Light;
 class BlobShadow;
 class ParticleSystem;
+class Mesh;
+class Texture2D;
 
 // What an overlay pass is given: the surface's framebuffer is bound, the viewport covers it, and
 // depth test, culling, blending and scissor are off.
@@ -110,15 +113,29 @@ private:
     std::vector<std::function<void(const Image&)>> captures_;
 
     // Reused every frame so that drawing allocates nothing once warmed up.
-    DrawList list_;
-    struct SortItem {
-        std::uint64_t key;
-        float depth;
-        int source;
+    struct GroupKey {
+        const Mesh* mesh;
+        const Texture2D* texture;
+        bool doubleSided;
+        bool operator==(const GroupKey&) const = default;
     };
-    std::vector<SortItem> sort_;
+    struct GroupKeyHash {
+        std::size_t operator()(const GroupKey& k) const;
+    };
+    struct TransparentItem {
+        float distance2;
+        const Mesh* mesh;
+        const Texture2D* texture;
+        bool doubleSided;
+        MeshInstance instance;
+    };
+    DrawList list_;
+    std::unordered_map<GroupKey, int, GroupKeyHash> groupOf_;
+    std::vector<GroupKey> groups_;
+    std::vector<int> sort_;
+    std::vector<int> counts_;
     std::vector<MeshInstance> scratch_;
-    std::vector<const void*> keyMeshes_;
+    std::vector<TransparentItem> transparent_;
 
     int drawCalls_ = 0, triangles_ = 0;
     long framesDrawn_ = 0;

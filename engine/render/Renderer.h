@@ -21,6 +21,8 @@ public:
 
     // World-space box around what is drawn.
     virtual Bounds bounds() const = 0;
+    // The mesh the renderer draws with its material (null: nothing to draw).
+    virtual const Mesh* drawMesh() const = 0;
     bool isVisible() const { return isActiveAndEnabled(); }
 
     int renderIndex = -1;  // index in the render system's list
@@ -40,6 +42,7 @@ public:
     void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
     void SetPrimitive(PrimitiveType type) { mesh_ = Mesh::Primitive(type); }
     Bounds bounds() const override;
+    const Mesh* drawMesh() const override { return mesh_.get(); }
 
     template <class V>
     void VisitFields(V& v) {

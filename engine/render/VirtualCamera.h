@@ -1,11 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/core/Object.h"
 
 namespace Engine {
-
-class Transform;
 
 enum class FollowOffsetSpace { World = 0, Target = 1 };
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -63,9 +65,24 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const WindowOptions& o, std
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#if defined(__linux__)
+    // Left to itself SDL falls back to its offscreen driver when there is no display, which
+    // "opens" a window nobody can see. Only drivers that show something are tried, unless the
+    // user names a driver.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen) {
+        std::string drivers;
+        if (const char* d = std::getenv("DISPLAY"); d && *d) drivers += "x11,";
+        if (const char* d = std::getenv("WAYLAND_DISPLAY"); d && *d) drivers += "wayland,";
+        drivers += "KMSDRM";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display is available (") + SDL_GetError() +
-                "); run with --headless to play without a window";
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        std::string why = (!x || !*x) && (!w || !*w) ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : SDL_GetError();
+        error = "no display is available (" + why + ")";
         return nullptr;
     }
     std::unique_ptr<WindowSurface> w(new WindowSurface());

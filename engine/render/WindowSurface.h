@@ -20,7 +20,8 @@ struct WindowOptions {
 // focus events go to the input module; its drawable size is reported as the screen size.
 class WindowSurface final : public Surface {
 public:
-    // Null with `error` set when no window can be opened (e.g. no display is available).
+    // Null with `error` set when no window can be opened; without a display the error starts
+    // with "no display is available".
     static std::unique_ptr<WindowSurface> Create(const WindowOptions& options, std::string& error);
     ~WindowSurface() override;
 
