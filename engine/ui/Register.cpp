@@ -18,6 +18,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VectorSprite.h"
 
 namespace Engine {
 
@@ -40,7 +41,12 @@ void RegisterUiComponents() {
     r.Register<UI::ContentSizeFitter>("ContentSizeFitter");
     r.Register<UI::LayoutElement>("LayoutElement");
 
-    Assets::RegisterLoader<Sprite>([](const std::string& file, std::string& error) { return Sprite::LoadFile(file, error); });
+    // "name.sprite.json" files describe pictures drawn from shapes; anything else is a PNG.
+    Assets::RegisterLoader<Sprite>([](const std::string& file, std::string& error) {
+        constexpr std::string_view kVector = ".sprite.json";
+        bool vector = file.size() >= kVector.size() && file.compare(file.size() - kVector.size(), kVector.size(), kVector) == 0;
+        return vector ? VectorSprite::LoadFile(file, error) : Sprite::LoadFile(file, error);
+    });
     Assets::RegisterLoader<Font>([](const std::string& file, std::string& error) -> std::shared_ptr<Font> {
         auto font = Font::LoadFile(file, error);
         // A font from content still needs the characters it lacks (Japanese labels in a Latin font).

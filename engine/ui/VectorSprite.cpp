@@ -1,0 +1,317 @@
+#include "engine/ui/VectorSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextLayout.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+
+struct Paint {
+    bool gradient = false;
+    Color top, bottom;
+    Color At(float t) const {  // t: 0 bottom .. 1 top
+        if (!gradient) return top;
+        t = Mathf::Clamp01(t);
+        return {bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t, bottom.b + (top.b - bottom.b) * t,
+                bottom.a + (top.a - bottom.a) * t};
+    }
+};
+
+bool ReadColor(const nlohmann::json& v, Color& out, std::string& error, const std::string& where) {
+    if (!v.is_string() || !UI::ParseHtmlColor(v.get<std::string>(), out)) {
+        error = where + ": expected a colour such as \"#ff8800\" or \"white\"";
+        return false;
+    }
+    return true;
+}
+
+bool ReadNumbers(const nlohmann::json& v, std::size_t n, float* out, std::string& error, const std::string& where) {
+    if (!v.is_array() || v.size() != n) {
+        error = where + ": expected " + std::to_string(n) + " numbers";
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!v[i].is_number()) {
+            error = where + ": expected " + std::to_string(n) + " numbers";
+            return false;
+        }
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadPaint(const nlohmann::json& shape, const char* key, Paint& out, bool& present, std::string& error,
+               const std::string& where) {
+    present = false;
+    if (auto it = shape.find(key); it != shape.end()) {
+        present = true;
+        return ReadColor(*it, out.top, error, where + "." + key) && (out.bottom = out.top, true);
+    }
+    if (std::string(key) == "fill") {
+        if (auto g = shape.find("gradient"); g != shape.end()) {
+            present = true;
+            out.gradient = true;
+            if (!g->is_object() || !g->contains("top") || !g->contains("bottom")) {
+                error = where + ".gradient: expected {\"top\": colour, \"bottom\": colour}";
+                return false;
+            }
+            return ReadColor((*g)["top"], out.top, error, where + ".gradient.top") &&
+                   ReadColor((*g)["bottom"], out.bottom, error, where + ".gradient.bottom");
+        }
+    }
+    return true;
+}
+
+// Straight-alpha "over".
+void Blend(Color32& dst, const Color& src, float coverage) {
+    float a = Mathf::Clamp01(src.a * coverage);
+    if (a <= 0) return;
+    float da = dst.a / 255.f;
+    float oa = a + da * (1 - a);
+    auto mix = [&](float s, std::uint8_t d) { return (s * a + d / 255.f * da * (1 - a)) / oa; };
+    dst.r = static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(mix(src.r, dst.r)) * 255));
+    dst.g = static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(mix(src.g, dst.g)) * 255));
+    dst.b = static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(mix(src.b, dst.b)) * 255));
+    dst.a = static_cast<std::uint8_t>(std::lround(oa * 255));
+}
+
+float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
+    Vector2 ab = b - a;
+    float t = glm::dot(ab, ab) > 0 ? Mathf::Clamp01(glm::dot(p - a, ab) / glm::dot(ab, ab)) : 0.f;
+    return glm::length(p - (a + ab * t));
+}
+
+}  // namespace
+
+bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& error) {
+    if (!doc.is_object()) {
+        error = "expected an object";
+        return false;
+    }
+    float size[2];
+    if (!doc.contains("size") || !ReadNumbers(doc["size"], 2, size, error, "size")) {
+        if (error.empty()) error = "size: expected [width, height]";
+        return false;
+    }
+    int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+        error = "size: each side must be 1.." + std::to_string(kMaxSide);
+        return false;
+    }
+    auto shapes = doc.find("shapes");
+    if (shapes == doc.end() || !shapes->is_array()) {
+        error = "shapes: expected a list";
+        return false;
+    }
+    out = Image(w, h);
+    std::vector<Color32> px(static_cast<std::size_t>(w) * h);
+    bool cleared = false;
+
+    for (std::size_t i = 0; i < shapes->size(); ++i) {
+        const auto& s = (*shapes)[i];
+        std::string where = "shapes[" + std::to_string(i) + "]";
+        if (!s.is_object() || !s.contains("type") || !s["type"].is_string()) {
+            error = where + ": expected an object with a \"type\"";
+            return false;
+        }
+        std::string type = s["type"].get<std::string>();
+        struct Paint fill, stroke;
+        bool hasFill = false, hasStroke = false;
+        if (!ReadPaint(s, "fill", fill, hasFill, error, where) || !ReadPaint(s, "stroke", stroke, hasStroke, error, where))
+            return false;
+        float strokeWidth = s.value("strokeWidth", 0.f);
+        float opacity = Mathf::Clamp01(s.value("opacity", 1.f));
+        if (!hasStroke) strokeWidth = 0;
+        // Transparent pixels take the first colour so that filtering leaves no dark fringe.
+        if (!cleared && hasFill) {
+            Color c = fill.At(0.5f);
+            for (auto& p : px) p = Color32{static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
+                                           static_cast<std::uint8_t>(c.b * 255), 0};
+            cleared = true;
+        }
+
+        if (type == "text") {
+            if (!s.contains("text") || !s["text"].is_string()) {
+                error = where + ".text: expected a string";
+                return false;
+            }
+            float centre[2];
+            if (!s.contains("center") || !ReadNumbers(s["center"], 2, centre, error, where + ".center")) {
+                if (error.empty()) error = where + ".center: expected [x, y]";
+                return false;
+            }
+            auto font = FontLibrary::DefaultFont();
+            if (!font) continue;  // logged once by the library; the rest of the picture still paints
+            int pxSize = std::clamp(static_cast<int>(s.value("size", 32.f)), 4, 256);
+            auto chars = UI::DecodeUtf8(s["text"].get<std::string>());
+            float width = 0;
+            for (char32_t c : chars) width += font->Advance(c, pxSize);
+            font->ApplyPages();
+            float pen = centre[0] - width * 0.5f;
+            float baseline = centre[1] - (font->Ascent(pxSize) + font->Descent(pxSize)) * 0.5f;
+            for (char32_t c : chars) {
+                const Glyph& g = font->GetGlyph(c, pxSize);
+                font->ApplyPages();
+                if (g.drawable) {
+                    const Texture2D* page = font->page(g.page);
+                    int gx0 = static_cast<int>(std::lround(g.uv.x * Font::kPageSize));
+                    int gy0 = static_cast<int>(std::lround(g.uv.y * Font::kPageSize));
+                    int gw = static_cast<int>(g.x1 - g.x0), gh = static_cast<int>(g.y1 - g.y0);
+                    int ox = static_cast<int>(std::lround(pen + g.x0)), oy = static_cast<int>(std::lround(baseline + g.y0));
+                    for (int y = 0; y < gh; ++y)
+                        for (int x = 0; x < gw; ++x) {
+                            int tx = ox + x, ty = oy + y;
+                            if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                            float cov = page->GetPixel(gx0 + x, gy0 + y).a;
+                            Color c2 = fill.At(static_cast<float>(y) / std::max(gh - 1, 1));
+                            c2.a *= opacity;
+                            Blend(px[static_cast<std::size_t>(ty) * w + tx], c2, cov);
+                        }
+                }
+                pen += g.advance;
+            }
+            continue;
+        }
+
+        // Signed distance to the shape's edge (negative inside) and the shape's vertical extent.
+        std::function<float(Vector2)> sdf;
+        float bottom = 0, top = static_cast<float>(h);
+        if (type == "roundedRect" || type == "ellipse") {
+            float r[4];
+            if (!s.contains("rect") || !ReadNumbers(s["rect"], 4, r, error, where + ".rect")) {
+                if (error.empty()) error = where + ".rect: expected [x, y, width, height]";
+                return false;
+            }
+            Vector2 c(r[0] + r[2] * 0.5f, r[1] + r[3] * 0.5f), half(r[2] * 0.5f, r[3] * 0.5f);
+            bottom = r[1];
+            top = r[1] + r[3];
+            if (type == "roundedRect") {
+                float radius = std::clamp(s.value("radius", 0.f), 0.f, std::min(half.x, half.y));
+                sdf = [c, half, radius](Vector2 p) {
+                    Vector2 q = glm::abs(p - c) - (half - Vector2(radius));
+                    return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+                };
+            } else {
+                sdf = [c, half](Vector2 p) {
+                    Vector2 k = (p - c) / glm::max(half, Vector2(1e-3f));
+                    return (glm::length(k) - 1.f) * std::min(half.x, half.y);
+                };
+            }
+        } else if (type == "polygon") {
+            auto pts = s.find("points");
+            if (pts == s.end() || !pts->is_array() || pts->size() < 3) {
+                error = where + ".points: expected at least three [x, y] points";
+                return false;
+            }
+            std::vector<Vector2> poly;
+            for (std::size_t k = 0; k < pts->size(); ++k) {
+                float xy[2];
+                if (!ReadNumbers((*pts)[k], 2, xy, error, where + ".points[" + std::to_string(k) + "]")) return false;
+                poly.emplace_back(xy[0], xy[1]);
+            }
+            bottom = 1e9f;
+            top = -1e9f;
+            for (auto& p : poly) {
+                bottom = std::min(bottom, p.y);
+                top = std::max(top, p.y);
+            }
+            sdf = [poly](Vector2 p) {
+                float d = 1e30f;
+                bool inside = false;
+                for (std::size_t a = 0, b = poly.size() - 1; a < poly.size(); b = a++) {
+                    d = std::min(d, SegmentDistance(p, poly[a], poly[b]));
+                    if ((poly[a].y > p.y) != (poly[b].y > p.y) &&
+                        p.x < (poly[b].x - poly[a].x) * (p.y - poly[a].y) / (poly[b].y - poly[a].y) + poly[a].x)
+                        inside = !inside;
+                }
+                return inside ? -d : d;
+            };
+        } else {
+            error = where + ".type: unknown shape \"" + type + "\" (roundedRect, ellipse, polygon, text)";
+            return false;
+        }
+
+        float span = std::max(top - bottom, 1e-3f);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Vector2 p(x + 0.5f, y + 0.5f);
+                float d = sdf(p);
+                if (d > 1.f) continue;
+                float t = (p.y - bottom) / span;
+                Color32& dst = px[static_cast<std::size_t>(y) * w + x];
+                float inside = Mathf::Clamp01(0.5f - d);
+                if (hasFill) {
+                    Color c = fill.At(t);
+                    c.a *= opacity;
+                    Blend(dst, c, inside);
+                }
+                if (strokeWidth > 0) {
+                    float band = inside - Mathf::Clamp01(0.5f - (d + strokeWidth));
+                    Color c = stroke.At(t);
+                    c.a *= opacity;
+                    Blend(dst, c, band);
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        out.rgba[i * 4 + 0] = px[i].r;
+        out.rgba[i * 4 + 1] = px[i].g;
+        out.rgba[i * 4 + 2] = px[i].b;
+        out.rgba[i * 4 + 3] = px[i].a;
+    }
+    return true;
+}
+
+std::shared_ptr<Sprite> VectorSprite::FromJson(const nlohmann::json& doc, const std::string& name, std::string& error) {
+    Image img;
+    if (!Paint(doc, img, error)) return nullptr;
+    Vector4 border(0);
+    if (auto it = doc.find("border"); it != doc.end()) {
+        float b[4];
+        if (!ReadNumbers(*it, 4, b, error, "border")) return nullptr;
+        border = {b[0], b[1], b[2], b[3]};
+    }
+    float ppu = doc.value("pixelsPerUnit", 100.f);
+    auto tex = std::make_shared<Texture2D>(img.width, img.height);
+    std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
+    std::memcpy(px.data(), img.rgba.data(), img.rgba.size());
+    tex->SetPixels32(px);
+    tex->SetWrapMode(TextureWrapMode::Clamp);
+    tex->SetName(name);
+    tex->Apply(false);
+    Rect r{0, 0, static_cast<float>(img.width), static_cast<float>(img.height)};
+    auto sprite = Sprite::Create(tex, r, {0.5f, 0.5f}, ppu, border);
+    if (sprite) sprite->SetName(name);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> VectorSprite::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open the file";
+        return nullptr;
+    }
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+        return nullptr;
+    }
+    auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return FromJson(doc, name, error);
+}
+
+}  // namespace Engine
