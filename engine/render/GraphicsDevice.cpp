@@ -214,7 +214,6 @@ void Uniform(int loc, const Matrix4& m) {
 }  // namespace
 
 GraphicsDevice::GraphicsDevice() : generation_(g_nextGeneration++) {
-    previous_ = g_current;
     g_current = this;
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -259,7 +258,9 @@ GraphicsDevice::~GraphicsDevice() {
     if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    if (g_current == this) g_current = previous_;
+    // Not the device that was current before: it may be gone by now. The next surface to draw
+    // makes its own device current again.
+    if (g_current == this) g_current = nullptr;
 }
 
 GraphicsDevice* GraphicsDevice::Current() { return g_current; }

@@ -82,7 +82,6 @@ private:
     Stream meshStream_, blobStream_, particleStream_;
     std::uint32_t quadVbo_ = 0, quadVao_ = 0, emptyVao_ = 0;
     int drawCalls_ = 0, triangles_ = 0;
-    GraphicsDevice* previous_ = nullptr;
 };
 
 }  // namespace Engine
