@@ -32,7 +32,6 @@ uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
 out vec3 v_normal;
 out vec3 v_toEye;
-out float v_distance;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_emission;
@@ -44,8 +43,9 @@ void main() {
     vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // Inverse-transpose for rotation and per-axis scale without a matrix inverse per vertex.
     v_normal = mat3(c0, c1, c2) * (a_normal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)));
+    // The distance itself is not linear across a triangle (a ground plane's corners are far
+    // away while its middle is near), so only the vector is interpolated.
     v_toEye = u_cameraPos - world;
-    v_distance = length(v_toEye);
     v_uv = a_uv;
     v_color = i_color;
     v_emission = i_emission.rgb;
@@ -59,7 +59,6 @@ const char* kLitFs = R"(
 precision highp float;
 in vec3 v_normal;
 in vec3 v_toEye;
-in float v_distance;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_emission;
@@ -82,10 +81,11 @@ void main() {
     // Wrapped diffuse and a sky/ground ambient keep the shadow side soft and coloured.
     float wrap = clamp(dot(n, u_toLight) * 0.6 + 0.4, 0.0, 1.0);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    float facing = 1.0 - clamp(dot(n, v_toEye) / v_distance, 0.0, 1.0);
+    float distance = length(v_toEye);
+    float facing = 1.0 - clamp(dot(n, v_toEye) / distance, 0.0, 1.0);
     float rim = facing * facing * facing * 0.25;
     vec3 col = base.rgb * (ambient * (1.0 + rim) + u_lightColor * (wrap * wrap)) + v_emission;
-    float f = clamp((v_distance - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0) * u_fogColor.a;
+    float f = clamp((distance - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0) * u_fogColor.a;
     o_color = vec4(mix(col, u_fogColor.rgb, f), base.a);
 }
 )";

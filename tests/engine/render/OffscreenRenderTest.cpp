@@ -203,3 +203,27 @@ TEST(RenderWithoutSurface, NoDrawPassAndProjectionsStillWork) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+// Fog by distance from the eye: a ground plane keeps its colour near the camera and fades into
+// the fog colour beyond the fog's end, even across one huge triangle.
+TEST_F(OffscreenScene, FogFadesFarGroundIntoTheFogColour) {
+    auto& fog = RenderSettings::Current();
+    fog.fog = true;
+    fog.fogColor = Color(1, 0, 1, 1);
+    fog.fogStartDistance = 10;
+    fog.fogEndDistance = 30;
+    camera->transform()->SetPosition({0, 3, -5});
+    camera->transform()->SetRotation(Euler(12, 0, 0));
+    camera->SetFarClipPlane(500);
+    auto* ground = AddShape("Ground", PrimitiveType::Plane, {0, 0, 0}, Color::Green());
+    ground->transform()->SetLocalScale({40, 1, 40});
+    Image img = Frame();
+    Color32 nearPx = At(img, camera->WorldToScreenPoint({0, 0, 0}));
+    Color32 farPx = At(img, camera->WorldToScreenPoint({0, 0, 120}));
+    EXPECT_TRUE(IsGreenish(nearPx)) << int(nearPx.r) << "," << int(nearPx.g) << "," << int(nearPx.b);
+    EXPECT_EQ(farPx, (Color32{255, 0, 255, 255}));
+}
+
+}  // namespace RenderTest
