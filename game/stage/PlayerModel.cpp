@@ -1,0 +1,35 @@
+#include "game/stage/PlayerModel.h"
+
+#include "engine/core/Log.h"
+#include "game/flow/GameConfig.h"
+#include "game/gimmicks/GimmickModel.h"
+
+namespace Tarn {
+
+namespace {
+constexpr std::int32_t BillType = 1;
+
+// Read at each use: the debug menu may change it during the run.
+std::int32_t MaxItemStock() {
+    const GameConfig* config = GameConfig::Instance();
+    if (!config) {
+        Engine::Log::Error("PlayerModel: no game configuration; the player can carry nothing");
+        return 0;
+    }
+    return config->Player().MaxItemStock();
+}
+}  // namespace
+
+PlayerModel::PlayerModel() : itemStock_(std::make_shared<ItemStockModel>(true)) {
+    const std::int32_t max = MaxItemStock();
+    itemStock_->SetMax(max);
+    itemStock_->SetNewItem(std::make_shared<ItemModel>(BillType, 0, max));
+}
+
+void PlayerModel::SetStockItem(const GimmickModel& gimmick) {
+    const std::int32_t type = gimmick.ProduceItemType();
+    if (type == 0 || itemStock_->Get(type)) return;
+    itemStock_->SetNewItem(std::make_shared<ItemModel>(type, 0, MaxItemStock()));
+}
+
+}  // namespace Tarn
