@@ -10,6 +10,7 @@
 #include "engine/content/JsonRecord.h"
 #include "framework/network/NetworkConfig.h"
 #include "tools/tarn-devserver/DevServer.h"
+#include "tools/tarn-devserver/StaticFiles.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    // ---- static mode: the asset server (tools/tarn-devserver/StaticFiles.h) ----
+    if (argc >= 2 && std::strcmp(argv[1], "static") == 0) return Tarn::DevServer::RunStaticMode(argc, argv);
+    // ---- end of static mode ----
+
     Tarn::DevServer::Options options;
     std::string content;
     bool havePort = false, haveData = false, haveKey = false;
