@@ -73,7 +73,7 @@ Observable<T> ThrottleFirst(const Observable<T>& src, float seconds, bool ignore
                 o.onNext(v);
                 st->timer = Rx::Timer(seconds, ignoreTimeScale).Subscribe([st] { st->gate = false; });
             },
-            o.onError, o.onCompleted});
+            o.onError, o.onCompleted, o.onDetach});
         return Disposable([sub, st] { sub.Dispose(); st->timer.Dispose(); });
     });
 }
@@ -91,7 +91,7 @@ Observable<T> ThrottleFirstFrame(const Observable<T>& src, int frames) {
                 o.onNext(v);
                 st->timer = Rx::TimerFrame(frames).Subscribe([st] { st->gate = false; });
             },
-            o.onError, o.onCompleted});
+            o.onError, o.onCompleted, o.onDetach});
         return Disposable([sub, st] { sub.Dispose(); st->timer.Dispose(); });
     });
 }
@@ -105,7 +105,7 @@ Observable<T> DelayFrame(const Observable<T>& src, int frames) {
             [o, frames, pending](const T& v) {
                 pending->Add(Rx::TimerFrame(frames).Subscribe([o, v] { o.onNext(v); }));
             },
-            o.onError, o.onCompleted});
+            o.onError, o.onCompleted, o.onDetach});
         return Disposable([sub, pending] { sub.Dispose(); pending->Dispose(); });
     });
 }

@@ -23,6 +23,10 @@ struct Observer {
     std::function<void(const T&)> onNext;
     std::function<void(Error)> onError;
     std::function<void()> onCompleted;
+    // Called, without any notification to user code, by a source that ends its life without
+    // completing (a destroyed subject): the subscription can receive nothing more and lets go of
+    // what it holds.
+    std::function<void()> onDetach;
 };
 
 namespace detail {
@@ -32,17 +36,28 @@ struct Sink {
     Observer<T> observer;
     Disposable upstream;
     bool stopped = false;
+    int depth = 0;  // calls into the observer under way
 
-    // The observer is never cleared here: it may be the very callback that is running (a
-    // subscriber that disposes itself from its own onNext). It is released with the sink.
+    // Once stopped, the observer and the upstream handle are let go, which breaks the reference
+    // cycles a subscription forms with its source. Never while a call into the observer is under
+    // way: that call may be the very callback that stops it.
     void Next(const T& v) {
-        if (!stopped && observer.onNext) observer.onNext(v);
+        if (stopped || !observer.onNext) return;
+        struct Guard {
+            Sink& s;
+            ~Guard() {
+                if (--s.depth == 0 && s.stopped) s.Release();
+            }
+        } guard{*this};
+        ++depth;
+        observer.onNext(v);
     }
     void Fail(Error e) {
         if (stopped) return;
         stopped = true;
         auto onError = observer.onError;
         upstream.Dispose();
+        if (depth == 0) Release();
         if (onError) onError(e);
     }
     void Complete() {
@@ -50,11 +65,25 @@ struct Sink {
         stopped = true;
         auto onCompleted = observer.onCompleted;
         upstream.Dispose();
+        if (depth == 0) Release();
         if (onCompleted) onCompleted();
     }
     void Stop() {
         stopped = true;
-        upstream.Dispose();
+        auto up = upstream;
+        up.Dispose();
+        if (depth == 0) Release();
+    }
+    // The source ended without completing: stop, and tell whoever listens downstream.
+    void Detach() {
+        if (stopped) return;
+        auto onDetach = observer.onDetach;
+        Stop();
+        if (onDetach) onDetach();
+    }
+    void Release() {
+        observer = {};
+        upstream = Disposable();
     }
 };
 }  // namespace detail
@@ -79,6 +108,7 @@ public:
             [sink](const T& v) { sink->Next(v); },
             [sink](Error e) { sink->Fail(e); },
             [sink] { sink->Complete(); },
+            [sink] { sink->Detach(); },
         };
         Disposable up = (*subscribe_)(std::move(forward));
         if (sink->stopped) up.Dispose();
@@ -102,7 +132,7 @@ public:
         auto src = *this;
         return Observable([src, pred](Observer<T> o) {
             return src.Subscribe(Observer<T>{
-                [o, pred](const T& v) { if (pred(v)) o.onNext(v); }, o.onError, o.onCompleted});
+                [o, pred](const T& v) { if (pred(v)) o.onNext(v); }, o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -111,7 +141,7 @@ public:
         auto src = *this;
         return Observable<U>([src, fn](Observer<U> o) {
             return src.Subscribe(Observer<T>{
-                [o, fn](const T& v) { o.onNext(fn(v)); }, o.onError, o.onCompleted});
+                [o, fn](const T& v) { o.onNext(fn(v)); }, o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -123,7 +153,7 @@ public:
         auto src = *this;
         return Observable([src, action](Observer<T> o) {
             return src.Subscribe(Observer<T>{
-                [o, action](const T& v) { action(v); o.onNext(v); }, o.onError, o.onCompleted});
+                [o, action](const T& v) { action(v); o.onNext(v); }, o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -143,7 +173,7 @@ public:
                     o.onNext(v);
                     if (*left == 0 && o.onCompleted) o.onCompleted();
                 },
-                o.onError, o.onCompleted});
+                o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -163,7 +193,8 @@ public:
                 [o, got] {
                     if (*got) return;
                     if (o.onError) o.onError(std::make_exception_ptr(std::runtime_error("sequence contains no elements")));
-                }});
+                },
+                o.onDetach});
         });
     }
 
@@ -176,7 +207,7 @@ public:
                     if (*left > 0) { --*left; return; }
                     o.onNext(v);
                 },
-                o.onError, o.onCompleted});
+                o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -188,7 +219,7 @@ public:
                     if (pred(v)) o.onNext(v);
                     else if (o.onCompleted) o.onCompleted();
                 },
-                o.onError, o.onCompleted});
+                o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -202,7 +233,7 @@ public:
                     *last = v;
                     o.onNext(v);
                 },
-                o.onError, o.onCompleted});
+                o.onError, o.onCompleted, o.onDetach});
         });
     }
 
@@ -219,7 +250,7 @@ public:
             });
             if (*done) return Disposable::Empty();
             auto main = src.Subscribe(Observer<T>{
-                [o, done](const T& v) { if (!*done) o.onNext(v); }, o.onError, o.onCompleted});
+                [o, done](const T& v) { if (!*done) o.onNext(v); }, o.onError, o.onCompleted, o.onDetach});
             return Disposable([stopper, main] { stopper.Dispose(); main.Dispose(); });
         });
     }
@@ -233,17 +264,23 @@ public:
             struct State {
                 CompositeDisposable inners;
                 int active = 1;  // the source itself
+                bool anyCompleted = false;
             };
             auto st = std::make_shared<State>();
-            auto finishOne = [o, st] {
-                if (--st->active == 0 && o.onCompleted) o.onCompleted();
+            // A stream that detaches (its source died) counts as finished without completing.
+            auto finish = [o, st](bool completed) {
+                st->anyCompleted |= completed;
+                if (--st->active != 0) return;
+                if (st->anyCompleted) { if (o.onCompleted) o.onCompleted(); }
+                else if (o.onDetach) o.onDetach();
             };
             auto outer = src.Subscribe(Observer<T>{
-                [o, st, fn, finishOne](const T& v) {
+                [o, st, fn, finish](const T& v) {
                     ++st->active;
-                    st->inners.Add(fn(v).Subscribe(Observer<U>{o.onNext, o.onError, finishOne}));
+                    st->inners.Add(fn(v).Subscribe(
+                        Observer<U>{o.onNext, o.onError, [finish] { finish(true); }, [finish] { finish(false); }}));
                 },
-                o.onError, finishOne});
+                o.onError, [finish] { finish(true); }, [finish] { finish(false); }});
             return Disposable([st, outer] { outer.Dispose(); st->inners.Dispose(); });
         });
     }
@@ -251,13 +288,23 @@ public:
     // Merges values of several streams; completes when all have completed.
     static Observable Merge(std::vector<Observable> sources) {
         return Observable([sources](Observer<T> o) {
-            auto left = std::make_shared<int>(static_cast<int>(sources.size()));
+            struct Left {
+                int count;
+                bool anyCompleted = false;
+            };
+            auto left = std::make_shared<Left>(Left{static_cast<int>(sources.size())});
             auto subs = std::make_shared<CompositeDisposable>();
-            if (*left == 0 && o.onCompleted) o.onCompleted();
+            if (left->count == 0 && o.onCompleted) o.onCompleted();
+            // A source that detaches (it died) counts as finished without completing.
+            auto finish = [o, left](bool completed) {
+                left->anyCompleted |= completed;
+                if (--left->count != 0) return;
+                if (left->anyCompleted) { if (o.onCompleted) o.onCompleted(); }
+                else if (o.onDetach) o.onDetach();
+            };
             for (auto& s : sources) {
-                subs->Add(s.Subscribe(Observer<T>{o.onNext, o.onError, [o, left] {
-                    if (--*left == 0 && o.onCompleted) o.onCompleted();
-                }}));
+                subs->Add(s.Subscribe(
+                    Observer<T>{o.onNext, o.onError, [finish] { finish(true); }, [finish] { finish(false); }}));
             }
             return Disposable([subs] { subs->Dispose(); });
         });
@@ -274,7 +321,8 @@ public:
             auto sub = src.Subscribe(Observer<T>{
                 o.onNext,
                 [o, once](Error e) { if (o.onError) o.onError(e); once(); },
-                [o, once] { if (o.onCompleted) o.onCompleted(); once(); }});
+                [o, once] { if (o.onCompleted) o.onCompleted(); once(); },
+                [o, once] { if (o.onDetach) o.onDetach(); once(); }});
             return Disposable([sub, once] { sub.Dispose(); once(); });
         });
     }
@@ -286,7 +334,7 @@ public:
             auto sub = src.Subscribe(Observer<T>{
                 o.onNext,
                 [o, handler, inner](Error e) { *inner = handler(e).Subscribe(o); },
-                o.onCompleted});
+                o.onCompleted, o.onDetach});
             return Disposable([sub, inner] { sub.Dispose(); inner->Dispose(); });
         });
     }

@@ -12,6 +12,16 @@ template <class T>
 class Subject {
 public:
     Subject() : state_(std::make_shared<State>()) {}
+    // Observers still attached are detached without being notified.
+    ~Subject() {
+        auto entries = std::move(state_->entries);
+        state_->entries.clear();
+        for (auto& e : entries) {
+            e->alive = false;
+            if (e->observer.onDetach) e->observer.onDetach();
+            e->observer = {};
+        }
+    }
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
 
@@ -68,9 +78,13 @@ public:
             }
             auto entry = std::make_shared<Entry>(Entry{std::move(o), true});
             st->entries.push_back(entry);
-            return Disposable([weak, entry] {
-                entry->alive = false;
-                if (auto s = weak.lock()) std::erase(s->entries, entry);
+            // The subject owns its entries; the handle only points at its own.
+            std::weak_ptr<Entry> weakEntry = entry;
+            return Disposable([weak, weakEntry] {
+                auto e = weakEntry.lock();
+                if (!e) return;
+                e->alive = false;
+                if (auto s = weak.lock()) std::erase(s->entries, e);
             });
         });
     }

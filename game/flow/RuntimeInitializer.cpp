@@ -16,7 +16,10 @@ const std::string& RuntimeInitializer::Asset_Path() {
 
 void RuntimeInitializer::Install(Engine::Runtime& runtime) {
     runtime.beforeSceneLoad().Add([] { InitializeBeforeSceneLoad(); });
-    Engine::Runtime::OnShutdown([] { pending = Engine::Disposable(); });
+    Engine::Runtime::OnShutdown([] {
+        pending.Dispose();
+        pending = Engine::Disposable();
+    });
 }
 
 void RuntimeInitializer::InitializeBeforeSceneLoad() {

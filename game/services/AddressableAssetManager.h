@@ -33,7 +33,8 @@ public:
                 Engine::Log::Error(LoadFailedText() + " path = " + assetPath);
                 if (o.onError) o.onError(std::make_exception_ptr(AddressableAssetLoadException(error)));
             });
-            return Engine::Disposable([alive, request] { *alive = false; });
+            // The content module keeps the request until it completes; the handle only silences it.
+            return Engine::Disposable([alive] { *alive = false; });
         });
     }
 

@@ -88,8 +88,14 @@ TEST_F(LifetimeTest, ChildrenAreDestroyedWithTheirParentAndOnDestroyRunsOnce) {
     Ref<Probe> rc(pc), rg(pg);
     rt.Step(1 / 60.f);
     log.clear();
-    Destroy(parent);
-    Destroy(child);  // destroying twice in one frame is harmless
+    // Destroying a parent and then its child in the same frame is harmless.
+    bool done = false;
+    rt.AddSystem(FramePhase::Update, 0, [&] {
+        if (done) return;
+        done = true;
+        Destroy(parent);
+        Destroy(child);
+    });
     rt.Step(1 / 60.f);
     EXPECT_FALSE(rc);
     EXPECT_FALSE(rg);
