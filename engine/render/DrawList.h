@@ -59,7 +59,7 @@ enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4
 struct ViewParams {
     Matrix4 view{1.f}, projection{1.f}, viewProjection{1.f};
     Vector3 cameraPosition{0, 0, 0};
-    Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+    Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     int viewportX = 0, viewportY = 0, viewportWidth = 1, viewportHeight = 1;
     CameraClearFlags clear = CameraClearFlags::Skybox;
     Color background{0.2f, 0.2f, 0.25f, 1};

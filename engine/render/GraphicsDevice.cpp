@@ -19,7 +19,10 @@ std::atomic<std::uint64_t> g_nextGeneration{1};
 // Attribute slots shared by the programs and the vertex arrays.
 enum : GLuint { kPos = 0, kNormal = 1, kUv = 2, kRow0 = 3, kRow1 = 4, kRow2 = 5, kColor = 6, kEmission = 7 };
 
-const char* kLitVs = R"(#version 300 es
+// Lighting is worked out per vertex: on the software rasteriser the cost of a frame is mostly
+// per pixel, and soft wrapped light on rounded low-poly shapes looks the same either way. Only
+// fog, which must follow the depth across large ground triangles, is per pixel.
+const char* kLitVs = R"(
 layout(location=0) in vec3 a_position;
 layout(location=1) in vec3 a_normal;
 layout(location=2) in vec2 a_uv;
@@ -30,11 +33,22 @@ layout(location=6) in vec4 i_color;
 layout(location=7) in vec4 i_emission;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
-out vec3 v_normal;
-out vec3 v_toEye;
-out vec2 v_uv;
-out vec4 v_color;
+uniform vec3 u_cameraForward;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform float u_twoSided;
+out float v_depth;
+out float v_alpha;
+#ifdef TEXTURED
+out vec3 v_light;
+out vec3 v_base;
 out vec3 v_emission;
+out vec2 v_uv;
+#else
+out vec3 v_lit;
+#endif
 void main() {
     vec4 p = vec4(a_position, 1.0);
     vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
@@ -42,51 +56,56 @@ void main() {
     vec3 c1 = vec3(i_row0.y, i_row1.y, i_row2.y);
     vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // Inverse-transpose for rotation and per-axis scale without a matrix inverse per vertex.
-    v_normal = mat3(c0, c1, c2) * (a_normal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)));
-    // The distance itself is not linear across a triangle (a ground plane's corners are far
-    // away while its middle is near), so only the vector is interpolated.
-    v_toEye = u_cameraPos - world;
-    v_uv = a_uv;
-    v_color = i_color;
+    vec3 n = normalize(mat3(c0, c1, c2) * (a_normal / vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2))));
+    // A two-sided surface seen from behind is lit on the side that is seen.
+    if (u_twoSided > 0.5 && dot(n, u_cameraPos - world) < 0.0) n = -n;
+    // Wrapped diffuse and a sky/ground ambient keep the shadow side soft and coloured.
+    float wrap = clamp(dot(n, u_toLight) * 0.6 + 0.4, 0.0, 1.0);
+    vec3 light = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5) + u_lightColor * (wrap * wrap);
+    // Depth along the view axis is linear across a triangle, so it interpolates exactly.
+    v_depth = dot(world - u_cameraPos, u_cameraForward);
+    v_alpha = i_color.a;
+#ifdef TEXTURED
+    v_light = light;
+    v_base = i_color.rgb;
     v_emission = i_emission.rgb;
+    v_uv = a_uv;
+#else
+    v_lit = i_color.rgb * light + i_emission.rgb;
+#endif
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
 )";
 
-// Two variants from one source: with and without a texture, as a texture fetch per pixel is a
-// large part of a software rasteriser's cost and most surfaces here are plain colours.
+// Two variants of each: with and without a texture, as a texture fetch per pixel is a large part
+// of a software rasteriser's cost and most surfaces here are plain colours.
 const char* kLitFs = R"(
 precision highp float;
-in vec3 v_normal;
-in vec3 v_toEye;
-in vec2 v_uv;
-in vec4 v_color;
+in float v_depth;
+in float v_alpha;
+#ifdef TEXTURED
+in vec3 v_light;
+in vec3 v_base;
 in vec3 v_emission;
-uniform vec3 u_toLight;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambientSky;
-uniform vec3 u_ambientGround;
-uniform vec4 u_fogColor;
-uniform vec2 u_fogRange;
+in vec2 v_uv;
 uniform sampler2D u_tex;
+#else
+in vec3 v_lit;
+#endif
+uniform vec4 u_fogColor;
+uniform vec2 u_fogRange;  // start, 1 / (end - start)
 out vec4 o_color;
 void main() {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
 #ifdef TEXTURED
-    vec4 base = v_color * texture(u_tex, v_uv);
+    vec4 t = texture(u_tex, v_uv);
+    vec3 col = v_base * t.rgb * v_light + v_emission;
+    float a = v_alpha * t.a;
 #else
-    vec4 base = v_color;
+    vec3 col = v_lit;
+    float a = v_alpha;
 #endif
-    // Wrapped diffuse and a sky/ground ambient keep the shadow side soft and coloured.
-    float wrap = clamp(dot(n, u_toLight) * 0.6 + 0.4, 0.0, 1.0);
-    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    float distance = length(v_toEye);
-    float facing = 1.0 - clamp(dot(n, v_toEye) / distance, 0.0, 1.0);
-    float rim = facing * facing * facing * 0.25;
-    vec3 col = base.rgb * (ambient * (1.0 + rim) + u_lightColor * (wrap * wrap)) + v_emission;
-    float f = clamp((distance - u_fogRange.x) / max(u_fogRange.y - u_fogRange.x, 1e-4), 0.0, 1.0) * u_fogColor.a;
-    o_color = vec4(mix(col, u_fogColor.rgb, f), base.a);
+    float f = clamp((v_depth - u_fogRange.x) * u_fogRange.y, 0.0, 1.0) * u_fogColor.a;
+    o_color = vec4(mix(col, u_fogColor.rgb, f), a);
 }
 )";
 
@@ -111,8 +130,9 @@ uniform vec3 u_skyHorizon;
 uniform vec3 u_skyBottom;
 out vec4 o_color;
 void main() {
-    float y = normalize(v_dir).y;
-    vec3 c = y >= 0.0 ? mix(u_skyHorizon, u_skyTop, sqrt(y)) : mix(u_skyHorizon, u_skyBottom, sqrt(-y));
+    float y = v_dir.y * inversesqrt(dot(v_dir, v_dir));
+    float a = abs(y);
+    vec3 c = mix(u_skyHorizon, y > 0.0 ? u_skyTop : u_skyBottom, a * (2.0 - a));
     o_color = vec4(c, 1.0);
 }
 )";
@@ -220,9 +240,9 @@ GraphicsDevice::GraphicsDevice() : generation_(g_nextGeneration++) {
     rendererName_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
-    const std::string litPlain = std::string("#version 300 es\n") + kLitFs;
-    const std::string litTextured = std::string("#version 300 es\n#define TEXTURED 1\n") + kLitFs;
-    if (!Build(lit_, kLitVs, litPlain.c_str(), "lit") || !Build(litTextured_, kLitVs, litTextured.c_str(), "textured") || !Build(sky_, kSkyVs, kSkyFs, "sky") ||
+    const std::string plain = "#version 300 es\n", textured = "#version 300 es\n#define TEXTURED 1\n";
+    if (!Build(lit_, (plain + kLitVs).c_str(), (plain + kLitFs).c_str(), "lit") ||
+        !Build(litTextured_, (textured + kLitVs).c_str(), (textured + kLitFs).c_str(), "textured") || !Build(sky_, kSkyVs, kSkyFs, "sky") ||
         !Build(blob_, kBlobVs, kBlobFs, "shadow") || !Build(particle_, kParticleVs, kParticleFs, "particle"))
         return;
 
@@ -292,6 +312,8 @@ bool GraphicsDevice::Build(Program& p, const char* vs, const char* fs, const cha
     auto U = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProj = U("u_viewProj");
     p.cameraPos = U("u_cameraPos");
+    p.cameraForward = U("u_cameraForward");
+    p.twoSided = U("u_twoSided");
     p.toLight = U("u_toLight");
     p.lightColor = U("u_lightColor");
     p.ambientSky = U("u_ambientSky");
@@ -489,7 +511,9 @@ void GraphicsDevice::UseLit(const Program& p, const ViewParams& v) {
     Uniform(p.ambientSky, v.ambientSky);
     Uniform(p.ambientGround, v.ambientGround);
     glUniform4f(p.fogColor, v.fogColor.r, v.fogColor.g, v.fogColor.b, v.fog ? 1.f : 0.f);
-    glUniform2f(p.fogRange, v.fogStart, v.fogEnd);
+    glUniform2f(p.fogRange, v.fogStart, 1.f / std::max(v.fogEnd - v.fogStart, 1e-4f));
+    Uniform(p.cameraForward, v.cameraForward);
+    if (p.twoSided >= 0) glUniform1f(p.twoSided, 0.f);
     if (p.tex >= 0) glUniform1i(p.tex, 0);
 }
 
@@ -509,6 +533,7 @@ void GraphicsDevice::DrawMeshBatches(const ViewParams& v, const std::vector<Mesh
             culling = !b.doubleSided;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
         }
+        glUniform1f(want.twoSided, b.doubleSided ? 1.f : 0.f);
         auto& h = b.mesh->gpu();
         if (b.texture) {
             glActiveTexture(GL_TEXTURE0);

@@ -59,7 +59,7 @@ public:
 private:
     struct Program {
         std::uint32_t id = 0;
-        int viewProj = -1, cameraPos = -1, toLight = -1, lightColor = -1, ambientSky = -1, ambientGround = -1,
+        int viewProj = -1, cameraPos = -1, cameraForward = -1, twoSided = -1, toLight = -1, lightColor = -1, ambientSky = -1, ambientGround = -1,
             fogColor = -1, fogRange = -1, tex = -1, camRight = -1, camUp = -1, invViewProj = -1, skyTop = -1,
             skyHorizon = -1, skyBottom = -1, shadowColor = -1, useMask = -1;
     };

@@ -196,6 +196,7 @@ void RenderSystem::BuildDrawList(const Camera& cam, ViewParams& v, DrawList& lis
     Quaternion cr = ct->rotation();
     v.cameraRight = cr * Axis::Right;
     v.cameraUp = cr * Axis::Up;
+    v.cameraForward = cr * Axis::Forward;
     v.clear = cam.clearFlags();
     v.background = cam.backgroundColor();
 

@@ -227,3 +227,22 @@ TEST_F(OffscreenScene, FogFadesFarGroundIntoTheFogColour) {
 }
 
 }  // namespace RenderTest
+
+namespace RenderTest {
+
+TEST_F(OffscreenScene, OnlyTwoSidedSurfacesShowTheirBackAndItIsLit) {
+    // Quads face -Z (the camera) by default; turned around, the camera sees their backs.
+    auto* single = AddShape("Single", PrimitiveType::Quad, {-1.5f, 0, 0}, Color::Green());
+    auto* twoSided = AddShape("TwoSided", PrimitiveType::Quad, {1.5f, 0, 0}, Color::Green());
+    twoSided->sharedMaterial()->SetDoubleSided(true);
+    for (auto* q : {single, twoSided}) q->transform()->SetRotation(Euler(0, 180, 0));
+    Image img = Frame();
+    EXPECT_TRUE(IsBackground(At(img, camera->WorldToScreenPoint({-1.5f, 0, 0})), kBackground));
+    Color32 back = At(img, camera->WorldToScreenPoint({1.5f, 0, 0}));
+    twoSided->transform()->SetRotation(Euler(0, 0, 0));
+    Color32 front = At(Frame(), camera->WorldToScreenPoint({1.5f, 0, 0}));
+    EXPECT_TRUE(IsGreenish(back));
+    EXPECT_NEAR(back.g, front.g, 2);
+}
+
+}  // namespace RenderTest
