@@ -68,7 +68,7 @@ Camera* Canvas::eventCamera() const {
     return renderMode_ == RenderMode::ScreenSpaceOverlay ? nullptr : worldCamera_.Get();
 }
 
-RectTransform* Canvas::rectTransform() const { return gameObject()->GetComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
 
 Rect Canvas::pixelRect() const {
     if (renderMode_ == RenderMode::ScreenSpaceCamera) {
@@ -78,7 +78,7 @@ Rect Canvas::pixelRect() const {
 }
 
 void Canvas::Awake() {
-    if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+    if (!RectTransform::Of(gameObject())) gameObject()->AddComponent<RectTransform>();
 }
 
 void Canvas::OnEnable() { UI::UiSystem::Get().Register(this); }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentKinds.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {
@@ -46,11 +47,8 @@ Color Graphic::finalColor() const {
     return {color_.r * t.r, color_.g * t.g, color_.b * t.b, color_.a * t.a};
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
 
-Canvas* Graphic::canvas() const {
-    Canvas* c = GetComponentInParent<Canvas>();
-    return c ? c->rootCanvas() : nullptr;
-}
+Canvas* Graphic::canvas() const { return FindCanvas(transform(), true); }
 
 }  // namespace Engine::UI

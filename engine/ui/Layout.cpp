@@ -1,8 +1,10 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/ComponentKinds.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {
@@ -35,10 +37,31 @@ float Combined(const RectTransform* rect, Property p, int axis) {
 }
 }  // namespace
 
+void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, float& preferred, float& flexible) {
+    min = preferred = flexible = 0;
+    if (!rect) return;
+    float best[3] = {-1, -1, -1};
+    float fixed[3] = {-1, -1, -1};
+    for (auto& c : rect->gameObject()->Components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        auto* e = AsLayoutElement(c.get());
+        if (!e) continue;
+        float* into = typeid(*c) == typeid(LayoutElement) ? fixed : best;
+        for (int p = 0; p < 3; ++p) into[p] = std::max(into[p], Read(*e, static_cast<Property>(p), axis));
+    }
+    float v[3];
+    for (int p = 0; p < 3; ++p) v[p] = fixed[p] >= 0 ? fixed[p] : std::max(best[p], 0.f);
+    min = v[0];
+    preferred = std::max(v[0], v[1]);
+    flexible = v[2];
+}
+
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
     if (!rect) return true;
-    auto* le = rect->gameObject()->GetComponent<LayoutElement>();
-    return le && le->isActiveAndEnabled() && le->ignoreLayout();
+    for (auto& c : rect->gameObject()->Components())
+        if (typeid(*c) == typeid(LayoutElement) && c->isActiveAndEnabled() && static_cast<LayoutElement*>(c.get())->ignoreLayout())
+            return true;
+    return false;
 }
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) { return Combined(rect, Property::Min, axis); }

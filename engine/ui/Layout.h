@@ -76,6 +76,8 @@ public:
     static float GetMinSize(const RectTransform* rect, int axis);
     static float GetPreferredSize(const RectTransform* rect, int axis);
     static float GetFlexibleSize(const RectTransform* rect, int axis);
+    // All three at once (one look at the element's components).
+    static void GetSizes(const RectTransform* rect, int axis, float& min, float& preferred, float& flexible);
     static bool IgnoresLayout(const RectTransform* rect);
 };
 

@@ -21,7 +21,7 @@ void HorizontalOrVerticalLayoutGroup::CollectChildren() {
     for (int i = 0; i < t->childCount(); ++i) {
         GameObject* go = t->GetChild(i)->gameObject();
         if (!go->activeInHierarchy()) continue;
-        auto* rt = go->GetComponent<RectTransform>();
+        auto* rt = RectTransform::Of(go);
         if (!rt || LayoutUtility::IgnoresLayout(rt)) continue;
         children_.push_back(rt);
     }
@@ -53,9 +53,7 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform* child, int
         min = preferred = RectSize(child, axis);
         flexible = 0;
     } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
     }
     if (expand) flexible = std::max(flexible, 1.f);
 }
@@ -88,7 +86,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
 
 float HorizontalOrVerticalLayoutGroup::StartOffset(int axis, float requiredWithoutPadding) const {
     float pad = axis == 0 ? padding_.horizontal() : padding_.vertical();
-    float available = RectSize(GetComponent<RectTransform>(), axis);
+    float available = RectSize(RectTransform::Of(gameObject()), axis);
     float surplus = available - (requiredWithoutPadding + pad);
     return (axis == 0 ? padding_.left : padding_.top) + surplus * AlignmentOnAxis(axis);
 }
@@ -109,7 +107,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildAlongAxis(RectTransform* child, in
 }
 
 void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
-    RectTransform* self = GetComponent<RectTransform>();
+    RectTransform* self = RectTransform::Of(gameObject());
     if (!self) return;
     float size = RectSize(self, axis);
     bool control = axis == 0 ? childControlWidth_ : childControlHeight_;
@@ -161,7 +159,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
 void ContentSizeFitter::Fit(int axis) {
     FitMode mode = axis == 0 ? horizontalFit_ : verticalFit_;
     if (mode == FitMode::Unconstrained) return;
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = RectTransform::Of(gameObject());
     if (!rt) return;
     float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
     rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -15,9 +16,17 @@ RectTransform* RectTransform::Create(std::string name, RectTransform* parent) {
     return Create(std::move(name), parent ? parent->transform() : nullptr);
 }
 
+RectTransform* RectTransform::Of(const GameObject* go) {
+    if (!go) return nullptr;
+    // The class is final, so its exact type identifies it without a cast through the hierarchy.
+    for (auto& c : go->Components())
+        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform() ? transform()->parent() : nullptr;
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? Of(p->gameObject()) : nullptr;
 }
 
 Rect RectTransform::ParentRect() const {
@@ -25,8 +34,9 @@ Rect RectTransform::ParentRect() const {
     return p ? p->rect() : Rect{};
 }
 
-Rect RectTransform::rect() const {
-    Rect pr = ParentRect();
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     Vector2 size = (anchorMax_ - anchorMin_) * Vector2(pr.width, pr.height) + sizeDelta_;
     return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
@@ -39,18 +49,18 @@ Vector2 RectTransform::AnchorReference(const Rect& pr) const {
     return lo + (hi - lo) * pivot_;
 }
 
-void RectTransform::Adopt() const {
+void RectTransform::AdoptIn(const Rect& pr) const {
     if (!synced_ || drivenByCanvas_) return;
     Vector3 lp = transform()->localPosition();
     if (lp == lastWritten_) return;
-    anchoredPosition_ = Vector2(lp.x, lp.y) - AnchorReference(ParentRect());
+    anchoredPosition_ = Vector2(lp.x, lp.y) - AnchorReference(pr);
     lastWritten_ = lp;
 }
 
-void RectTransform::SyncSelf() const {
-    Adopt();
+void RectTransform::SyncIn(const Rect& pr) const {
+    AdoptIn(pr);
     if (drivenByCanvas_) return;
-    Vector2 xy = AnchorReference(ParentRect()) + anchoredPosition_;
+    Vector2 xy = AnchorReference(pr) + anchoredPosition_;
     Vector3 lp(xy.x, xy.y, transform()->localPosition().z);
     transform()->SetLocalPosition(lp);
     lastWritten_ = lp;
@@ -58,16 +68,22 @@ void RectTransform::SyncSelf() const {
 }
 
 void RectTransform::SyncSubtree() {
-    SyncSelf();
-    // Non-UI objects in between do not break the chain for the UI objects below them.
-    std::vector<Transform*> stack;
-    Transform* t = transform();
-    for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+    // Top-down, handing each element its parent's rectangle. An object without a RectTransform in
+    // between gives its children no parent rectangle, as rect() sees it.
+    struct Item {
+        Transform* t;
+        Rect parentRect;
+    };
+    std::vector<Item> stack{{transform(), ParentRect()}};
     while (!stack.empty()) {
-        Transform* c = stack.back();
+        Item it = stack.back();
         stack.pop_back();
-        if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncSelf();
-        for (int i = c->childCount() - 1; i >= 0; --i) stack.push_back(c->GetChild(i));
+        Rect own{};
+        if (auto* rt = Of(it.t->gameObject())) {
+            rt->SyncIn(it.parentRect);
+            own = rt->RectIn(it.parentRect);
+        }
+        for (int i = it.t->childCount() - 1; i >= 0; --i) stack.push_back({it.t->GetChild(i), own});
     }
 }
 

@@ -31,8 +31,9 @@ public:
     // A new object under `parent` (null: a root) with a RectTransform.
     static RectTransform* Create(std::string name, Transform* parent = nullptr);
     static RectTransform* Create(std::string name, RectTransform* parent);
-    // The RectTransform of `go` (null when it has none).
-    static RectTransform* Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+    // The RectTransform of `go` (null when it has none). Cheaper than GetComponent: the layout
+    // and drawing passes ask for it on every object of every canvas, every frame.
+    static RectTransform* Of(const GameObject* go);
 
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
@@ -118,9 +119,12 @@ private:
     // Parent rectangle in the parent's own space; a zero rectangle at the origin without a parent.
     Rect ParentRect() const;
     Vector2 AnchorReference(const Rect& parentRect) const;
+    Rect RectIn(const Rect& parentRect) const;
     // Takes over a local position written to the Transform from outside.
-    void Adopt() const;
-    void SyncSelf() const;
+    void Adopt() const { AdoptIn(ParentRect()); }
+    void AdoptIn(const Rect& parentRect) const;
+    void SyncSelf() const { SyncIn(ParentRect()); }
+    void SyncIn(const Rect& parentRect) const;
     void Changed() {
         if (depth_ == 0) SyncSubtree();
     }

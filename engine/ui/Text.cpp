@@ -11,12 +11,16 @@ Font* Text::usedFont() const {
     return FontLibrary::DefaultFont().get();
 }
 
-TextSettings Text::Settings(const Rect& rect) const {
+TextSettings Text::Settings(const Rect& rect, float pixelScale) const {
     TextSettings s;
     s.font = usedFont();
     s.fontSize = fontSize_;
-    Canvas* c = canvas();
-    s.pixelScale = c ? c->scaleFactor() : 1.f;
+    if (pixelScale > 0) {
+        s.pixelScale = pixelScale;
+    } else {
+        Canvas* c = canvas();
+        s.pixelScale = c ? c->scaleFactor() : 1.f;
+    }
     s.alignment = alignment_;
     s.horizontalOverflow = horizontalOverflow_;
     s.verticalOverflow = verticalOverflow_;
@@ -61,7 +65,8 @@ float Text::preferredWidth() const {
     TextSettings s = Settings(Rect{0, 0, 0, 0});
     s.horizontalOverflow = HorizontalWrapMode::Overflow;
     s.verticalOverflow = VerticalWrapMode::Overflow;
-    return LayoutText(text_, s).width;
+    if (!preferredWidth_.Matches(s, text_)) preferredWidth_.Store(s, text_, LayoutText(text_, s).width);
+    return preferredWidth_.value;
 }
 
 float Text::preferredHeight() const {
@@ -69,13 +74,15 @@ float Text::preferredHeight() const {
     Rect r = rt ? rt->rect() : Rect{};
     TextSettings s = Settings(r);
     s.verticalOverflow = VerticalWrapMode::Overflow;
-    return LayoutText(text_, s).height;
+    if (!preferredHeight_.Matches(s, text_)) preferredHeight_.Store(s, text_, LayoutText(text_, s).height);
+    return preferredHeight_.value;
 }
 
-void Text::PopulateMesh(MeshBuilder& mesh, const GraphicContext&) {
+void Text::PopulateMesh(MeshBuilder& mesh, const GraphicContext& ctx) {
     Font* font = usedFont();
     if (!font) return;
-    const TextLayout& l = layout();
+    auto* rt = rectTransform();
+    const TextLayout& l = LayoutFor(Settings(rt ? rt->rect() : Rect{}, ctx.scaleFactor), text_);
     for (const auto& q : l.quads) {
         mesh.SetTexture(font->page(q.page));
         mesh.AddRect(q.x0, q.y0, q.x1, q.y1, q.uv, q.color);

@@ -62,7 +62,8 @@ public:
     }
 
 private:
-    TextSettings Settings(const Rect& rect) const;
+    // pixelScale < 0: the canvas's scale factor.
+    TextSettings Settings(const Rect& rect, float pixelScale = -1) const;
     const TextLayout& LayoutFor(const TextSettings& s, std::string_view text) const;
 
     std::string text_;
@@ -91,6 +92,34 @@ private:
         TextLayout layout;
     };
     mutable Cache cache_;
+    // Layout groups ask for the preferred size every frame; a text that did not change keeps it.
+    struct PreferredCache {
+        bool valid = false;
+        std::string text;
+        Font* font = nullptr;
+        int fontSize = 0;
+        float pixelScale = 0, lineSpacing = 0, width = 0;
+        bool rich = false;
+        HorizontalWrapMode h{};
+        float value = 0;
+        bool Matches(const TextSettings& s, std::string_view t) const {
+            return valid && text == t && font == s.font && fontSize == s.fontSize && pixelScale == s.pixelScale &&
+                   lineSpacing == s.lineSpacing && width == s.rect.width && rich == s.richText && h == s.horizontalOverflow;
+        }
+        void Store(const TextSettings& s, std::string_view t, float v) {
+            valid = true;
+            text = std::string(t);
+            font = s.font;
+            fontSize = s.fontSize;
+            pixelScale = s.pixelScale;
+            lineSpacing = s.lineSpacing;
+            width = s.rect.width;
+            rich = s.richText;
+            h = s.horizontalOverflow;
+            value = v;
+        }
+    };
+    mutable PreferredCache preferredWidth_, preferredHeight_;
 };
 
 }  // namespace Engine::UI

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentKinds.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
@@ -121,30 +124,45 @@ void UiSystem::UpdateLayout() {
         RectTransform* root = canvas->rectTransform();
         if (!root) continue;
 
-        std::vector<Transform*> nodes;
-        PreOrder(canvas->transform(), [&](Transform* t) { nodes.push_back(t); });
+        // Each object's layout parts, found once for both axes.
+        struct Node {
+            std::vector<ILayoutElement*> elements;
+            std::vector<ContentSizeFitter*> fitters;
+            std::vector<ILayoutController*> controllers;
+        };
+        std::vector<Node> nodes;
+        std::vector<SafeArea*> safeAreas;
+        PreOrder(canvas->transform(), [&](Transform* t) {
+            Node n;
+            for (auto& c : t->gameObject()->Components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                Component* comp = c.get();
+                if (typeid(*comp) == typeid(SafeArea)) safeAreas.push_back(static_cast<SafeArea*>(comp));
+                if (auto* e = AsLayoutElement(comp)) n.elements.push_back(e);
+                if (typeid(*comp) == typeid(ContentSizeFitter)) n.fitters.push_back(static_cast<ContentSizeFitter*>(comp));
+                else if (auto* lc = AsLayoutController(comp)) n.controllers.push_back(lc);
+            }
+            if (!n.elements.empty() || !n.fitters.empty() || !n.controllers.empty()) nodes.push_back(std::move(n));
+        });
         {
             RectTransform::DeferSync defer;
-            for (Transform* t : nodes) ForEachComponent<SafeArea>(t->gameObject(), [](SafeArea* s) { s->Refresh(); });
+            for (SafeArea* s : safeAreas) s->Refresh();
             // Sizes bottom-up, then placement top-down; widths before heights, since a wrapped
             // text's height follows from its width.
             for (int axis = 0; axis < 2; ++axis) {
-                for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-                    ForEachComponent<ILayoutElement>((*it)->gameObject(), [axis](ILayoutElement* e) {
+                for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+                    for (ILayoutElement* e : it->elements) {
                         if (axis == 0) e->CalculateLayoutInputHorizontal();
                         else e->CalculateLayoutInputVertical();
-                    });
-                }
-                for (Transform* t : nodes) {
-                    GameObject* go = t->gameObject();
+                    }
+                for (Node& n : nodes) {
                     // An object's own size first (fitters), then what it does to its children.
-                    ForEachComponent<ContentSizeFitter>(go, [axis](ContentSizeFitter* f) {
+                    for (ContentSizeFitter* f : n.fitters) {
                         if (axis == 0) f->SetLayoutHorizontal(); else f->SetLayoutVertical();
-                    });
-                    ForEachComponent<ILayoutController>(go, [axis](ILayoutController* c) {
-                        if (dynamic_cast<ContentSizeFitter*>(c)) return;
+                    }
+                    for (ILayoutController* c : n.controllers) {
                         if (axis == 0) c->SetLayoutHorizontal(); else c->SetLayoutVertical();
-                    });
+                    }
                 }
             }
         }
@@ -157,35 +175,50 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
     if (!root || canvas->renderMode() == RenderMode::WorldSpace) return;
     Rect px = canvas->pixelRect();
     float sf = canvas->scaleFactor();
+    // Canvas space to pixels. Element matrices are built down the tree from the root's own space;
+    // every setter and the layout pass keep the Transforms current, so no position is stale here.
     Matrix4 toScreen = glm::translate(Matrix4(1.f), Vector3(px.x + px.width * 0.5f, px.y + px.height * 0.5f, 0.f));
-    toScreen = glm::scale(toScreen, Vector3(sf, sf, 1.f)) * glm::inverse(root->localToWorldMatrix());
+    toScreen = glm::scale(toScreen, Vector3(sf, sf, 1.f));
 
     struct Item {
         Transform* t;
         bool clipped;
         Rect clip;
+        Matrix4 m;  // this node's space to pixels
     };
-    std::vector<Item> stack{{canvas->transform(), false, {}}};
+    std::vector<Item> stack{{canvas->transform(), false, {}, toScreen}};
     int depth = 0;
     while (!stack.empty()) {
-        Item it = stack.back();
+        Item it = std::move(stack.back());
         stack.pop_back();
         GameObject* go = it.t->gameObject();
         if (!go->activeSelf()) continue;
-        auto* rt = go->GetComponent<RectTransform>();
-        Matrix4 m(1.f);
-        if (rt) m = toScreen * rt->localToWorldMatrix();
-        if (rt) {
-            if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->isActiveAndEnabled()) {
-                Rect b = ScreenBounds(m, rt->rect());
+        if (auto* rt = RectTransform::Of(go)) {
+            // One look at each component: exact types first, a cast only for the unknown ones.
+            graphics_.clear();
+            bool masked = false;
+            for (auto& c : go->Components()) {
+                Component* comp = c.get();
+                const std::type_info& type = typeid(*comp);
+                if (type == typeid(Transform) || type == typeid(RectTransform)) continue;
+                if (!comp->isActiveAndEnabled()) continue;
+                if (type == typeid(RectMask2D)) masked = true;
+                else if (type == typeid(Image)) graphics_.push_back(static_cast<Image*>(comp));
+                else if (type == typeid(Text)) graphics_.push_back(static_cast<Text*>(comp));
+                else if (auto* g = dynamic_cast<Graphic*>(comp)) graphics_.push_back(g);
+            }
+            if (masked) {
+                Rect b = ScreenBounds(it.m, rt->rect());
                 it.clip = it.clipped ? Intersect(it.clip, b) : b;
                 it.clipped = true;
             }
-            ForEachComponent<Graphic>(go, [&](Graphic* g) {
-                fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, m});
-            });
+            auto list = graphics_;
+            for (Graphic* g : list) fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, it.m});
         }
-        for (int i = it.t->childCount() - 1; i >= 0; --i) stack.push_back({it.t->GetChild(i), it.clipped, it.clip});
+        for (int i = it.t->childCount() - 1; i >= 0; --i) {
+            Transform* c = it.t->GetChild(i);
+            stack.push_back({c, it.clipped, it.clip, it.m * c->localMatrix()});
+        }
     }
 }
 
