@@ -60,6 +60,11 @@ void RectTransform::AdoptIn(const Rect& pr) const {
 void RectTransform::SyncIn(const Rect& pr) const {
     AdoptIn(pr);
     if (drivenByCanvas_) return;
+    // An object placed by its Transform before it became a UI element keeps its place.
+    if (!synced_ && anchoredPosition_ == Vector2(0)) {
+        Vector3 lp = transform()->localPosition();
+        if (lp.x != 0 || lp.y != 0) anchoredPosition_ = Vector2(lp.x, lp.y) - AnchorReference(pr);
+    }
     Vector2 xy = AnchorReference(pr) + anchoredPosition_;
     Vector3 lp(xy.x, xy.y, transform()->localPosition().z);
     transform()->SetLocalPosition(lp);
