@@ -171,7 +171,11 @@ void EventSystem::Process() {
             p.data->pointerId = t.fingerId;
             p.data->position = t.position;
             p.blocked = filter_ && filter_(t.position);
-            if (p.blocked) continue;
+            if (p.blocked) {
+                // The focus moves to what is drawn above: an input field below stops taking keys.
+                SetSelectedGameObject(nullptr);
+                continue;
+            }
             auto hits = RaycastAll(t.position);
             p.data->pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
             Press(*p.data);

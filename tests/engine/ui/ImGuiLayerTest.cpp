@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ImGuiLayer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 
 using namespace Engine;
@@ -58,6 +59,19 @@ TEST(ImGuiLayerTest, HeadlessFramesTakeTouchesAndKeepThemFromTheCanvasBelow) {
     rt.StepFrames(8);
     EXPECT_EQ(guiClicks, 1);
     EXPECT_EQ(canvasClicks, 1) << "only the tap outside the window reaches the canvas";
+
+    // A touch on the window also takes the focus from an input field on the canvas.
+    auto* fieldRt = RectTransform::Create("Field", canvas);
+    fieldRt->SetAnchoredPosition({300, -250});  // bottom-right, clear of the window
+    fieldRt->gameObject()->AddComponent<Image>();
+    auto* field = fieldRt->gameObject()->AddComponent<InputField>();
+    auto focus = ScriptedInput::Create();
+    focus->Tap(1, {700, 50}).Tap(4, Centre(bmin, bmax, 600));
+    focus->Start();
+    rt.StepFrames(3);
+    EXPECT_TRUE(field->isFocused());
+    rt.StepFrames(3);
+    EXPECT_FALSE(field->isFocused());
 
     // The tagged part of the text is drawn red.
     const UiDrawData& d = ImGuiLayer::Get().drawData();
