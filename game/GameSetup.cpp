@@ -10,6 +10,7 @@
 #include "engine/render/Register.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/Register.h"
+#include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
 #include "game/flow/MasterDataManager.h"
 #include "game/flow/RuntimeInitializer.h"
@@ -39,6 +40,7 @@ void InstallGame(Engine::Runtime& runtime) {
     RegisterGameComponents();
     Engine::Content::Install(runtime);
     RuntimeInitializer::Install(runtime);
+    QV::Network::InstallNetwork(runtime);
 }
 
 }  // namespace Tarn

@@ -20,6 +20,12 @@ using Error = std::exception_ptr;
 
 template <class T>
 struct Observer {
+    Observer() = default;
+    Observer(std::function<void(const T&)> next, std::function<void(Error)> error = {},
+             std::function<void()> completed = {}, std::function<void()> detach = {})
+        : onNext(std::move(next)), onError(std::move(error)), onCompleted(std::move(completed)),
+          onDetach(std::move(detach)) {}
+
     std::function<void(const T&)> onNext;
     std::function<void(Error)> onError;
     std::function<void()> onCompleted;
