@@ -563,9 +563,9 @@ void GraphicsDevice::DrawView(const ViewParams& v, const DrawList& list) {
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     GLbitfield clear = 0;
-    if (v.clear == CameraClearFlags::SolidColor || v.clear == CameraClearFlags::Skybox) {
-        const Color& c = v.clear == CameraClearFlags::Skybox ? v.skyHorizon : v.background;
-        glClearColor(c.r, c.g, c.b, c.a);
+    // The sky pass paints every pixel nothing else covers, so only a solid colour needs clearing.
+    if (v.clear == CameraClearFlags::SolidColor) {
+        glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
         clear |= GL_COLOR_BUFFER_BIT;
     }
     if (v.clear != CameraClearFlags::Nothing) clear |= GL_DEPTH_BUFFER_BIT;
