@@ -1,6 +1,7 @@
 #include "engine/platform/Reachability.h"
 #include "engine/render/Texture2D.h"
 #include "framework/assets/AssetLoaderFromWWW.h"
+#include "framework/assets/ResourceLoader.h"
 #include "tests/framework/assets/EndToEndFixture.h"
 
 using namespace QV::AssetBundle;
@@ -133,4 +134,32 @@ TEST_F(EndToEnd, StreamingAssetsReadThePublishedFolderInsideTheApp) {
     EXPECT_EQ(r.asset->text(), "Welcome to the sample stage.\n");
     fs::remove(dir.path / "content/StreamingAssets/AssetBundles/1/Linux/sample/bundledemo");
     EXPECT_EQ(Load<AssetBundleText>("sample/bundledemo", "x").error, ErrorType::Null);
+}
+
+TEST_F(EndToEnd, RefCountLoaderSharesOneAssetAndReleasesTheBundleWithTheLastHolder) {
+    ASSERT_TRUE(Initialize());
+    auto loader = ResourceLoader::ToRefCountLoader<AssetBundleText>(ResourceLoader::CreateFromAssetLoader<AssetBundleText>("sample/stage"));
+    auto load = [&] {
+        ResourceHandle<AssetBundleText> h;
+        loader->LoadAsync("Welcome").Subscribe([&](const ResourceHandle<AssetBundleText>& got) { h = got; });
+        EXPECT_TRUE(StepUntil([&] { return h != nullptr; }));
+        return h;
+    };
+    auto first = load();
+    auto second = load();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Value(), second->Value());
+    EXPECT_EQ(Fetches("sample/stage"), 1);
+    auto held = [] {
+        std::vector<std::string> names;
+        auto list = AssetLoader::CachedAssetList();
+        for (auto& r : *list) names.push_back(r->AssetBundleName());
+        return names;
+    };
+    EXPECT_EQ(held(), (std::vector<std::string>{"sample/common", "sample/stage"}));
+    first->Dispose();
+    EXPECT_EQ(held().size(), 2u);
+    second->Dispose();
+    EXPECT_TRUE(held().empty()) << "the bundle and its dependency go with the last holder";
+    EXPECT_FALSE(second->Value()->IsAlive()) << "unloaded together with its assets";
 }
