@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/demos/RenderDemo.h"
+#include "app/demos/UiDemo.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Digest.h"
 #include "engine/core/Log.h"
@@ -53,10 +55,29 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
+int RunDemo(const Options& o) {
+    if (!o.headless && !DisplayAvailable()) {
+        return Fail("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                    "To run without a display, use --headless (see --help).");
+    }
+    Demos::DemoOptions d;
+    d.headless = o.headless;
+    d.screenshotFile = o.screenshotFile;
+    d.screenshotFrame = o.screenshotFrame;
+    d.frames = o.frames;
+    d.width = o.width;
+    d.height = o.height;
+    d.contentDir = ResolveContentDir(o);
+    // A headless demo without a picture to write would have nothing to show.
+    if (o.headless && d.screenshotFile.empty() && !d.frames) d.frames = 1;
+    return o.demo == "ui" ? Demos::RunUi(d) : Demos::RunRender(d);
+}
+
 int Run(const Options& o) {
     Engine::LogLevel level = Engine::LogLevel::Info;
     Engine::Log::ParseLevel(o.logLevel, level);
     Engine::Log::SetConsoleLevel(level);
+    if (!o.demo.empty()) return RunDemo(o);
 
     Engine::RuntimeOptions ro;
     ro.contentPath = ResolveContentDir(o);

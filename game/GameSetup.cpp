@@ -8,6 +8,7 @@
 #include "engine/input/Register.h"
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
+#include "engine/ui/Register.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/Register.h"
 #include "framework/network/Register.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     Engine::RegisterAnimComponents();
     Engine::RegisterRenderComponents();
     Engine::RegisterAudioComponents();
+    Engine::RegisterUiComponents();
     RegisterSoundComponents();
     QV::RegisterCoreComponents();
     RegisterMasterDataComponents();

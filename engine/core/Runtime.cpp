@@ -46,8 +46,18 @@ Runtime::~Runtime() {
     while (!persistent_->roots_.empty()) DestroyGameObjectTree(persistent_->roots_.back().get());
     ProcessDestroyQueue();
     systems_.clear();
-    // Services end in reverse order of creation.
-    while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+    // Services end in reverse order of creation; one that ends can still find those made before it.
+    while (!serviceOrder_.empty()) {
+        std::shared_ptr<void> last = std::move(serviceOrder_.back());
+        serviceOrder_.pop_back();
+        for (auto it = services_.begin(); it != services_.end(); ++it) {
+            if (it->second == last) {
+                services_.erase(it);
+                break;
+            }
+        }
+        last.reset();
+    }
     services_.clear();
     std::vector<std::function<void()>> hooks;
     {

@@ -92,3 +92,16 @@ TEST_F(HeadlessRunTest, ARecordedRunReplaysToTheSameEndState) {
     EXPECT_FALSE(digestOf(recorded.output).empty());
     EXPECT_EQ(digestOf(recorded.output), digestOf(replayed.output));
 }
+
+TEST_F(HeadlessRunTest, DemosWriteTheirPictureHeadless) {
+    for (std::string demo : {"render", "ui"}) {
+        std::string shot = Data(demo + ".png");
+        RunResult r = RunTarn("--demo " + demo + " --headless --screenshot " + shot + " --size 640x360");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_TRUE(std::filesystem::exists(shot)) << demo;
+        std::ifstream png(shot, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << demo;
+    }
+}

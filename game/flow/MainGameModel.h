@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "framework/core/SingletonClass.h"
+#include "game/stage/PlayerModel.h"
+#include "game/stage/StageModel.h"
+
+namespace Tarn {
+
+// The run's current player and stage models; advances the saved clear count.
+class MainGameModel : public QV::SingletonClass<MainGameModel> {
+public:
+    // Set by the debug option that hides adverts; then no interstitial is shown.
+    static inline bool IsHideBanner = false;
+
+    const std::shared_ptr<PlayerModel>& Player() const { return player; }
+    const std::shared_ptr<StageModel>& Stage() const { return stage; }
+
+    void Initialize() {}
+    // New models for the next stage: its number is the saved clear count + 1.
+    void StartGame();
+    // Counts the current stage as cleared and saves at once.
+    void EndGame();
+
+private:
+    friend class QV::SingletonClass<MainGameModel>;
+    MainGameModel() = default;
+
+    std::shared_ptr<PlayerModel> player;
+    std::shared_ptr<StageModel> stage;
+};
+
+}  // namespace Tarn
