@@ -17,11 +17,13 @@ void UISelectableSoundHelper::OnPointerClick() {
 
 void UISelectableSoundHelper::Awake() {
     control = gameObject()->GetComponent<ISelectableControl>();
-    if (!control) Engine::Log::WarningF("UISelectableSoundHelper on {}: no selectable control on the object", gameObject()->Name());
+    selectable = gameObject()->GetComponent<Engine::UI::Selectable>();
+    if (!control && !selectable) Engine::Log::WarningF("UISelectableSoundHelper on {}: no selectable control on the object", gameObject()->Name());
 }
 
 bool UISelectableSoundHelper::Counts() const {
     if (disableCall) return false;
+    if (auto* s = selectable.Get()) return s->IsInteractable();
     return !control || (control->IsInteractable() && control->IsControlEnabled());
 }
 

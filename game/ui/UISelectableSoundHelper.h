@@ -3,19 +3,22 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Selectable.h"
 #include "engine/rx/Observable.h"
 #include "engine/rx/Subject.h"
+#include "engine/ui/EventSystem.h"
 #include "game/ui/ISelectableControl.h"
 
 namespace Tarn {
 
 // Gives the selectable UI control on the same object a click sound.
-class UISelectableSoundHelper : public Engine::Component {
+class UISelectableSoundHelper : public Engine::Component, public Engine::UI::IPointerClickHandler {
 public:
     // The clicks the UI system reports on this object.
     Engine::Observable<Engine::Unit> OnPointerClickAsObservable();
     // The UI system's pointer-click notification.
     void OnPointerClick();
+    void OnPointerClick(Engine::UI::PointerEventData&) override { OnPointerClick(); }
 
     // True silences clicks.
     bool DisableCall() const { return disableCall; }
@@ -48,6 +51,7 @@ private:
     bool isTakeOne = false;  // sound only on the first click
 
     ISelectableControl* control = nullptr;
+    Engine::Ref<Engine::UI::Selectable> selectable;  // the toolkit's control, when that is what it sits on
     bool disableCall = false;
     std::unique_ptr<Engine::Subject<Engine::Unit>> clickSubject;
     Engine::Disposable clickSubscription;

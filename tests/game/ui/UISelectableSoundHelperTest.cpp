@@ -104,3 +104,43 @@ TEST_F(ClickSoundTest, ClickStreamPassesClicksOnAndCompletesWithTheHelper) {
 }
 
 }  // namespace
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+TEST_F(ClickSoundTest, ATappedToolkitButtonSoundsWhileInteractable) {
+    Engine::Screen::SetPlatformSize(800, 600);
+    auto* canvas = Engine::RectTransform::Create("Canvas");
+    canvas->gameObject()->AddComponent<Engine::Canvas>();
+    auto* rect = Engine::RectTransform::Create("Button", canvas);
+    rect->SetAnchors({0, 0}, {0, 0});
+    rect->SetPivot({0, 0});
+    rect->SetAnchoredPosition({100, 100});
+    rect->SetSizeDelta({200, 100});
+    rect->gameObject()->AddComponent<Engine::UI::Image>();
+    auto* toolkitButton = rect->gameObject()->AddComponent<Engine::UI::Button>();
+    auto* helper = rect->gameObject()->AddComponent<UISelectableSoundHelper>();
+    helper->SetSeName("click");
+    rt.Step(kFrame);
+
+    auto sounded = [&] {
+        bool any = false;
+        for (auto& s : sound->SeSourceList()) any = any || (s->clip() && s->clip()->Name() == "click" && s->isPlaying());
+        return any;
+    };
+    auto tap = [&] {
+        auto script = Engine::ScriptedInput::Create();
+        script->Tap(1, {150, 150}).Start();
+        rt.StepFrames(4, kFrame);
+    };
+    tap();
+    EXPECT_TRUE(sounded()) << "the UI system's click reaches the helper";
+    rt.StepFrames(10, kFrame);
+    sound->StopSE();
+    toolkitButton->SetInteractable(false);
+    tap();
+    EXPECT_FALSE(sounded()) << "a control that is not interactable makes no sound";
+}
