@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Sprite.h"
+#include "framework/assets/TextureLoader.h"
+#include "framework/core/QVDebug.h"
+#include "tests/framework/assets/EndToEndFixture.h"
+
+using namespace AssetTest;
+using QV::TextureLoader;
+
+namespace {
+
+// Images served over loopback to a runtime with a data folder of its own.
+struct TextureCache : ::testing::Test {
+    TempFolder dir;
+    std::unique_ptr<Tarn::DevServer::StaticFiles> server;
+    std::unique_ptr<Engine::Runtime> rt;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path / "www");
+        std::filesystem::copy_file(TARN_SOURCE_DIR "/content/bundles/sample/common/icon.png", dir.path / "www/icon.png");
+        WriteText(dir.path / "www/short.png", "\x89PNG too short");
+        server = std::make_unique<Tarn::DevServer::StaticFiles>(Tarn::DevServer::StaticOptions{0, dir / "www"});
+        server->Start();
+        Engine::RuntimeOptions options;
+        options.dataPath = dir / "data";
+        rt = std::make_unique<Engine::Runtime>(options);
+        DebugLogs();
+    }
+    void TearDown() override {
+        rt.reset();
+        server->Stop();
+    }
+    std::string Url(const std::string& file) const { return server->BaseUrl() + file; }
+
+    struct Result {
+        std::shared_ptr<Engine::Texture2D> texture;
+        std::string error;
+        bool done = false;
+    };
+    // Starts a cached load and steps frames until it calls back; `calledAtOnce` tells whether it
+    // called back before returning.
+    Result LoadOnCache(const std::string& file, const std::string& name, const std::string& hash, bool* calledAtOnce = nullptr) {
+        auto r = std::make_shared<Result>();
+        TextureLoader::LoadTextureOnCache(
+            Url(file), name, hash,
+            [r](const std::shared_ptr<Engine::Texture2D>& t) {
+                r->texture = t;
+                r->done = true;
+            },
+            [r](const std::string& e) {
+                r->error = e;
+                r->done = true;
+            });
+        if (calledAtOnce) *calledAtOnce = r->done;
+        Until(r);
+        return *r;
+    }
+    void Until(const std::shared_ptr<Result>& r) {
+        for (int i = 0; i < 5000 && !r->done; ++i) {
+            rt->Step(1 / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(TextureCache, SecondLoadReadsTheFileAndANewHashDownloadsAgain) {
+    bool atOnce = true;
+    auto first = LoadOnCache("icon.png", "images/icon.png", "h1", &atOnce);
+    ASSERT_TRUE(first.texture) << first.error;
+    EXPECT_FALSE(atOnce);
+    EXPECT_EQ(first.texture->width(), 2);
+    EXPECT_EQ(first.texture->height(), 3);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "data/images/icon.png"));
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("images/icon.png"), "h1");
+    EXPECT_FALSE(TextureLoader::IsLoading());
+
+    auto second = LoadOnCache("icon.png", "images/icon.png", "h1", &atOnce);
+    EXPECT_TRUE(atOnce) << "a cached file answers before the call returns";
+    ASSERT_TRUE(second.texture);
+    EXPECT_EQ(server->CountOf("/icon.png"), 1);
+    auto logs = QV::QVDebug::BasicLogObject().Logs();
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "Read: " + (dir / "data") + "/images/icon.png"), logs.end());
+
+    LoadOnCache("icon.png", "images/icon.png", "h2");
+    EXPECT_EQ(server->CountOf("/icon.png"), 2);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("images/icon.png"), "h2");
+
+    std::filesystem::remove(dir.path / "data/images/icon.png");
+    ASSERT_TRUE(LoadOnCache("icon.png", "images/icon.png", "h2").texture);
+    EXPECT_EQ(server->CountOf("/icon.png"), 3) << "a deleted file is fetched again";
+}
+
+TEST_F(TextureCache, NamesOutsideTheDataFolderAreRefused) {
+    for (std::string name : {"/tmp/evil.png", "../evil.png", "images/../../evil.png", ""}) {
+        SCOPED_TRACE(name);
+        bool atOnce = false;
+        auto r = LoadOnCache("icon.png", name, "h", &atOnce);
+        EXPECT_TRUE(atOnce);
+        EXPECT_FALSE(r.texture);
+        EXPECT_NE(r.error.find("refused"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(server->CountOf("/icon.png"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "evil.png"));
+    std::string error;
+    TextureLoader::PreLoadTexture(Url("icon.png"), "../evil.png", "h", {}, [&](const std::string& e) { error = e; });
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(TextureCache, AnErrorStatusIsAFailedDownloadAndNothingIsStored) {
+    auto r = LoadOnCache("missing.png", "images/missing.png", "h");
+    EXPECT_FALSE(r.texture);
+    EXPECT_NE(r.error.find("404"), std::string::npos) << r.error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data/images/missing.png"));
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("images/missing.png"));
+
+    auto tooShort = LoadOnCache("short.png", "images/short.png", "h");
+    EXPECT_FALSE(tooShort.texture);
+    EXPECT_FALSE(tooShort.error.empty());
+}
+
+TEST_F(TextureCache, SpritesPreloadsAndUncachedLoads) {
+    std::shared_ptr<Engine::Sprite> sprite;
+    TextureLoader::LoadSprite(Url("icon.png"), [&](const std::shared_ptr<Engine::Sprite>& s) { sprite = s; });
+    EXPECT_TRUE(TextureLoader::IsLoading());
+    EXPECT_EQ(TextureLoader::LoadingList(), (std::vector<std::string>{Url("icon.png")}));
+    for (int i = 0; i < 5000 && !sprite; ++i) {
+        rt->Step(1 / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->rect(), (Engine::Rect{0, 0, 2, 3}));
+    EXPECT_EQ(sprite->pivot(), Engine::Vector2(0.5f, 0.5f));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data/icon.png")) << "no cache without a file name";
+
+    int completions = 0;
+    TextureLoader::PreLoadTexture(Url("icon.png"), "pre/icon.png", "p", [&] { ++completions; });
+    for (int i = 0; i < 5000 && completions == 0; ++i) {
+        rt->Step(1 / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "data/pre/icon.png"));
+    TextureLoader::PreLoadTexture(Url("icon.png"), "pre/icon.png", "p", [&] { ++completions; });
+    EXPECT_EQ(completions, 2) << "a cached file completes at once";
+    EXPECT_EQ(server->CountOf("/icon.png"), 2);
+}
