@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 
