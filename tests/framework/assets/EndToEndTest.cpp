@@ -163,3 +163,22 @@ TEST_F(EndToEnd, RefCountLoaderSharesOneAssetAndReleasesTheBundleWithTheLastHold
     EXPECT_TRUE(held().empty()) << "the bundle and its dependency go with the last holder";
     EXPECT_FALSE(second->Value()->IsAlive()) << "unloaded together with its assets";
 }
+
+TEST_F(EndToEnd, DownloadProgressRisesToOneAndACachedBundleReportsOneAtOnce) {
+    ASSERT_TRUE(Initialize());
+    std::vector<float> values;
+    bool completed = false;
+    AssetLoader::DownloadAsObservable("sample/stage").Subscribe([&](const float& p) { values.push_back(p); }, {}, [&] { completed = true; });
+    ASSERT_TRUE(StepUntil([&] { return completed; }));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), 1.f);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_TRUE(AssetLoader::CachedAssetList()->empty()) << "a download keeps nothing loaded";
+
+    values.clear();
+    completed = false;
+    AssetLoader::DownloadAsObservable("sample/stage").Subscribe([&](const float& p) { values.push_back(p); }, {}, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(values, (std::vector<float>{1.f}));
+    EXPECT_EQ(Fetches("sample/stage"), 1);
+}

@@ -260,3 +260,18 @@ TEST_F(LoaderCore, UnloadSceneWithoutUnloadingTheSceneOnlyReleasesTheBundle) {
     Step(2);
     EXPECT_FALSE(completed);
 }
+
+TEST_F(LoaderCore, LoadCompletedFiresInTheFirstFrameWithNothingLoading) {
+    Initialize();
+    loader->answerAfterFrames = -1;
+    loader->Request("d", {}, {});
+    int fired = 0;
+    AssetLoader::LoadCompletedAsObservable().Subscribe([&](const Engine::Unit&) { ++fired; });
+    Step(3);
+    EXPECT_EQ(fired, 0);
+    loader->Answer(0);
+    Step();
+    EXPECT_EQ(fired, 1);
+    Step(2);
+    EXPECT_EQ(fired, 1);
+}
