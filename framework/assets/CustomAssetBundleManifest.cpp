@@ -71,6 +71,12 @@ struct Reader {
         return in[pos++];
     }
     std::string String(const char* what) {
+        std::string_view v = View(what);
+        if (!Engine::IsValidUtf8(v)) Fail(std::string("a string is not UTF-8 (") + what + ")");
+        return std::string(v);
+    }
+    // The bytes of a string, in place.
+    std::string_view View(const char* what) {
         // A 7-bit-group length of an int32: at most five groups.
         std::uint32_t n = 0;
         for (int shift = 0;; shift += 7) {
@@ -81,9 +87,8 @@ struct Reader {
         }
         if (n > 0x7FFFFFFFu) Fail(std::string("a string length is negative (") + what + ")");
         Need(n, what);
-        std::string s(reinterpret_cast<const char*>(in.data() + pos), n);
+        std::string_view s(reinterpret_cast<const char*>(in.data() + pos), n);
         pos += n;
-        if (!Engine::IsValidUtf8(s)) Fail(std::string("a string is not UTF-8 (") + what + ")");
         return s;
     }
 };
@@ -157,17 +162,20 @@ void CustomAssetBundleManifest::LoadFromGZip(ByteSpan data) {
         }
     }
     for (auto& info : infos) {
-        std::string text = r.String("content hashes");
+        std::string_view text = r.View("content hashes");
         auto hash = Hash128::Parse(text);
-        if (!hash) Reader::Fail("\"" + text + "\" is not a 32-digit hash");
+        if (!hash) Reader::Fail("\"" + std::string(text.substr(0, 64)) + "\" is not a 32-digit hash");
         info.Hash = *hash;
     }
     for (auto& info : infos) info.FileSize = r.I64("file sizes");
     for (auto& info : infos) info.ByPlatform = r.Byte("by-platform flags") != 0;
 
+    infoDic_.reserve(n);
+    index_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (index_.contains(names[i])) throw ManifestFormatError("manifest: the bundle \"" + names[i] + "\" is listed twice");
-        Insert(names[i], std::move(infos[i]));
+        index_.emplace(names[i], infoDic_.size());
+        infoDic_.emplace_back(std::move(names[i]), std::move(infos[i]));
     }
 }
 
