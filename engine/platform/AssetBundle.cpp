@@ -128,7 +128,7 @@ bool AssetBundle::isStreamedSceneAssetBundle() const {
     return false;
 }
 
-std::shared_ptr<void> AssetBundle::Decode(std::size_t index, std::type_index type, bool quiet) {
+std::shared_ptr<void> AssetBundle::Decode(std::size_t index, std::type_index type) {
     auto key = std::make_pair(index, type);
     if (auto it = loaded_.find(key); it != loaded_.end()) return it->second.value;
     DecoderEntry d;
@@ -142,8 +142,7 @@ std::shared_ptr<void> AssetBundle::Decode(std::size_t index, std::type_index typ
     }
     std::shared_ptr<void> value = d.fn(AssetBundleAsset{*this, entry.name, entry.kind, bytes}, error);
     if (!value) {
-        if (!quiet || !error.empty())
-            Log::WarningF("Bundle {}: cannot make an asset of \"{}\"{}{}", Name(), entry.name, error.empty() ? "" : ": ", error);
+        Log::WarningF("Bundle {}: cannot make an asset of \"{}\"{}{}", Name(), entry.name, error.empty() ? "" : ": ", error);
         return nullptr;
     }
     Object* obj = d.asObject ? d.asObject(value.get()) : nullptr;
@@ -165,7 +164,7 @@ std::shared_ptr<void> AssetBundle::LoadErased(std::string_view name, std::type_i
             const auto& e = layout_.entries[i];
             if (!KindFits(d, e.kind)) continue;
             std::string_view candidate = pass == 0 ? std::string_view(e.name) : AssetBundleFormat::LastSegment(e.name);
-            if (AssetBundleFormat::NameEquals(candidate, name)) return Decode(i, type, false);
+            if (AssetBundleFormat::NameEquals(candidate, name)) return Decode(i, type);
         }
     }
     return nullptr;
@@ -178,7 +177,7 @@ std::vector<std::shared_ptr<void>> AssetBundle::LoadAllErased(std::type_index ty
     if (!FindDecoder(type, d)) return out;
     for (std::size_t i = 0; i < layout_.entries.size(); ++i) {
         if (!KindFits(d, layout_.entries[i].kind)) continue;
-        if (auto v = Decode(i, type, false)) out.push_back(std::move(v));
+        if (auto v = Decode(i, type)) out.push_back(std::move(v));
     }
     return out;
 }

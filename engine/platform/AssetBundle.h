@@ -118,7 +118,7 @@ private:
     };
     std::shared_ptr<void> LoadErased(std::string_view name, std::type_index type);
     std::vector<std::shared_ptr<void>> LoadAllErased(std::type_index type);
-    std::shared_ptr<void> Decode(std::size_t index, std::type_index type, bool quiet);
+    std::shared_ptr<void> Decode(std::size_t index, std::type_index type);
     static void AddDecoder(std::type_index type, std::vector<AssetKind> kinds, Decoder fn, Object* (*asObject)(void*));
 
     Bytes file_;

@@ -37,11 +37,6 @@ DeferredQueue& Deferred() {
 
 std::string Lower(const std::string& s) { return StringExtensions::ToLower(s); }
 
-std::string LastSegment(const std::string& name) {
-    auto slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 }  // namespace
 
 AssetLoaderBase::~AssetLoaderBase() = default;
