@@ -1,0 +1,97 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/content/JsonRecord.h"
+#include "framework/core/SingletonClass.h"
+#include "framework/devtools/RedmineConfig.h"
+#include "framework/devtools/RedmineRecords.h"
+
+namespace QV::Redmine {
+
+// A small client of the issue tracker's REST interface for developer tooling: the issues and the
+// members of the configured project, and updates of one issue. Every call blocks its caller until
+// the tracker has answered (or the configured time limit has passed) and then calls exactly one
+// of its two callbacks. TLS certificates and host names are verified; the access key never
+// appears in a log line or an error message.
+class Redmine : public SingletonClass<Redmine> {
+public:
+    static constexpr const char* ConfigName = RedmineConfig::ConfigName;
+
+    using ErrorEvent = std::function<void(const std::string&)>;
+
+    // The key sent with every request: the one set with SetAccessKey, else the environment's
+    // (RedmineConfig::AccessKeyEnvironment), else the configuration asset's; empty when none is
+    // set. Never log it.
+    static std::string AccessKey();
+    // Sets the key for this run (a tool that asks its user for it); nullopt clears it.
+    static void SetAccessKey(std::optional<std::string> key);
+
+    // GET {protocol}://{host}/issues.json?project_id={projectId}&key={key}&limit=100
+    void GetTicketList(std::function<void(const TicketList&)> succeededEvent, ErrorEvent errorEvent);
+    // GET {protocol}://{host}/projects/{projectId}/memberships.json?key={key}
+    void GetMemberList(std::function<void(const MemberList&)> succeededEvent, ErrorEvent errorEvent);
+    // PUT {protocol}://{host}/issues/{ticket.id}.json?key={key}&limit=100 with {"issue": {...}}.
+    void UpdateTicket(const Ticket& ticket, std::function<void()> succeededEvent, ErrorEvent errorEvent);
+
+    // A GET of `url` whose answer is read as a T (an empty answer gives a default T).
+    template <class T>
+    void Exec(const std::string& url, std::function<void(const T&)> succeededEvent, ErrorEvent errorEvent) {
+        Run<T>(url, nullptr, std::move(succeededEvent), std::move(errorEvent));
+    }
+    // A PUT of the JSON `body` to `url`, its answer read as a T.
+    template <class T>
+    void Exec(const std::string& url, const std::string& body, std::function<void(const T&)> succeededEvent,
+              ErrorEvent errorEvent) {
+        Run<T>(url, &body, std::move(succeededEvent), std::move(errorEvent));
+    }
+
+    // The JSON text an update sends for `ticket`.
+    static std::string UpdateBody(const Ticket& ticket);
+
+private:
+    friend class SingletonClass<Redmine>;
+    Redmine() = default;
+
+    struct Answer {
+        bool ok = false;
+        std::string text;   // the body, when ok
+        std::string error;  // what went wrong, with the key taken out
+    };
+    // One blocking exchange; a body makes it a JSON PUT.
+    static Answer Send(const std::string& url, const std::string* body);
+    // The answer's JSON, with null members dropped (the tracker writes null for unset dates,
+    // numbers and references, which mean "keep the default" here).
+    static bool ParseAnswer(const std::string& text, nlohmann::json& out, std::string& error);
+    static bool IsBlank(std::string_view text);
+    // The URL of a call: {protocol}://{host}/{pathAndQuery}; false with a reason when the
+    // configuration cannot be used.
+    static bool BuildUrl(const std::string& pathAndQuery, std::string& url, std::string& error);
+    static std::string EncodedKey();
+    static std::string Redact(std::string text);
+    static int ProjectId();
+
+    template <class T>
+    void Run(const std::string& url, const std::string* body, std::function<void(const T&)> succeededEvent,
+             ErrorEvent errorEvent) {
+        auto fail = [&](const std::string& message) {
+            if (errorEvent) errorEvent(message);
+        };
+        Answer answer = Send(url, body);
+        if (!answer.ok) return fail(answer.error);
+        T result{};
+        if (!IsBlank(answer.text)) {
+            nlohmann::json doc;
+            std::string error;
+            if (!ParseAnswer(answer.text, doc, error) || !Engine::FromJson(result, doc, error))
+                return fail(Redact("The tracker's answer cannot be read: " + error));
+        }
+        if (succeededEvent) succeededEvent(result);
+    }
+};
+
+}  // namespace QV::Redmine
