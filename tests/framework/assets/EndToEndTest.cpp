@@ -2,6 +2,7 @@
 #include "engine/render/Texture2D.h"
 #include "framework/assets/AssetLoaderFromWWW.h"
 #include "framework/assets/ResourceLoader.h"
+#include "framework/assets/ResourceLoaderAssetBundle.h"
 #include "tests/framework/assets/EndToEndFixture.h"
 
 using namespace QV::AssetBundle;
@@ -181,4 +182,22 @@ TEST_F(EndToEnd, DownloadProgressRisesToOneAndACachedBundleReportsOneAtOnce) {
     EXPECT_TRUE(completed);
     EXPECT_EQ(values, (std::vector<float>{1.f}));
     EXPECT_EQ(Fetches("sample/stage"), 1);
+}
+
+TEST_F(EndToEnd, BundleUrlLoaderSharesOneFetchAndUnloadsOnDispose) {
+    ResourceLoaderAssetBundle loader;
+    loader.SetUrlRoot(server->BaseUrl() + "AssetBundles/1/Linux/");
+    EXPECT_THROW(loader.Load("sample/common"), std::logic_error);
+    auto load = loader.LoadAsync("sample/common");
+    ResourceHandle<Engine::AssetBundle> a, b;
+    load.Subscribe([&](const ResourceHandle<Engine::AssetBundle>& h) { a = h; });
+    load.Subscribe([&](const ResourceHandle<Engine::AssetBundle>& h) { b = h; });
+    ASSERT_TRUE(StepUntil([&] { return a && b; }));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Fetches("sample/common"), 1);
+    auto bundle = a->Value();
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->Contains("Palette"));
+    a->Dispose();
+    EXPECT_TRUE(bundle->isUnloaded());
 }
