@@ -10,6 +10,7 @@
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #include "engine/core/Runtime.h"
+#include "framework/assets/Register.h"
 #include "framework/core/Register.h"
 #include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
@@ -41,6 +42,8 @@ void RegisterGameComponents() {
 void InstallGame(Engine::Runtime& runtime) {
     RegisterGameComponents();
     Engine::Content::Install(runtime);
+    // Scenes can also come from loaded asset bundles; the content folder stays the fallback.
+    QV::AssetBundle::InstallBundleScenes(runtime);
     RuntimeInitializer::Install(runtime);
     QV::Network::InstallNetwork(runtime);
 }
