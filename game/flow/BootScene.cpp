@@ -1,6 +1,12 @@
 #include "game/flow/BootScene.h"
 
+#include "engine/platform/SocialSdk.h"
+#include "framework/core/BasicConfig.h"
 #include "game/flow/SceneLoader.h"
+#include "game/services/ATTManager.h"
+#include "game/services/AdNetworkManager.h"
+#include "game/services/EventAnalyticsManager.h"
+#include "game/services/ProgressionAnalyticsManager.h"
 
 namespace Tarn {
 
@@ -13,6 +19,26 @@ void BootScene::ResetInitializeCount() { g_initializeCount = 0; }
 
 void BootScene::Initialize(Callback /*callBackOnLoaded*/) {
     ++g_initializeCount;
+
+    ATTManager::Instance();
+
+    if (auto* ads = AdNetworkManager::Instance()) {
+        ads->Initialize();
+        ads->LoadBanner([] {
+            if (auto* manager = AdNetworkManager::Instance()) manager->ShowBanner();
+        });
+    }
+
+    EventAnalyticsManager::Initialize([] { EventAnalyticsManager::SendBootEvent(); }, nullptr);
+
+    QV::BasicConfig* basic = QV::BasicConfig::Instance();
+    if (!(basic && basic->IsDebugMode())) {
+        Engine::SocialSdk::Get().Init([] { Engine::SocialSdk::Get().ActivateApp(); });
+    }
+
+    ProgressionAnalyticsManager::Initialize();
+    ProgressionAnalyticsManager::SendBootEvent();
+
     // The boot scene never reports itself ready, so its OnLoadEnded never runs.
     if (auto* loader = SceneLoader::Instance()) loader->ChangeScene(SceneName::MainGame, nullptr, nullptr);
 }

@@ -1,0 +1,45 @@
+#include "game/services/BannerAreaCanvas.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Tarn {
+
+namespace {
+bool DrawsUnderTheSafeArea() {
+    return std::string_view(Engine::Application::platform()) == "IPhonePlayer" || Engine::Application::isEditor();
+}
+}  // namespace
+
+int BannerAreaCanvas::BannerHeight() const {
+    int height = normalHeight;
+    if (DrawsUnderTheSafeArea()) height += static_cast<int>(Engine::Screen::safeArea().y);
+    return height;
+}
+
+float BannerAreaCanvas::MatchFor(int screenWidth, int screenHeight, int referenceWidth, int referenceHeight) {
+    if (screenWidth <= 0 || referenceWidth <= 0) return 0.f;
+    float screenRatio = static_cast<float>(screenHeight) / static_cast<float>(screenWidth);
+    float referenceRatio = static_cast<float>(referenceHeight) / static_cast<float>(referenceWidth);
+    // A screen wider than the reference fits its height.
+    return screenRatio < referenceRatio ? 1.f : 0.f;
+}
+
+void BannerAreaCanvas::Awake() {
+    if (auto* strip = bannerAreaImageTr.Get()) {
+        strip->SetSizeDelta({strip->sizeDelta().x, static_cast<float>(BannerHeight())});
+    } else {
+        Engine::Log::Warning("BannerAreaCanvas: no banner strip is set");
+    }
+    if (auto* scaler = GetComponent<Engine::UI::CanvasScaler>()) {
+        scaler->SetMatchWidthOrHeight(MatchFor(Engine::Screen::width(), Engine::Screen::height(), ScreenWidth, ScreenHeight));
+    }
+}
+
+}  // namespace Tarn

@@ -1,0 +1,75 @@
+#include "game/services/FrameworkLogRelay.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "framework/core/QVDebug.h"
+
+namespace Tarn {
+
+namespace {
+struct Pending {
+    std::mutex mutex;
+    std::vector<std::pair<bool, std::string>> lines;  // (is error, text)
+};
+Pending& Queue() {
+    static Pending p;
+    return p;
+}
+
+// Marks a runtime whose frames empty the queue.
+struct RelayInstalled {};
+
+void Write(bool isError, std::string line) {
+    if (Engine::Runtime::TryCurrent()) {
+        if (isError) QV::QVDebug::LogError(line);
+        else QV::QVDebug::Log(line);
+        return;
+    }
+    auto& q = Queue();
+    std::lock_guard lock(q.mutex);
+    q.lines.emplace_back(isError, std::move(line));
+}
+}  // namespace
+
+void FrameworkLogRelay::Install() {
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        // Lines of a run that ended belong to no later run.
+        Engine::Runtime::OnShutdown([] {
+            auto& q = Queue();
+            std::lock_guard lock(q.mutex);
+            q.lines.clear();
+        });
+    }
+    auto& rt = Engine::Runtime::Current();
+    if (rt.FindService<RelayInstalled>()) return;
+    rt.Service<RelayInstalled>();
+    rt.AddSystem(Engine::FramePhase::Update, 0, [] { Flush(); });
+}
+
+void FrameworkLogRelay::Log(std::string line) { Write(false, std::move(line)); }
+
+void FrameworkLogRelay::LogError(std::string line) {
+    Engine::Log::Error(line);
+    Write(true, std::move(line));
+}
+
+void FrameworkLogRelay::Flush() {
+    std::vector<std::pair<bool, std::string>> lines;
+    {
+        auto& q = Queue();
+        std::lock_guard lock(q.mutex);
+        lines.swap(q.lines);
+    }
+    for (auto& [isError, text] : lines) {
+        if (isError) QV::QVDebug::LogError(text);
+        else QV::QVDebug::Log(text);
+    }
+}
+
+}  // namespace Tarn

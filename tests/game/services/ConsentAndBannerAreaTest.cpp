@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/TrackingConsent.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "game/services/ATTManager.h"
+#include "game/services/BannerAreaCanvas.h"
+#include "ServicesFixture.h"
+
+using namespace Tarn;
+
+TEST_F(ServicesFixture, TrackingConsentManagerComesFromItsTemplateOnceAndPassesTheAnswerOn) {
+    StartSandbox();
+    ATTManager* att = ATTManager::Instance();
+    ASSERT_NE(att, nullptr);
+    EXPECT_EQ(ATTManager::Instance(), att);
+    EXPECT_EQ(att->gameObject()->Name(), "ATTManager");
+    EXPECT_EQ(att->gameObject()->scene(), &rt->PersistentScene());
+    EXPECT_FALSE(EngineLogContains("gave no ATTManager")) << "the template of the resources folder was used";
+
+    int completed = 0;
+    att->Initialize([&] { ++completed; });
+    EXPECT_EQ(completed, 1) << "at once";
+
+    int answered = 0;
+    att->onIOSCompleted = [&] { ++answered; };
+    // The native side's answer arrives through the platform hook.
+    Engine::TrackingConsent::Get().answered.Invoke(Engine::TrackingConsentStatus::Authorized);
+    EXPECT_EQ(answered, 1);
+    att->onIOSCompleted = nullptr;
+    EXPECT_NO_THROW(att->OnTrackingAnswered());
+
+    Engine::SceneManager::LoadScene("Other");
+    rt->Step(1 / 60.f);
+    EXPECT_EQ(ATTManager::Instance(), att) << "survives scene loads";
+}
+
+TEST(BannerAreaCanvasMatch, WiderScreensThanTheReferenceMatchHeight) {
+    struct Case { int w, h; float match; };
+    for (Case c : {Case{1080, 2400, 0.f}, Case{1536, 2048, 1.f}, Case{750, 1334, 0.f}, Case{1280, 720, 1.f}}) {
+        EXPECT_EQ(BannerAreaCanvas::MatchFor(c.w, c.h, 750, 1334), c.match) << c.w << "x" << c.h;
+    }
+}
+
+TEST(BannerAreaCanvasStrip, SizesTheStripAndTheScalerWhenCreated) {
+    Engine::Runtime rt;
+    rt.StartFirstScene("Sandbox");
+    Engine::Screen::SetPlatformSize(1536, 2048);
+    Engine::UI::CanvasScaler* scaler = nullptr;
+    Engine::RectTransform* strip = nullptr;
+    {
+        Engine::Runtime::ConstructionScope scope;
+        auto* canvasRect = Engine::RectTransform::Create("BannerCanvas");
+        canvasRect->gameObject()->AddComponent<Engine::Canvas>();
+        scaler = canvasRect->gameObject()->AddComponent<Engine::UI::CanvasScaler>();
+        strip = Engine::RectTransform::Create("BannerArea", canvasRect);
+        strip->SetSizeDelta({750, 40});
+        auto* area = canvasRect->gameObject()->AddComponent<BannerAreaCanvas>();
+        area->bannerAreaImageTr = strip;
+    }
+    EXPECT_EQ(strip->sizeDelta(), Engine::Vector2(750, 160)) << "the width is kept";
+    EXPECT_EQ(scaler->matchWidthOrHeight(), 1.f);
+}
