@@ -12,9 +12,12 @@
 #include "engine/core/Runtime.h"
 #include "framework/assets/Register.h"
 #include "framework/core/Register.h"
+#include "framework/devtools/Register.h"
 #include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
 #include "game/flow/MasterDataManager.h"
+#include "game/gimmicks/ProducerRegister.h"
+#include "game/services/ServicesRegister.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/LoadingView.h"
@@ -46,6 +49,7 @@ void InstallGame(Engine::Runtime& runtime) {
     QV::AssetBundle::InstallBundleScenes(runtime);
     RuntimeInitializer::Install(runtime);
     QV::Network::InstallNetwork(runtime);
+    QV::InstallDevtools(runtime);
 }
 
 }  // namespace Tarn
