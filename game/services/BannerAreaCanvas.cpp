@@ -13,7 +13,7 @@ namespace Tarn {
 
 namespace {
 bool DrawsUnderTheSafeArea() {
-    return std::string_view(Engine::Application::platform()) == "IPhonePlayer" || Engine::Application::isEditor();
+    return std::string_view(Engine::Application::platform()) == "iOS" || Engine::Application::isEditor();
 }
 }  // namespace
 

@@ -68,7 +68,7 @@ TEST_F(ShareTest, PostsOpenTheSocialLinksWithEscapedText) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(ShareTest, ReviewOpensTheStorePageAndTheOtherHelpersAnswer) {
+TEST_F(ShareTest, ReviewOpensTheStorePageAndClipboardAndVersionAnswer) {
     ReviewManager::Instance()->ShowRequestReview();
     EXPECT_EQ(opened, std::vector<std::string>{Define::ANDROID_STORE_URL});
     EXPECT_TRUE(QV::PluginManager::SetClipBoard("STAGE 3"));
