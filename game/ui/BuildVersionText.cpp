@@ -1,0 +1,30 @@
+#include "game/ui/BuildVersionText.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Text.h"
+#include "framework/core/BasicConfig.h"
+
+namespace Tarn {
+
+std::string BuildVersionText::Format(const std::string& versionName, const std::string& buildNumber) {
+    return "Ver." + versionName + "(#" + buildNumber + ")";
+}
+
+void BuildVersionText::Start() {
+    const QV::BasicConfig* config = QV::BasicConfig::Instance();
+    // Without the configuration nothing says this is a debug build, so the label goes.
+    if (!config || !config->IsDebugMode()) {
+        Engine::Destroy(gameObject());
+        return;
+    }
+    auto* text = GetComponent<Engine::UI::Text>();
+    if (!text) {
+        Engine::Log::ErrorF("BuildVersionText on {} needs a Text", gameObject()->Name());
+        return;
+    }
+    text->SetText(Format(Engine::Application::version(), config->BuildNumber()));
+}
+
+}  // namespace Tarn

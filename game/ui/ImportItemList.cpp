@@ -1,0 +1,146 @@
+#include "game/ui/ImportItemList.h"
+
+#include <tuple>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Watch.h"
+#include "engine/rx/FrameClock.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ui/ImportItemListItem.h"
+#include "game/ui/ScreenFollow.h"
+#include "game/ui/UiChildren.h"
+
+namespace Tarn {
+
+void ImportItemList::Initialize(std::shared_ptr<const GimmickModel> model, Engine::Camera* mainCamera,
+                                Engine::Camera* uiCamera, Engine::Transform* gimmickRoot) {
+    if (!model) return;
+    // The import is watched by identity as well: when a level-up replaces it while the list stays
+    // shown, the entries must be those of the new level.
+    auto shownWithImport = [model] {
+        const auto& import = model->ItemImport();
+        bool shown = model->Condition() && model->Condition()->IsCompleted() && import && !import->IsCompleted();
+        return std::make_tuple(shown, import.get());
+    };
+    auto lastShown = std::make_shared<std::tuple<bool, const ItemImportModel*>>(false, nullptr);
+    Engine::ObserveEveryValueChanged(this, shownWithImport)
+        .Subscribe([this, model, lastShown](const std::tuple<bool, const ItemImportModel*>& now) {
+            auto [shown, import] = now;
+            bool rebuild = shown && (!std::get<0>(*lastShown) || std::get<1>(*lastShown) != import);
+            *lastShown = now;
+            SetShown(shown);
+            if (rebuild) CreateList(model->ItemImport(), ImportItemUIType::Addable);
+        })
+        .AddTo(this);
+
+    SetObservePosition(mainCamera, uiCamera, gimmickRoot);
+
+    Engine::ObserveEveryValueChanged(this, [model] { return model->ItemImport().get(); })
+        .Subscribe([this, model](const ItemImportModel* const&) { SetObserveScale(model->ItemImport()); })
+        .AddTo(this);
+}
+
+void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> model, Engine::Camera* mainCamera,
+                                         Engine::Camera* uiCamera, Engine::Transform* gimmickRoot) {
+    if (!model) return;
+    auto notStopped = [model] {
+        const auto& energy = model->EnergyItemImport();
+        return energy && !energy->IsStop();
+    };
+    auto stopWatchStarted = std::make_shared<bool>(false);
+    Engine::ObserveEveryValueChanged(this, [model] { return model->Level(); })
+        .Subscribe([this, model, notStopped, stopWatchStarted](const std::int32_t& level) {
+            // From the first built level on, a helicopter run (the energy import stopped) hides
+            // the list and its end brings it back with the emptied counts. The watch reports at
+            // once, which also builds this level's entries.
+            if (level >= 1 && !*stopWatchStarted) {
+                *stopWatchStarted = true;
+                Engine::ObserveEveryValueChanged(this, notStopped)
+                    .Subscribe([this, model](const bool& open) {
+                        SetShown(open);
+                        CreateList(model->EnergyItemImport(), ImportItemUIType::Addable);
+                    })
+                    .AddTo(this);
+                return;
+            }
+            bool shown = level > 0 && notStopped();
+            SetShown(shown);
+            if (shown) CreateList(model->EnergyItemImport(), ImportItemUIType::Addable);
+        })
+        .AddTo(this);
+
+    SetObservePosition(mainCamera, uiCamera, gimmickRoot);
+
+    Engine::ObserveEveryValueChanged(this, [model] { return model->EnergyItemImport().get(); })
+        .Subscribe([this, model](const ItemImportModel* const&) { SetObserveScale(model->EnergyItemImport()); })
+        .AddTo(this);
+}
+
+void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type) {
+    Engine::Transform* root = listRoot.Get();
+    if (!root) {
+        Engine::Log::ErrorF("ImportItemList on {}: listRoot is not set", gameObject()->Name());
+        return;
+    }
+    DestroyChildren(root);
+    if (!model) return;
+    if (!itemTemplate) {
+        Engine::Log::ErrorF("ImportItemList on {}: itemTemplate is not set", gameObject()->Name());
+        return;
+    }
+    for (const auto& item : model->Items()) {
+        if (auto* entry = Engine::Instantiate<ImportItemListItem>(*itemTemplate, root)) entry->Initialize(item, type);
+    }
+}
+
+void ImportItemList::SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera,
+                                        Engine::Transform* gimmickRoot) {
+    positionObserver.Dispose();
+    auto* rect = GetComponent<Engine::RectTransform>();
+    if (!rect) {
+        Engine::Log::ErrorF("ImportItemList on {} needs a RectTransform to follow its anchor", gameObject()->Name());
+        return;
+    }
+    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot);
+    AddDisposable(positionObserver);
+}
+
+void ImportItemList::SetObserveScale(std::shared_ptr<const ItemImportModel> model) {
+    scaleObserver.Dispose();
+    scaleObserver = Engine::ObserveEveryValueChanged(this, [model] { return model && model->IsInPlayer(); })
+                        .Subscribe([this](const bool& isIn) { ScaleTo(isIn ? NearScale : FarScale); });
+    AddDisposable(scaleObserver);
+}
+
+void ImportItemList::ScaleTo(float end) {
+    scaleAnimation.Dispose();
+    Engine::Transform* tr = transform();
+    const float start = tr->localScale().x;
+    auto elapsed = std::make_shared<float>(0.f);
+    scaleAnimation = Engine::Rx::EveryUpdate().Subscribe([tr, start, end, elapsed, this] {
+        *elapsed += Engine::Time::deltaTime();
+        float t = *elapsed / ScaleDuration;
+        if (t >= 1.f - 1e-6f) {
+            tr->SetLocalScale({end, end, end});
+            scaleAnimation.Dispose();
+            return;
+        }
+        float s = start + (end - start) * t;
+        tr->SetLocalScale({s, s, s});
+    });
+    AddDisposable(scaleAnimation);
+}
+
+void ImportItemList::SetShown(bool shown) {
+    if (gameObject()->activeSelf() != shown) gameObject()->SetActive(shown);
+}
+
+void ImportItemList::OnDestroy() {
+    positionObserver.Dispose();
+    scaleObserver.Dispose();
+    scaleAnimation.Dispose();
+}
+
+}  // namespace Tarn

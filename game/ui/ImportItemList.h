@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+
+#include "engine/content/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Disposable.h"
+#include "game/gimmicks/GimmickModel.h"
+#include "game/stage/ItemImportModel.h"
+#include "game/ui/ImportItemUIType.h"
+
+namespace Tarn {
+
+// The floating list over a gimmick's import point: one entry per wanted item kind. It follows its
+// anchor on screen and grows a little while the player stands in the point.
+class ImportItemList : public Engine::Component {
+public:
+    // Scale while the player stands in the import point, and otherwise.
+    static constexpr float NearScale = 1.0f;
+    static constexpr float FarScale = 0.8f;
+    static constexpr float ScaleDuration = 0.2f;
+
+    // The list of a gimmick's next level: shown while the gimmick's condition is met and its
+    // import is not complete.
+    void Initialize(std::shared_ptr<const GimmickModel> model, Engine::Camera* mainCamera, Engine::Camera* uiCamera,
+                    Engine::Transform* gimmickRoot);
+    // The list of the gold gimmick's energy: shown from level 1 on, except while the energy import
+    // is stopped (a helicopter run).
+    void InitializeForEnergy(std::shared_ptr<const GimmickModel> model, Engine::Camera* mainCamera,
+                             Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
+
+    // Replaces the entries with one per item of `model`.
+    void CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type);
+    void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
+    // Scales the list up while the player stands in `model`'s import point.
+    void SetObserveScale(std::shared_ptr<const ItemImportModel> model);
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("itemTemplate", itemTemplate);
+        v("listRoot", listRoot);
+    }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void ScaleTo(float end);
+    void SetShown(bool shown);
+
+    std::shared_ptr<Engine::Template> itemTemplate;
+    Engine::Ref<Engine::Transform> listRoot;
+
+    Engine::Disposable positionObserver;
+    Engine::Disposable scaleObserver;
+    Engine::Disposable scaleAnimation;
+};
+
+}  // namespace Tarn

@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/stage/ItemModel.h"
+#include "game/ui/ImportItemUIType.h"
+
+namespace Tarn {
+
+// One wanted item kind of an import list: its icon and its count.
+class ImportItemListItem : public Engine::Component {
+public:
+    // Addable: shows how many are still wanted and stays only while the kind is not full.
+    // Fraction: shows delivered/wanted.
+    void Initialize(std::shared_ptr<const ItemModel> model, ImportItemUIType type);
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("icon", icon);
+        v("count", count);
+    }
+
+private:
+    Engine::Ref<Engine::UI::Image> icon;
+    Engine::Ref<Engine::UI::Text> count;
+};
+
+}  // namespace Tarn

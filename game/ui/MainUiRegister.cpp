@@ -1,0 +1,33 @@
+#include "game/ui/MainUiRegister.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "game/ui/BasePopup.h"
+#include "game/ui/BuildVersionText.h"
+#include "game/ui/ImportItemList.h"
+#include "game/ui/ImportItemListItem.h"
+#include "game/ui/LoadingView.h"
+#include "game/ui/OkPopup.h"
+#include "game/ui/PlayerItemListItem.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ProgressUI.h"
+#include "game/ui/SafeAreaRevision.h"
+#include "game/ui/YesNoPopup.h"
+
+namespace Tarn {
+
+void RegisterMainUiComponents() {
+    auto& r = Engine::ComponentRegistry::Instance();
+    r.Register<ImportItemList>("ImportItemList");
+    r.Register<ImportItemListItem>("ImportItemListItem");
+    r.Register<PlayerItemListItem>("PlayerItemListItem");
+    r.Register<ProgressUI>("ProgressUI");
+    r.Register<PopupManager>("PopupManager");
+    r.Register<BasePopup>("BasePopup");
+    r.Register<OkPopup>("OkPopup");
+    r.Register<YesNoPopup>("YesNoPopup");
+    r.Register<LoadingView>("LoadingView");
+    r.Register<SafeAreaRevision>("SafeAreaRevision");
+    r.Register<BuildVersionText>("BuildVersionText");
+}
+
+}  // namespace Tarn

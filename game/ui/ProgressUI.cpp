@@ -1,0 +1,26 @@
+#include "game/ui/ProgressUI.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace Tarn {
+
+void ProgressUI::Initialize(std::int32_t stageID) {
+    gameObject()->SetActive(true);
+    SetEnabled(true);
+    if (auto* text = currentStageText.Get()) text->SetText(std::to_string(stageID));
+    if (auto* text = nextStageText.Get()) text->SetText(std::to_string(static_cast<std::int64_t>(stageID) + 1));
+}
+
+void ProgressUI::SetBarValue(std::int32_t currentValue, std::int32_t allValue) {
+    SetBarValue(static_cast<float>(currentValue), static_cast<float>(allValue));
+}
+
+void ProgressUI::SetBarValue(float currentValue, float allValue) {
+    // Nothing to count reads as no progress rather than a division by zero.
+    float share = allValue > 0 ? currentValue / allValue : 0.f;
+    if (auto* image = barImage.Get()) image->SetFillAmount(1 - barRange + share * barRange);
+}
+
+}  // namespace Tarn

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace Tarn {
+
+// A stage progress bar between the current and the next stage number. An empty stage still
+// shows 1 − barRange of the bar.
+class ProgressUI : public Engine::Component {
+public:
+    // Shows the component with `stageID` and `stageID` + 1.
+    void Initialize(std::int32_t stageID);
+    // Fills 1 − barRange + (current ÷ all) × barRange of the bar; the share counts as 0 when
+    // `allValue` is not above 0.
+    void SetBarValue(std::int32_t currentValue, std::int32_t allValue);
+    void SetBarValue(float currentValue, float allValue);
+
+    float BarRange() const { return barRange; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("barImage", barImage);
+        v("currentStageText", currentStageText);
+        v("nextStageText", nextStageText);
+        v("barRange", barRange);
+    }
+
+private:
+    Engine::Ref<Engine::UI::Image> barImage;
+    Engine::Ref<Engine::UI::Text> currentStageText;
+    Engine::Ref<Engine::UI::Text> nextStageText;
+    float barRange = 0.9f;
+};
+
+}  // namespace Tarn

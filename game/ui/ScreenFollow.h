@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Disposable.h"
+#include "engine/rx/Observable.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Tarn {
+
+// UI elements over world objects: placed in the late update once the cameras have moved and
+// before the UI lays itself out, so they never trail their object by a frame.
+class ScreenFollow {
+public:
+    // Within the late-update phase: after the camera rig (-100), before the UI layout (1000).
+    static constexpr int Order = 500;
+
+    // One value per frame at that point of the current runtime's frame.
+    static Engine::Observable<Engine::Unit> AfterCamerasMoved();
+
+    // Every frame, places `element` at the screen point where `mainCamera` sees `target`,
+    // converted into the element's parent rectangle through `uiCamera` (null for an overlay
+    // canvas). While the target is behind the camera, or anything is gone, the element stays.
+    static Engine::Disposable Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
+                                     Engine::Camera* uiCamera, Engine::Transform* target);
+
+    // One placement now (what Follow does every frame); false when the element was left alone.
+    static bool Place(Engine::RectTransform* element, const Engine::Camera* mainCamera, const Engine::Camera* uiCamera,
+                      const Engine::Transform* target);
+};
+
+}  // namespace Tarn

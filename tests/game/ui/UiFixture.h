@@ -1,0 +1,64 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/content/Content.h"
+#include "engine/content/JsonRecord.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "framework/core/BasicConfig.h"
+#include "game/GameSetup.h"
+#include "game/flow/GameConfig.h"
+#include "game/ui/MainUiRegister.h"
+
+namespace UiTest {
+
+constexpr float kFrame = 1.f / 60.f;
+
+// A runtime over the shipped content (templates, sprites, fonts) with a landscape design-size
+// screen and an item configuration that has both icons.
+class UiFixture : public ::testing::Test {
+protected:
+    UiFixture() {
+        Tarn::RegisterGameComponents();
+        Tarn::RegisterMainUiComponents();
+        Engine::RuntimeOptions options;
+        options.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
+        options.version = "1.2.0";
+        rt = std::make_unique<Engine::Runtime>(options);
+        rt->StartFirstScene("Test");
+        Engine::Content::Install(*rt, options.contentPath);
+        Engine::Screen::SetPlatformSize(1334, 750);
+        SetGameConfig(R"({
+            "Player": {"MaxItemStock": 20},
+            "Item": {"Assets": [{"Type": 1, "Icon01": "UI/Icons/Bill", "Icon02": "UI/Icons/Bill"},
+                                {"Type": 2, "Icon01": "UI/Icons/GoldBar", "Icon02": "UI/Icons/GoldBar"}]},
+            "Gimmick": {"GoldConfigs": [{"Level": 1, "NeedEnergy": 10, "DropStockCount": 4},
+                                         {"Level": 2, "NeedEnergy": 6, "DropStockCount": 3}]}
+        })");
+        basic = std::make_shared<QV::BasicConfig>();
+        basic->SetIsDebugMode(true);
+        QV::BasicConfig::SetInstance(basic);
+    }
+    ~UiFixture() override {
+        rt.reset();
+        Tarn::GameConfig::SetInstance(nullptr);
+        QV::BasicConfig::SetInstance(nullptr);
+    }
+
+    static void SetGameConfig(const std::string& json) {
+        auto config = std::make_shared<Tarn::GameConfig>();
+        std::string error;
+        ASSERT_TRUE(Engine::FromJson(*config, nlohmann::json::parse(json), error)) << error;
+        Tarn::GameConfig::SetInstance(config);
+    }
+
+    void Step(int frames = 1) { rt->StepFrames(frames, kFrame); }
+
+    std::unique_ptr<Engine::Runtime> rt;
+    std::shared_ptr<QV::BasicConfig> basic;
+};
+
+}  // namespace UiTest
