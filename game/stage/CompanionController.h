@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/rx/Disposable.h"
+#include "game/stage/ItemStockController.h"
+
+namespace Tarn {
+
+// The helper who walks behind the player and carries the player's items as a visible stack.
+class CompanionController : public Engine::Component {
+public:
+    // The animator's integer "State". Following sets Idle..CarryWalk as a bit set (bit 0 walking,
+    // bit 1 carrying); Sit is left to the content.
+    enum class AnimeState : std::int32_t {
+        Idle = 0,
+        Walk = 1,
+        CarryIdle = 2,
+        CarryWalk = 3,
+        Sit = 4,
+    };
+
+    // Starts following `target` (a point attached to the player), facing the player while resting.
+    void Initialize(Engine::Transform* playerTr, Engine::Transform* target);
+    // Stops following and stands idle; `onCompleted` runs at once.
+    void PlayResultMotion(Engine::Transform* target, std::function<void()> onCompleted);
+
+    ItemStockController* ItemStock() const { return itemStock.Get(); }
+    AnimeState CurrentAnimeState() const { return animeState; }
+    float PositionFollowRate() const { return positionFollowRate; }
+    float RotationFollowRate() const { return rotationFollowRate; }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("ItemStock", itemStock);
+        v("tr", tr);
+        v("positionFollowRate", positionFollowRate);
+        v("rotationFollowRate", rotationFollowRate);
+        v("anime", anime);
+    }
+
+private:
+    Engine::Transform* Tr() const;
+    void Follow();
+    void SetAnimeState(AnimeState state, bool force);
+
+    Engine::Ref<ItemStockController> itemStock;
+    Engine::Ref<Engine::Transform> tr;
+    float positionFollowRate = 0.2f;
+    float rotationFollowRate = 0.2f;
+    Engine::Ref<Engine::Animator> anime;
+
+    AnimeState animeState = AnimeState::Idle;
+    Engine::Ref<Engine::Transform> playerTr;
+    Engine::Ref<Engine::Transform> target;
+    Engine::CompositeDisposable compositeDisposable;
+};
+
+}  // namespace Tarn

@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/content/Template.h"
+#include "engine/core/Component.h"
+#include "engine/physics/Collider.h"
+#include "engine/rx/Disposable.h"
+#include "game/stage/ItemImportModel.h"
+#include "game/stage/MoveInfo.h"
+#include "game/stage/PlayerModel.h"
+
+namespace Tarn {
+
+class CompanionController;
+class ItemController;
+class ItemStockController;
+
+// The character the finger steers. It walks and turns by the swipe records, shows walking with the
+// animator's integer "State" (1 moving, 0 standing), and carries its items on the companion's
+// stack.
+class PlayerController : public Engine::Component {
+public:
+    // Creates the companion beside the player and starts following the finger.
+    void Initialize();
+    // Binds the stage's player model to the carried stack.
+    void StartGame(std::shared_ptr<PlayerModel> model);
+
+    // The item flies onto the carried stack; false while the stack is full or waiting between two
+    // pick-ups.
+    bool AddItem(ItemController* item);
+    // Takes the topmost carried item that the import still wants (any wanted type once the
+    // import is infinite), closes the gap in the stack and vibrates briefly. Null when nothing
+    // fits.
+    ItemController* ImportItem(const ItemImportModel& itemImport);
+    ItemController* ImportItem(const std::shared_ptr<ItemImportModel>& itemImport) {
+        return itemImport ? ImportItem(*itemImport) : nullptr;
+    }
+    // The stage is won: input stops and the player sits down on `target` (the goal's seat).
+    // `onCompleted` runs once, on the first frame after both the companion and the sitting
+    // animation are done.
+    void PlayResultMotion(Engine::Transform* target, std::function<void()> onCompleted);
+
+    bool IsMove() const { return isMove; }
+    // A player without a model yet can carry nothing, so it counts as full.
+    bool IsItemStockMax() const;
+    const std::shared_ptr<PlayerModel>& Model() const { return model; }
+    ItemStockController* ItemStock() const { return itemStock.Get(); }
+    CompanionController* Companion() const { return companion.Get(); }
+    Engine::Collider* Collider() const { return collider.Get(); }
+    Engine::Animator* Anime() const { return anime.Get(); }
+    Engine::Transform* CompanionPosition() const { return companionPosition.Get(); }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("tr", tr);
+        v("companionTemplate", companionTemplate);
+        v("companionPosition", companionPosition);
+        v("anime", anime);
+        v("collider", collider);
+    }
+
+private:
+    Engine::Transform* Tr() const;
+    void Move(const MoveInfo& info);
+
+    Engine::Ref<Engine::Transform> tr;
+    std::shared_ptr<Engine::Template> companionTemplate;
+    Engine::Ref<Engine::Transform> companionPosition;
+    Engine::Ref<Engine::Animator> anime;
+    Engine::Ref<Engine::Collider> collider;
+
+    bool isMove = false;
+    std::shared_ptr<PlayerModel> model;
+    Engine::Ref<ItemStockController> itemStock;
+    Engine::Ref<CompanionController> companion;
+    Engine::CompositeDisposable compositeDisposable;
+};
+
+}  // namespace Tarn
