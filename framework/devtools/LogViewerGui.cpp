@@ -97,7 +97,10 @@ void LogViewerGui::Draw(LogViewer& viewer) {
     TakeScroll(viewer.scrollPosB, sync.writtenB);
     if (QVDebug* shown = viewer.ShowLog()) {
         const std::string text = shown->Output();
-        const float wrap = std::max(layout.textWidth - 2 * kBoxPadding, 1.f);
+        // The box keeps its width even where the screen cuts it off; the text wraps inside the
+        // part that can be seen, so no line ends out of sight.
+        const float visible = std::min(layout.textWidth, ImGui::GetContentRegionAvail().x);
+        const float wrap = std::max(visible - 2 * kBoxPadding, 1.f);
         const ImVec2 size = Engine::UI::Gui::CalcRichTextSize(text, wrap);
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         const ImVec2 box(std::max(layout.textWidth, 1.f), size.y + 2 * kBoxPadding);
