@@ -3,11 +3,19 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "framework/core/TextHelper.h"
+#include "framework/devtools/DebugMenuBase.h"
 #include "framework/devtools/LogViewerGui.h"
 
 namespace QV {
 
 void RegisterDevtoolsComponents() {
+    auto& r = Engine::ComponentRegistry::Instance();
+    r.Register<DebugMenuBase>("DebugMenuBase");
+    r.Register<DebugMenuHeader>("DebugMenuHeader");
+    r.Register<DebugMenuIntContent>("DebugMenuIntContent");
+    r.Register<DebugMenuFloatContent>("DebugMenuFloatContent");
+    r.Register<DebugMenuBoolContent>("DebugMenuBoolContent");
+    r.Register<DebugMenuButtonContent>("DebugMenuButtonContent");
     LogViewerGui::Register();
     Text::TextHelper::SetTextWriter([](Engine::GameObject& go, const std::string& text) {
         auto* label = go.GetComponent<Engine::UI::Text>();
