@@ -95,8 +95,9 @@ TEST_F(Player, StepLengthAndTurningFollowTheTuning) {
         ExpectNear(p->transform()->position(), c.step, std::string(c.tuning) + " step", 1e-5f);
         ExpectNear(p->transform()->forward(), c.facing, std::string(c.tuning) + " facing");
         Step(5);
-        Engine::Destroy(p->gameObject());
-        Engine::Destroy(p->Companion()->gameObject());
+        Engine::GameObject* companion = p->Companion()->gameObject();
+        Engine::Destroy(p->gameObject());  // at once: no frame is running
+        Engine::Destroy(companion);
         Step(1);
     }
 }
