@@ -5,6 +5,7 @@
 #include "game/ui/BuildVersionText.h"
 #include "game/ui/ImportItemList.h"
 #include "game/ui/ImportItemListItem.h"
+#include "game/ui/ItemStockUI.h"
 #include "game/ui/LoadingView.h"
 #include "game/ui/OkPopup.h"
 #include "game/ui/PlayerItemListItem.h"
@@ -19,6 +20,7 @@ void RegisterMainUiComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<ImportItemList>("ImportItemList");
     r.Register<ImportItemListItem>("ImportItemListItem");
+    r.Register<ItemStockUI>("ItemStockUI");
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
     r.Register<PopupManager>("PopupManager");

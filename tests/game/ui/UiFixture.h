@@ -11,6 +11,7 @@
 #include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
 #include "game/flow/GameConfig.h"
+#include "game/stage/PlayerRegister.h"
 #include "game/ui/MainUiRegister.h"
 
 namespace UiTest {
@@ -23,6 +24,7 @@ class UiFixture : public ::testing::Test {
 protected:
     UiFixture() {
         Tarn::RegisterGameComponents();
+        Tarn::RegisterPlayerComponents();
         Tarn::RegisterMainUiComponents();
         Engine::RuntimeOptions options;
         options.contentPath = std::string(TARN_SOURCE_DIR) + "/content";

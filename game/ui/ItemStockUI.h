@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Disposable.h"
+
+namespace Tarn {
+
+class ItemStockController;
+
+// The marker over a produce pile, shown while the pile is full.
+class ItemStockUI : public Engine::Component {
+public:
+    void Initialize(ItemStockController* itemStock, Engine::Camera* mainCamera, Engine::Camera* uiCamera);
+    void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* target);
+
+    template <class V>
+    void VisitFields(V&) {}
+
+private:
+    Engine::Disposable positionObserver;
+};
+
+}  // namespace Tarn
