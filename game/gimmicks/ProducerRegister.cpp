@@ -3,6 +3,7 @@
 #include "engine/anim/Register.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/physics/Register.h"
+#include "game/gimmicks/HelicopterController.h"
 #include "game/gimmicks/RunningPersonController.h"
 
 namespace Tarn {
@@ -11,6 +12,7 @@ void RegisterProducerComponents() {
     Engine::RegisterAnimComponents();
     Engine::RegisterPhysicsComponents();
     auto& r = Engine::ComponentRegistry::Instance();
+    r.Register<HelicopterController>("HelicopterController");
     r.Register<RunningPersonController>("RunningPersonController");
 }
 
