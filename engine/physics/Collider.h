@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -6,23 +7,6 @@ namespace Engine {
 
 class PhysicsWorld;
 class Rigidbody;
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 extents{0, 0, 0};  // half the size
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    Vector3 size() const { return extents * 2.f; }
-    bool Contains(const Vector3& p) const {
-        Vector3 d = glm::abs(p - center);
-        return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
-    }
-    bool Intersects(const Bounds& o) const {
-        Vector3 d = glm::abs(o.center - center), e = extents + o.extents;
-        return d.x <= e.x && d.y <= e.y && d.z <= e.z;
-    }
-};
 
 // A shape in world space, as the overlap tests see it.
 struct WorldShape {

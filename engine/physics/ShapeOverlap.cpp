@@ -101,7 +101,7 @@ bool BoxBox(const WorldShape& a, const WorldShape& b) {
 Bounds BoundsOfBox(const WorldShape& s) {
     Vector3 e(0);
     for (int i = 0; i < 3; ++i) e += glm::abs(s.axes[i]) * s.halfExtents[i];
-    return {s.center, e};
+    return Bounds::FromCenterExtents(s.center, e);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ WorldShape MakeSphereShape(const Matrix4& m, const Vector3& center, float radius
     s.center = Vector3(m * Vector4(center, 1));
     float scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
     s.radius = std::fabs(radius) * scale;
-    s.bounds = {s.center, Vector3(s.radius)};
+    s.bounds = Bounds::FromCenterExtents(s.center, Vector3(s.radius));
     return s;
 }
 
@@ -145,7 +145,7 @@ WorldShape MakeCapsuleShape(const Matrix4& m, const Vector3& center, float radiu
     Vector3 inner = axis * (half - s.radius);
     s.segmentA = s.center - inner;
     s.segmentB = s.center + inner;
-    s.bounds = {s.center, glm::abs(inner) + Vector3(s.radius)};
+    s.bounds = Bounds::FromCenterExtents(s.center, glm::abs(inner) + Vector3(s.radius));
     return s;
 }
 
