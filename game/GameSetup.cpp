@@ -15,9 +15,11 @@
 #include "framework/devtools/Register.h"
 #include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
+#include "game/flow/DebugConsoleRegister.h"
 #include "game/flow/MasterDataManager.h"
 #include "game/gimmicks/ProducerRegister.h"
 #include "game/services/ServicesRegister.h"
+#include "game/stage/PlayerRegister.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/LoadingView.h"
@@ -36,6 +38,13 @@ void RegisterGameComponents() {
     RegisterSoundComponents();
     QV::RegisterCoreComponents();
     RegisterMasterDataComponents();
+    QV::Network::RegisterNetworkComponents();
+    QV::AssetBundle::RegisterAssetBundleDecoders();
+    QV::RegisterDevtoolsComponents();
+    RegisterServiceComponents();
+    RegisterPlayerComponents();
+    RegisterProducerComponents();
+    RegisterDebugComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SceneLoader>("SceneLoader");
     r.Register<BootScene>("BootScene");
@@ -50,6 +59,7 @@ void InstallGame(Engine::Runtime& runtime) {
     RuntimeInitializer::Install(runtime);
     QV::Network::InstallNetwork(runtime);
     QV::InstallDevtools(runtime);
+    InstallDebugConsole(runtime);
 }
 
 }  // namespace Tarn

@@ -31,6 +31,7 @@ public:
                     return;
                 }
                 Engine::Log::Error(LoadFailedText() + " path = " + assetPath);
+                if (!error.empty()) Engine::Log::Warning(error);  // why, for whoever reads the log
                 if (o.onError) o.onError(std::make_exception_ptr(AddressableAssetLoadException(error)));
             });
             // The content module keeps the request until it completes; the handle only silences it.

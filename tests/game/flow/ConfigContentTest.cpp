@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/GameSetup.h"
+
 #include <set>
 
 #include "engine/content/Content.h"
@@ -21,7 +23,10 @@ namespace {
 // A runtime reading the game's own content folder.
 struct ContentRuntime {
     Engine::Runtime rt;
-    explicit ContentRuntime(std::string root = TARN_SOURCE_DIR "/content") { Engine::Content::Install(rt, root); }
+    explicit ContentRuntime(std::string root = TARN_SOURCE_DIR "/content") {
+        Tarn::RegisterGameComponents();  // the real configuration refers to sprites and templates
+        Engine::Content::Install(rt, root);
+    }
 };
 
 TEST(GameContent, ConfigurationAssetsLoadByName) {

@@ -1,6 +1,8 @@
 // Rules the shipped stage and gimmick tables and the tuning must keep (see content/LEVELS.md).
 #include <gtest/gtest.h>
 
+#include "game/GameSetup.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@ constexpr std::int32_t kGold = 2;
 class LevelContent : public ::testing::Test {
 protected:
     void SetUp() override {
+        Tarn::RegisterGameComponents();  // the real configuration refers to sprites and templates
         Engine::Content::Install(rt, TARN_SOURCE_DIR "/content");
         MasterDataManager* manager = MasterDataManager::Instance();
         ASSERT_NE(manager, nullptr);
