@@ -7,6 +7,8 @@
 #include "game/ui/ImportItemListItem.h"
 #include "game/ui/ItemStockUI.h"
 #include "game/ui/LoadingView.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/MainUI.h"
 #include "game/ui/OkPopup.h"
 #include "game/ui/PlayerItemListItem.h"
 #include "game/ui/PopupManager.h"
@@ -18,6 +20,8 @@ namespace Tarn {
 
 void RegisterMainUiComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
+    r.Register<MainGameUiScene>("MainGameUiScene");
+    r.Register<MainUI>("MainUI");
     r.Register<ImportItemList>("ImportItemList");
     r.Register<ImportItemListItem>("ImportItemListItem");
     r.Register<ItemStockUI>("ItemStockUI");

@@ -1,0 +1,93 @@
+#include "game/ui/MainUI.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Watch.h"
+#include "game/flow/MainGameModel.h"
+#include "game/gimmicks/GimmickControllerBase.h"
+#include "game/stage/ItemImportController.h"
+#include "game/stage/ItemStockController.h"
+#include "game/stage/StageController.h"
+#include "game/ui/ImportItemList.h"
+#include "game/ui/ItemStockUI.h"
+#include "game/ui/PlayerItemListItem.h"
+#include "game/ui/UiChildren.h"
+
+namespace Tarn {
+
+namespace {
+
+// Where an import point's list hangs: its label anchor, else the point itself.
+Engine::Transform* AnchorOf(const ItemImportController* point) {
+    if (!point) return nullptr;
+    if (Engine::Transform* anchor = point->UIPosition()) return anchor;
+    return point->transform();
+}
+
+}  // namespace
+
+void MainUI::Initialize(Engine::Camera* main, Engine::Camera* ui) {
+    mainCamera = main;
+    uiCamera = ui;
+}
+
+Engine::Disposable MainUI::StartGame(StageController* stage) {
+    DestroyChildren(importItemListRoot.Get());
+    DestroyChildren(itemStockUIRoot.Get());
+    if (!stage) {
+        Engine::Log::Error("MainUI.StartGame: there is no stage");
+        return Engine::Disposable::Empty();
+    }
+
+    if (Engine::Transform* listRoot = importItemListRoot.Get()) {
+        for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
+            if (!gimmick || !gimmick->Model()) continue;
+            Engine::Transform* anchor = AnchorOf(gimmick->ItemImport());
+            if (!anchor) continue;
+            const auto& listTemplate =
+                gimmick->Model()->IsUseLevelupUI() ? importItemListLevelupTemplate : importItemListTemplate;
+            if (auto* list = Engine::Instantiate<ImportItemList>(listTemplate, listRoot))
+                list->Initialize(gimmick->Model(), mainCamera.Get(), uiCamera.Get(), anchor);
+        }
+    } else {
+        Engine::Log::Error("MainUI: importItemListRoot is not set; no import lists are shown");
+    }
+
+    if (Engine::Transform* markerRoot = itemStockUIRoot.Get()) {
+        for (ItemStockController* pile : stage->GetItemStocks()) {
+            if (!pile) continue;
+            if (auto* marker = Engine::Instantiate<ItemStockUI>(itemStockUITemplate, markerRoot))
+                marker->Initialize(pile, mainCamera.Get(), uiCamera.Get());
+        }
+    } else {
+        Engine::Log::Error("MainUI: itemStockUIRoot is not set; no full-pile markers are shown");
+    }
+
+    MainGameModel* game = MainGameModel::Instance();
+    if (!game || !game->Player()) {
+        Engine::Log::Error("MainUI.StartGame: there is no player model; the player's row stays empty");
+        return Engine::Disposable::Empty();
+    }
+    return ObservePlayerItems(game->Player()->ItemStock());
+}
+
+Engine::Disposable MainUI::ObservePlayerItems(std::shared_ptr<const ItemStockModel> stock) {
+    if (!stock) return Engine::Disposable::Empty();
+    auto entries = [stock] { return stock->ItemList().size(); };
+    auto subscription = Engine::ObserveEveryValueChanged(this, entries).Subscribe([this, stock](const std::size_t&) {
+        Engine::Transform* root = playerItemRoot.Get();
+        if (!root) return;
+        DestroyChildren(root);
+        if (!playerItemTemplate) {
+            Engine::Log::Error("MainUI: playerItemTemplate is not set; the player's row stays empty");
+            return;
+        }
+        for (const auto& item : stock->ItemList()) {
+            if (auto* entry = Engine::Instantiate<PlayerItemListItem>(*playerItemTemplate, root)) entry->Initialize(item);
+        }
+    });
+    AddDisposable(subscription);
+    return subscription;
+}
+
+}  // namespace Tarn

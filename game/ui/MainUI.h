@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+
+#include "engine/content/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Disposable.h"
+#include "game/stage/ItemStockModel.h"
+
+namespace Tarn {
+
+class StageController;
+
+// The in-game UI: a floating list over every gimmick's import point with what it still wants, a
+// marker over every full produce pile, and the row of what the player carries. It reads the
+// stage's models and never changes them.
+class MainUI : public Engine::Component {
+public:
+    void Initialize(Engine::Camera* mainCamera, Engine::Camera* uiCamera);
+
+    // Builds the UI of a freshly set-up stage (the previous stage's lists and markers go) and
+    // returns the subscription that keeps the player's row up to date; the caller ends it when
+    // the stage's play ends.
+    Engine::Disposable StartGame(StageController* stage);
+
+    // Rebuilds the player's row from `stock` whenever it gains or loses a kind (StartGame does
+    // this for the current player).
+    Engine::Disposable ObservePlayerItems(std::shared_ptr<const ItemStockModel> stock);
+
+    Engine::Camera* MainCamera() const { return mainCamera.Get(); }
+    Engine::Camera* UiCamera() const { return uiCamera.Get(); }
+    Engine::Transform* PlayerItemRoot() const { return playerItemRoot.Get(); }
+    Engine::Transform* ImportItemListRoot() const { return importItemListRoot.Get(); }
+    Engine::Transform* ItemStockUIRoot() const { return itemStockUIRoot.Get(); }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("playerItemRoot", playerItemRoot);
+        v("playerItemTemplate", playerItemTemplate);
+        v("importItemListRoot", importItemListRoot);
+        v("importItemListTemplate", importItemListTemplate);
+        v("importItemListLevelupTemplate", importItemListLevelupTemplate);
+        v("itemStockUIRoot", itemStockUIRoot);
+        v("itemStockUITemplate", itemStockUITemplate);
+        v("mainCamera", mainCamera);
+        v("uiCamera", uiCamera);
+    }
+
+private:
+    Engine::Ref<Engine::Transform> playerItemRoot;
+    std::shared_ptr<Engine::Template> playerItemTemplate;
+    Engine::Ref<Engine::Transform> importItemListRoot;
+    std::shared_ptr<Engine::Template> importItemListTemplate;
+    std::shared_ptr<Engine::Template> importItemListLevelupTemplate;
+    Engine::Ref<Engine::Transform> itemStockUIRoot;
+    std::shared_ptr<Engine::Template> itemStockUITemplate;
+    Engine::Ref<Engine::Camera> mainCamera;
+    Engine::Ref<Engine::Camera> uiCamera;
+};
+
+}  // namespace Tarn
