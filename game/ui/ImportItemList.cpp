@@ -18,27 +18,29 @@ void ImportItemList::Initialize(std::shared_ptr<const GimmickModel> model, Engin
                                 Engine::Camera* uiCamera, Engine::Transform* gimmickRoot) {
     if (!model) return;
     // The import is watched by identity as well: when a level-up replaces it while the list stays
-    // shown, the entries must be those of the new level.
+    // shown, the entries must be those of the new level. The watch holds the import it last saw,
+    // so a new one can never take its address.
+    using Shown = std::tuple<bool, std::shared_ptr<const ItemImportModel>>;
     auto shownWithImport = [model] {
-        const auto& import = model->ItemImport();
+        std::shared_ptr<const ItemImportModel> import = model->ItemImport();
         bool shown = model->Condition() && model->Condition()->IsCompleted() && import && !import->IsCompleted();
-        return std::make_tuple(shown, import.get());
+        return Shown(shown, std::move(import));
     };
-    auto lastShown = std::make_shared<std::tuple<bool, const ItemImportModel*>>(false, nullptr);
+    auto wasShown = std::make_shared<Shown>(false, nullptr);
     Engine::ObserveEveryValueChanged(this, shownWithImport)
-        .Subscribe([this, model, lastShown](const std::tuple<bool, const ItemImportModel*>& now) {
-            auto [shown, import] = now;
-            bool rebuild = shown && (!std::get<0>(*lastShown) || std::get<1>(*lastShown) != import);
-            *lastShown = now;
+        .Subscribe([this, wasShown](const Shown& now) {
+            const auto& [shown, import] = now;
+            bool rebuild = shown && (!std::get<0>(*wasShown) || std::get<1>(*wasShown) != import);
+            *wasShown = now;
             SetShown(shown);
-            if (rebuild) CreateList(model->ItemImport(), ImportItemUIType::Addable);
+            if (rebuild) CreateList(import, ImportItemUIType::Addable);
         })
         .AddTo(this);
 
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
-    Engine::ObserveEveryValueChanged(this, [model] { return model->ItemImport().get(); })
-        .Subscribe([this, model](const ItemImportModel* const&) { SetObserveScale(model->ItemImport()); })
+    Engine::ObserveEveryValueChanged(this, [model] { return std::shared_ptr<const ItemImportModel>(model->ItemImport()); })
+        .Subscribe([this](const std::shared_ptr<const ItemImportModel>& import) { SetObserveScale(import); })
         .AddTo(this);
 }
 
@@ -73,8 +75,9 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
 
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
-    Engine::ObserveEveryValueChanged(this, [model] { return model->EnergyItemImport().get(); })
-        .Subscribe([this, model](const ItemImportModel* const&) { SetObserveScale(model->EnergyItemImport()); })
+    Engine::ObserveEveryValueChanged(this,
+                                     [model] { return std::shared_ptr<const ItemImportModel>(model->EnergyItemImport()); })
+        .Subscribe([this](const std::shared_ptr<const ItemImportModel>& import) { SetObserveScale(import); })
         .AddTo(this);
 }
 
