@@ -16,13 +16,16 @@
 #include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
 #include "game/flow/DebugConsoleRegister.h"
+#include "game/flow/MainGameScene.h"
 #include "game/flow/MasterDataManager.h"
+#include "game/gimmicks/GimmickRegister.h"
 #include "game/gimmicks/ProducerRegister.h"
 #include "game/services/ServicesRegister.h"
 #include "game/stage/PlayerRegister.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
 #include "game/ui/LoadingView.h"
+#include "game/ui/MainUiRegister.h"
 #include "game/ui/SoundRegister.h"
 
 namespace Tarn {
@@ -45,9 +48,12 @@ void RegisterGameComponents() {
     RegisterPlayerComponents();
     RegisterProducerComponents();
     RegisterDebugComponents();
+    RegisterGimmickComponents();
+    RegisterMainUiComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SceneLoader>("SceneLoader");
     r.Register<BootScene>("BootScene");
+    r.Register<MainGameScene>("MainGameScene");
     r.Register<LoadingView>("LoadingView");
 }
 

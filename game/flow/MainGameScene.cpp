@@ -1,0 +1,147 @@
+#include "game/flow/MainGameScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/rx/FrameClock.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/MainGameModel.h"
+#include "game/gimmicks/GimmickGoalController.h"
+#include "game/gimmicks/GimmickType.h"
+#include "game/services/AdNetworkManager.h"
+#include "game/stage/CameraManager.h"
+#include "game/stage/PlayerController.h"
+#include "game/stage/StageController.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/SoundManager.h"
+
+namespace Tarn {
+
+void MainGameScene::Initialize(Callback callBackOnLoaded) {
+    Engine::Forget(Load(std::move(callBackOnLoaded)));
+}
+
+Engine::Task<> MainGameScene::Load(Callback onCompleted) {
+    auto op = Engine::SceneManager::LoadScene("MainGameUi", Engine::LoadSceneMode::Additive);
+    Engine::TaskCompletionSource<> loaded;
+    op->OnCompleted([loaded](Engine::AsyncOperation&) mutable { loaded.TrySetResult(); });
+    co_await loaded.GetTask();
+    if (!IsAlive()) co_return;
+    if (op->failed()) throw std::runtime_error("the MainGameUi scene could not be loaded: " + op->error());
+
+    if (auto* ui = MainGameUiScene::Instance()) ui->Initialize(mainCamera.Get());
+    ChangeState(GameState::StageSetup);
+    if (auto* sound = SoundManager::Instance()) sound->PlayBGM("BGM", -1);
+    if (onCompleted) onCompleted();
+}
+
+void MainGameScene::ChangeState(GameState next) {
+    stateDisposable.Clear();
+    state = next;
+    Engine::Ref<MainGameScene> self(this);
+    auto then = [self](GameState following) {
+        return [self, following] {
+            if (self) self->ChangeState(following);
+        };
+    };
+    switch (next) {
+        case GameState::StageSetup: PlayStageSetup(then(GameState::Main)); break;
+        case GameState::Main: PlayMain(then(GameState::Result)); break;
+        case GameState::Result: PlayResult(then(GameState::Ad)); break;
+        case GameState::Ad: PlayAd(then(GameState::StageSetup)); break;
+    }
+}
+
+void MainGameScene::PlayStageSetup(Callback onCompleted) {
+    auto* model = MainGameModel::Instance();
+    model->StartGame();
+
+    if (auto* old = stage.Get()) Engine::Destroy(old->gameObject());
+    stage = nullptr;
+    if (!stageTemplate) {
+        Engine::Log::Error("MainGameScene: no stage template is set");
+        return;
+    }
+    stage = Engine::Instantiate<StageController>(*stageTemplate, transform());
+    if (!stage) return;
+    stage->Initialize(model->Stage());
+
+    if (auto* old = player.Get()) Engine::Destroy(old->gameObject());
+    player = nullptr;
+    if (!playerTemplate) {
+        Engine::Log::Error("MainGameScene: no player template is set");
+        return;
+    }
+    player = Engine::Instantiate<PlayerController>(*playerTemplate, stage->PlayerRoot());
+    if (!player) return;
+    player->Initialize();
+    player->StartGame(model->Player());
+
+    if (auto* cameras = cameraManager.Get()) {
+        cameras->SetCameraType(CameraType::Main);
+        cameras->SetTarget(player->transform());
+    }
+    if (onCompleted) onCompleted();
+}
+
+void MainGameScene::PlayMain(Callback onCompleted) {
+    if (!stage) return;
+    if (auto* ui = MainGameUiScene::Instance()) {
+        if (auto* main = ui->Main()) stateDisposable.Add(main->StartGame(stage.Get()));
+    }
+    stateDisposable.Add(stage->OnGimmickLevelupAsObservable().Subscribe(
+        [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
+            if (!gimmick) return;
+            if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(*gimmick);
+            if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
+        }));
+}
+
+void MainGameScene::PlayResult(Callback onCompleted) {
+    MainGameModel::Instance()->EndGame();
+    if (!stage || !player) return;
+    Engine::Ref<CameraManager> cameras = cameraManager;
+    if (cameras) {
+        cameras->SetCameraType(CameraType::Result);
+        cameras->SetTarget(player->transform());
+    }
+    GimmickGoalController* goal = stage->Goal();
+    if (!goal) {
+        Engine::Log::Error("MainGameScene: the stage has no goal; the result cannot play");
+        return;
+    }
+    goal->HideItemImport();
+    Engine::Ref<GimmickGoalController> goalRef(goal);
+    Engine::Ref<MainGameScene> self(this);
+    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, onCompleted] {
+        if (!self) return;
+        float wait = 0.f;
+        if (auto* config = GameConfig::Instance()) wait = config->Result().MoveWait();
+        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([goalRef, cameras, onCompleted] {
+            if (!goalRef) return;
+            goalRef->PlayResultAnimation(
+                [cameras] {
+                    if (cameras) cameras->SetTarget(nullptr);
+                },
+                onCompleted);
+        }));
+    });
+}
+
+void MainGameScene::PlayAd(Callback onCompleted) {
+    auto* ads = AdNetworkManager::Instance();
+    auto stageModel = MainGameModel::Instance()->Stage();
+    bool skip = MainGameModel::IsHideBanner || !ads || !ads->IsInterstitialValid() || (stageModel && stageModel->Id() == 1);
+    if (skip) {
+        if (onCompleted) onCompleted();
+        return;
+    }
+    if (auto* sound = SoundManager::Instance()) sound->Mute(true);
+    auto resume = [onCompleted] {
+        if (auto* sound = SoundManager::Instance()) sound->Mute(false);
+        if (onCompleted) onCompleted();
+    };
+    ads->ShowInterstitial(resume, resume);
+}
+
+}  // namespace Tarn

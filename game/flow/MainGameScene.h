@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/content/Template.h"
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+#include "engine/rx/Disposable.h"
+#include "engine/task/Task.h"
+#include "game/flow/BaseScene.h"
+#include "game/stage/CameraManager.h"
+#include "game/stage/PlayerController.h"
+#include "game/stage/StageController.h"
+
+namespace Tarn {
+
+// The main game scene: builds a stage and the player, lets the player play until the goal levels
+// up, plays the result, may show an interstitial, and builds the next stage, for as long as the
+// scene exists.
+class MainGameScene : public BaseScene {
+public:
+    enum class GameState : int { StageSetup = 0, Main = 1, Result = 2, Ad = 3 };
+
+    void Initialize(Callback callBackOnLoaded) override;
+
+    // Configured fields.
+    Engine::Ref<Engine::Camera> mainCamera;
+    std::shared_ptr<Engine::Template> playerTemplate;
+    std::shared_ptr<Engine::Template> stageTemplate;
+    Engine::Ref<CameraManager> cameraManager;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("mainCamera", mainCamera);
+        v("playerTemplate", playerTemplate);
+        v("stageTemplate", stageTemplate);
+        v("cameraManager", cameraManager);
+    }
+
+    GameState State() const { return state; }
+    PlayerController* Player() const { return player.Get(); }
+    StageController* Stage() const { return stage.Get(); }
+
+private:
+    Engine::Task<> Load(Callback onCompleted);
+    void ChangeState(GameState next);
+    void PlayStageSetup(Callback onCompleted);
+    void PlayMain(Callback onCompleted);
+    void PlayResult(Callback onCompleted);
+    void PlayAd(Callback onCompleted);
+
+    Engine::Ref<PlayerController> player;
+    Engine::Ref<StageController> stage;
+    Engine::CompositeDisposable stateDisposable;
+    GameState state = GameState::StageSetup;
+};
+
+}  // namespace Tarn
