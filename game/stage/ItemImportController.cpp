@@ -13,8 +13,9 @@
 namespace Tarn {
 
 namespace {
+// Inactive parents count too: a player whose object is being switched off still leaves the point.
 PlayerController* PlayerOf(Engine::Collider* other) {
-    return other ? other->GetComponentInParent<PlayerController>() : nullptr;
+    return other ? other->GetComponentInParent<PlayerController>(true) : nullptr;
 }
 }  // namespace
 
