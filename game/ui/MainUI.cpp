@@ -5,6 +5,7 @@
 #include "engine/core/Watch.h"
 #include "game/flow/MainGameModel.h"
 #include "game/gimmicks/GimmickControllerBase.h"
+#include "game/gimmicks/GimmickGoldController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/StageController.h"
@@ -48,6 +49,16 @@ Engine::Disposable MainUI::StartGame(StageController* stage) {
                 gimmick->Model()->IsUseLevelupUI() ? importItemListLevelupTemplate : importItemListTemplate;
             if (auto* list = Engine::Instantiate<ImportItemList>(listTemplate, listRoot))
                 list->Initialize(gimmick->Model(), mainCamera.Get(), uiCamera.Get(), anchor);
+        }
+        for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
+            auto* gold = dynamic_cast<GimmickGoldController*>(gimmick);
+            if (!gold) continue;
+            Engine::Transform* anchor = AnchorOf(gold->EnergyItemImport());
+            if (gold->Model() && anchor) {
+                if (auto* list = Engine::Instantiate<ImportItemList>(importItemListTemplate, listRoot))
+                    list->InitializeForEnergy(gold->Model(), mainCamera.Get(), uiCamera.Get(), anchor);
+            }
+            break;
         }
     } else {
         Engine::Log::Error("MainUI: importItemListRoot is not set; no import lists are shown");

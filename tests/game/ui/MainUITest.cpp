@@ -12,6 +12,7 @@
 #include "game/flow/MainGameModel.h"
 #include "game/flow/UserSaveData.h"
 #include "game/gimmicks/GimmickControllerBase.h"
+#include "game/gimmicks/GimmickGoldController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/StageController.h"
@@ -27,15 +28,17 @@ using UiTest::ListsFixture;
 
 namespace {
 
-// A stage laid out like the designer's: the goal, the first money gimmick, the stage pile.
+// A stage laid out like the designer's: the goal, the first money gimmick, a gold mine, the stage pile.
 constexpr const char* kStage = R"({
   "name": "TestStage",
   "components": [{"type": "StageController", "fields": {
-    "gimmickSettings": [{"Type": 1, "Id": 1, "Gimmick": "Goal"}, {"Type": 2, "Id": 1, "Gimmick": "Money1"}],
+    "gimmickSettings": [{"Type": 1, "Id": 1, "Gimmick": "Goal"}, {"Type": 2, "Id": 1, "Gimmick": "Money1"},
+                        {"Type": 3, "Id": 1, "Gimmick": "Gold1"}],
     "playerRoot": "PlayerRoot", "defaultItemStock": "Pile"}}],
   "children": [
     {"template": "Templates/Gimmicks/Goal", "name": "Goal", "position": [0, 0, 8]},
     {"template": "Templates/Gimmicks/Money", "name": "Money1", "position": [-4, 0, 2]},
+    {"template": "Templates/Gimmicks/GoldMine", "name": "Gold1", "position": [5, 0, 2]},
     {"name": "Pile", "position": [3, 0, 0], "components": [
       {"type": "ItemStockPositionGeneratorGridYXZ"},
       {"type": "BoxCollider", "fields": {"isTrigger": true}},
@@ -112,14 +115,14 @@ TEST_F(MainUITest, StartGameBuildsAListPerGimmickAMarkerPerPileAndThePlayersRow)
     Step();
 
     auto lists = Lists();
-    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists.size(), 4u) << "goal, money, gold, and the gold mine's energy";
     EXPECT_EQ(lists[0]->gameObject()->Name(), "ImportItemList") << "the goal's list is the plain one";
     EXPECT_EQ(lists[1]->gameObject()->Name(), "ImportItemListLevelup");
     EXPECT_FALSE(lists[0]->gameObject()->activeSelf()) << "the goal opens once money 1 is built";
     ASSERT_TRUE(lists[1]->gameObject()->activeSelf());
     EXPECT_EQ(ShownCounts(lists[1]->transform()->Find("Frame/List")), (std::vector<std::string>{"10"}));
-    ASSERT_EQ(stage->GetItemStocks().size(), 1u) << "the money gimmick's pile";
-    EXPECT_EQ(ui->ItemStockUIRoot()->childCount(), 1);
+    ASSERT_EQ(stage->GetItemStocks().size(), 2u) << "the money gimmick's pile and the gold pile";
+    EXPECT_EQ(ui->ItemStockUIRoot()->childCount(), 2);
     EXPECT_EQ(Row(), (std::vector<std::string>{"0"}));
 
     // The money gimmick's list hangs over its import point's label.
@@ -166,7 +169,7 @@ TEST_F(MainUITest, TheNextStageReplacesTheListsAndMarkersAndTheUiWritesNothing) 
     row = ui->StartGame(second);
     Step();
     for (auto& l : old) EXPECT_FALSE(l) << "the previous stage's lists are gone";
-    EXPECT_EQ(Lists().size(), 2u);
+    EXPECT_EQ(Lists().size(), 4u);
     EXPECT_EQ(ui->ItemStockUIRoot()->childCount(), markers);
 
     const auto& stage = *MainGameModel::Instance()->Stage();
@@ -175,4 +178,30 @@ TEST_F(MainUITest, TheNextStageReplacesTheListsAndMarkersAndTheUiWritesNothing) 
     const std::string before = Fingerprint(stage, player);
     Step(90);
     EXPECT_EQ(Fingerprint(stage, player), before);
+}
+
+TEST_F(MainUITest, TheGoldMinesEnergyListHangsOverItsEnergyPointFromLevelOne) {
+    GameManager::Instance()->GetUserSaveData()->SetClearCount(4);  // stage 5 has the gold mine
+    LoadUiScene();
+    StageController* stage = NewStage();
+    Engine::Disposable row = ui->StartGame(stage);
+    Step();
+    ImportItemList* energy = Lists().back();
+    EXPECT_FALSE(energy->gameObject()->activeSelf());
+
+    auto& gimmicks = MainGameModel::Instance()->Stage()->Gimmicks();
+    std::shared_ptr<GimmickModel> gold;
+    for (const auto& g : gimmicks)
+        if (g->Type() == GimmickType::Gold) gold = g;
+    ASSERT_TRUE(gold);
+    gold->Levelup();
+    Step(2);
+    ASSERT_TRUE(energy->gameObject()->activeSelf());
+    EXPECT_EQ(ShownCounts(energy->transform()->Find("Frame/List")), (std::vector<std::string>{"10"}));
+    auto* goldController = dynamic_cast<GimmickGoldController*>(stage->Gimmicks()[2]);
+    ASSERT_TRUE(goldController);
+    Engine::Vector2 expected = Projected(goldController->EnergyItemImport()->UIPosition()->position());
+    Engine::Vector2 shown = OnScreen(energy->GetComponent<Engine::RectTransform>());
+    EXPECT_NEAR(shown.x, expected.x, 0.5f);
+    EXPECT_NEAR(shown.y, expected.y, 0.5f);
 }

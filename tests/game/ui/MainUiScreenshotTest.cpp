@@ -23,7 +23,7 @@ using UiTest::UiFixture;
 
 namespace {
 
-// A small stage in daylight: ground, the goal, one money gimmick with its pile, the stage pile.
+// A small stage in daylight: ground, the goal, a money gimmick with its pile, a gold mine, the stage pile.
 constexpr const char* kSample = R"({
   "name": "Sample",
   "children": [
@@ -34,18 +34,20 @@ constexpr const char* kSample = R"({
     {"name": "Ground", "scale": [4, 1, 4], "components": [{"type": "MeshRenderer", "fields": {
       "mesh": "Primitive/Plane", "material": "Materials/Gimmicks/Money/Sand"}}]},
     {"name": "Stage", "components": [{"type": "StageController", "fields": {
-      "gimmickSettings": [{"Type": 1, "Id": 1, "Gimmick": "Stage/Goal"}, {"Type": 2, "Id": 1, "Gimmick": "Stage/Money1"}],
+      "gimmickSettings": [{"Type": 1, "Id": 1, "Gimmick": "Stage/Goal"}, {"Type": 2, "Id": 1, "Gimmick": "Stage/Money1"},
+                          {"Type": 3, "Id": 1, "Gimmick": "Stage/Gold1"}],
       "playerRoot": "Stage/PlayerRoot", "defaultItemStock": "Stage/Pile"}}],
      "children": [
       {"template": "Templates/Gimmicks/Goal", "name": "Goal", "position": [4, 0, 7], "rotation": [0, -20, 0]},
-      {"template": "Templates/Gimmicks/Money", "name": "Money1", "position": [-4.5, 0, 3], "rotation": [0, 25, 0]},
+      {"template": "Templates/Gimmicks/Money", "name": "Money1", "position": [-5, 0, 2], "rotation": [0, 25, 0]},
+      {"template": "Templates/Gimmicks/GoldMine", "name": "Gold1", "position": [-3, 0, 9], "rotation": [0, 10, 0]},
       {"name": "Pile", "position": [2.5, 0, -1], "components": [
         {"type": "ItemStockPositionGeneratorGridYXZ", "fields": {"XCount": 3, "YCount": 4, "ZCount": 3}},
         {"type": "BoxCollider", "fields": {"isTrigger": true}},
         {"type": "ItemStockController", "fields": {"generator": "Stage/Pile", "collider": "Stage/Pile"}}]},
       {"name": "PlayerRoot", "position": [0, 0, -3]}
     ]},
-    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 11, -13], "rotation": [40, 0, 0],
+    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 14, -8], "rotation": [52, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 45}}]}
   ]
 })";
@@ -59,7 +61,7 @@ TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     auto surface = Engine::Graphics::OpenOffscreen(*rt, {1334, 750, 4}, error);
     if (!surface) GTEST_SKIP() << error;
 
-    GameManager::Instance()->GetUserSaveData()->SetClearCount(1);  // stage 2: money 1 levels on
+    GameManager::Instance()->GetUserSaveData()->SetClearCount(4);  // stage 5: money 1 levels on, the gold mine opens
     MainGameModel::Instance()->StartGame();
     auto sample = Engine::Template::Parse(nlohmann::json::parse(kSample), "Sample.json", error);
     ASSERT_TRUE(sample) << error;
@@ -78,6 +80,9 @@ TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     GimmickControllerBase* money = stage->Gimmicks()[1];
     money->Model()->Levelup();
     MainGameModel::Instance()->Stage()->CheckUnlock();
+    GimmickControllerBase* gold = stage->Gimmicks()[2];
+    gold->Model()->Levelup();
+    for (int i = 0; i < 4; ++i) gold->Model()->EnergyItemImport()->Add(ItemModel(1, 1, 1));
     ItemStockController* pile = money->ItemStock();
     ASSERT_TRUE(pile);
     const int max = pile->Model()->Max();
@@ -90,7 +95,7 @@ TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     for (int i = 0; i < 6; ++i) stage->Model()->Gimmicks()[0]->ItemImport()->Add(ItemModel(1, 1, 1));
 
     Engine::Disposable row = MainGameUiScene::Instance()->Main()->StartGame(stage);
-    Step(20);
+    Step(90);
     const std::string path = std::string(TARN_BINARY_DIR) + "/main-game-ui.png";
     rt->Service<Engine::RenderSystem>().CaptureScreenshot(path);
     Step();

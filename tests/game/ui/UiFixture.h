@@ -15,6 +15,7 @@
 #include "game/GameSetup.h"
 #include "game/flow/GameConfig.h"
 #include "game/gimmicks/GimmickRegister.h"
+#include "game/gimmicks/ProducerRegister.h"
 #include "game/stage/PlayerRegister.h"
 #include "game/ui/MainUiRegister.h"
 
@@ -30,6 +31,7 @@ protected:
         Tarn::RegisterGameComponents();
         Tarn::RegisterPlayerComponents();
         Tarn::RegisterGimmickComponents();
+        Tarn::RegisterProducerComponents();
         Tarn::RegisterMainUiComponents();
         Engine::RuntimeOptions options;
         options.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
