@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/ui/Text.h"
 #include "framework/core/BasicConfig.h"
+#include "game/services/PluginManager.h"
 
 namespace Tarn {
 
@@ -24,7 +24,7 @@ void BuildVersionText::Start() {
         Engine::Log::ErrorF("BuildVersionText on {} needs a Text", gameObject()->Name());
         return;
     }
-    text->SetText(Format(Engine::Application::version(), config->BuildNumber()));
+    text->SetText(Format(QV::PluginManager::GetBundleVersion(), config->BuildNumber()));
 }
 
 }  // namespace Tarn
