@@ -195,9 +195,10 @@ void DebugConsole::Init() {
     canvasRect->gameObject()->AddComponent<Engine::UI::CanvasScaler>();
 
     Engine::RectTransform* trigger = Engine::RectTransform::Create(TriggerContainerName, canvasRect);
-    trigger->SetAnchors({0, 1}, {0, 1});
-    trigger->SetPivot({0, 1});
-    trigger->SetAnchoredPosition({8, -8});
+    // Middle of the left edge: the corners belong to the game's own UI (item row, build label).
+    trigger->SetAnchors({0, 0.5f}, {0, 0.5f});
+    trigger->SetPivot({0, 0.5f});
+    trigger->SetAnchoredPosition({8, 0});
     trigger->SetSizeDelta({48, 48});
     auto* image = trigger->gameObject()->AddComponent<Engine::UI::Image>();
     image->SetColor(Engine::Color(0.29f, 0.44f, 0.65f, 0.85f));

@@ -99,8 +99,8 @@ TEST_F(DebugConsoleTest, TriggerOpensAPanelThatListsAndDrivesTheEntries) {
     EXPECT_EQ(UI::ImGuiLayer::Find(), nullptr);
     rt.Step(1.f / 60);
 
-    // The trigger sits in the top-left corner.
-    Tap({32, kHeight - 32.f});
+    // The trigger sits in the middle of the left edge.
+    Tap({32, kHeight / 2.f});
     ASSERT_TRUE(DebugConsole::IsPanelShown());
     EXPECT_EQ(root->transform()->childCount(), 2);
     ASSERT_TRUE(DebugConsole::EntryRect("Act"));
