@@ -8,7 +8,8 @@
 
 namespace Engine {
 
-enum class RenderMode { Opaque = 0, Transparent = 1 };
+// How a material is drawn (its own name: canvases have a render mode of their own).
+enum class MaterialRenderMode { Opaque = 0, Transparent = 1 };
 
 // How a surface looks: a base colour (times an optional texture), an emitted colour that
 // ignores the light, and whether it is see-through. Materials are shared by the renderers that
@@ -24,13 +25,13 @@ public:
     void SetMainTexture(std::shared_ptr<Texture2D> t) { mainTexture_ = std::move(t); }
     const Color& emission() const { return emission_; }
     void SetEmission(const Color& c) { emission_ = c; }
-    RenderMode renderMode() const { return renderMode_; }
-    void SetRenderMode(RenderMode m) { renderMode_ = m; }
+    MaterialRenderMode renderMode() const { return renderMode_; }
+    void SetRenderMode(MaterialRenderMode m) { renderMode_ = m; }
     bool doubleSided() const { return doubleSided_; }
     void SetDoubleSided(bool v) { doubleSided_ = v; }
 
     // Drawn in the blended pass: transparent mode, or a colour with alpha below 1.
-    bool isTransparent() const { return renderMode_ == RenderMode::Transparent || color_.a < 0.999f; }
+    bool isTransparent() const { return renderMode_ == MaterialRenderMode::Transparent || color_.a < 0.999f; }
 
     std::shared_ptr<Material> Clone() const;
 
@@ -50,7 +51,7 @@ private:
     Color color_{1, 1, 1, 1};
     std::shared_ptr<Texture2D> mainTexture_;
     Color emission_{0, 0, 0, 1};
-    RenderMode renderMode_ = RenderMode::Opaque;
+    MaterialRenderMode renderMode_ = MaterialRenderMode::Opaque;
     bool doubleSided_ = false;
 };
 
