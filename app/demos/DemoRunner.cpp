@@ -1,0 +1,73 @@
+#include "app/demos/DemoRunner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+
+namespace Demos {
+
+using namespace Engine;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "tarn: %s\n", message.c_str());
+    return 1;
+}
+
+bool OpenDemoSurface(Runtime& rt, const DemoOptions& o, const std::string& title, DemoSurface& out, std::string& error) {
+    if (o.headless) {
+        out.surface = Graphics::OpenOffscreen(rt, {o.width, o.height, 4}, error);
+        if (!out.surface) {
+            error = "cannot draw offscreen: " + error;
+            return false;
+        }
+        return true;
+    }
+    auto w = Graphics::OpenWindow(rt, {title, o.width, o.height, 4, true, true}, error);
+    if (!w) {
+        error += "; use --headless to run without one";
+        return false;
+    }
+    out.window = w.get();
+    out.surface = std::move(w);
+    return true;
+}
+
+int RunDemoFrames(Runtime& rt, const DemoOptions& o, DemoSurface& s, std::function<void()> everyWindowFrame) {
+    auto& render = rt.Service<RenderSystem>();
+    bool shotWritten = false;
+    auto requestShot = [&](long frame) {
+        if (o.screenshotFile.empty() || frame != o.screenshotFrame) return;
+        std::string file = o.screenshotFile;
+        render.CaptureNextFrame([&shotWritten, file](const Image& img) {
+            shotWritten = img.WritePng(file);
+            if (shotWritten) Log::InfoF("Screenshot written to {}", file);
+        });
+    };
+
+    if (!s.window) {
+        long last = o.screenshotFile.empty() ? o.frames.value_or(1) : std::max(o.screenshotFrame, o.frames.value_or(0));
+        for (long frame = 1; frame <= last && !rt.quitRequested; ++frame) {
+            requestShot(frame);
+            rt.Step(1.f / 60.f);
+        }
+        if (!o.screenshotFile.empty() && !shotWritten) return Fail("the screenshot could not be written");
+        return rt.exitCode;
+    }
+
+    long frame = 0;
+    rt.AddSystem(FramePhase::EndOfFrame, 0, [&] {
+        requestShot(++frame + 1);
+        if (everyWindowFrame) everyWindowFrame();
+    });
+    requestShot(1);
+    Graphics::LoopOptions loop;
+    loop.maxFrames = o.frames.value_or(-1);
+    Graphics::RunWindowLoop(rt, *s.window, loop);
+    return rt.exitCode;
+}
+
+}  // namespace Demos
