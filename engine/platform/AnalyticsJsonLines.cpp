@@ -4,24 +4,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/platform/UtcTimestamp.h"
+
 #include "engine/core/Log.h"
 
 namespace Engine {
-
-namespace {
-std::string Timestamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    return buffer;
-}
-}  // namespace
 
 AnalyticsJsonLines::AnalyticsJsonLines(std::string path, std::uintmax_t maxBytes)
     : path_(std::move(path)), maxBytes_(maxBytes) {}
@@ -58,7 +45,7 @@ bool AnalyticsJsonLines::Append(const nlohmann::ordered_json& record) {
     std::string line;
     {
         nlohmann::ordered_json stamped = nlohmann::ordered_json::object();
-        stamped["time"] = Timestamp();
+        stamped["time"] = UtcTimestamp();
         for (auto& [key, value] : record.items()) stamped[key] = value;
         // Text that is not valid UTF-8 is replaced rather than refused, so an event is never lost.
         line = stamped.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -4,24 +4,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/platform/UtcTimestamp.h"
+
 #include "engine/core/Time.h"
 
 namespace Engine {
-
-namespace {
-std::string Timestamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    return buffer;
-}
-}  // namespace
 
 std::string LogFile::DefaultPath() {
     const std::string& folder = Application::persistentDataPath();
@@ -60,7 +47,7 @@ void LogFile::SetLevel(LogLevel level) {
 void LogFile::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(mutex_);
     if (!file_ || level < level_ || level == LogLevel::None) return;
-    std::string line = Timestamp();
+    std::string line = UtcTimestamp();
     line += " [";
     line += Log::LevelName(level);
     line += "] ";
