@@ -16,4 +16,20 @@ bool CheckErrors(const char* where) {
     return clean;
 }
 
+GLuint CompileShader(GLenum type, const char* source, std::string& log) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
 }  // namespace Engine::Gl

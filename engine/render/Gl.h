@@ -4,10 +4,14 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Engine::Gl {
 
 // Logs any pending GL errors with `where`; returns true when there were none.
 bool CheckErrors(const char* where);
+
+// Compiles one shader stage; 0 with the compiler's log in `log` when it does not compile.
+GLuint CompileShader(GLenum type, const char* source, std::string& log);
 
 }  // namespace Engine::Gl

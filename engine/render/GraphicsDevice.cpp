@@ -198,22 +198,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& log) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048] = {};
-        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
-        log = buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 void SetInstanceAttrib(GLuint loc, int components, std::size_t stride, std::size_t offset) {
     glEnableVertexAttribArray(loc);
     glVertexAttribPointer(loc, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
@@ -288,8 +272,8 @@ void GraphicsDevice::MakeCurrent() { g_current = this; }
 
 bool GraphicsDevice::Build(Program& p, const char* vs, const char* fs, const char* name) {
     std::string log;
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, log);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, log) : 0;
+    GLuint v = Gl::CompileShader(GL_VERTEX_SHADER, vs, log);
+    GLuint f = v ? Gl::CompileShader(GL_FRAGMENT_SHADER, fs, log) : 0;
     if (!v || !f) {
         error_ = std::string("the ") + name + " shader does not compile: " + log;
         if (v) glDeleteShader(v);

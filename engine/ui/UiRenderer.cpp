@@ -36,21 +36,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& log) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048] = {};
-        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
-        log = buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 }  // namespace
 
 UiRenderer::~UiRenderer() { Free(); }
@@ -75,8 +60,8 @@ bool UiRenderer::Prepare(GraphicsDevice& dev) {
     generation_ = dev.generation();
     failed_ = false;
     std::string log;
-    GLuint v = Compile(GL_VERTEX_SHADER, kVs, log);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, kFs, log) : 0;
+    GLuint v = Gl::CompileShader(GL_VERTEX_SHADER, kVs, log);
+    GLuint f = v ? Gl::CompileShader(GL_FRAGMENT_SHADER, kFs, log) : 0;
     if (!v || !f) {
         if (v) glDeleteShader(v);
         Log::ErrorF("UI shader does not compile: {}", log);
