@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "engine/content/ContentLocation.h"
 #include "engine/content/JsonRecord.h"
 #include "framework/network/NetworkConfig.h"
 #include "tools/cli/CommandLine.h"
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     CLI::App app;
     TarnCli::Configure(app, {"tarn-devserver",
                              "The development game server (and, with `static`, an asset server) on 127.0.0.1.",
-                             {{"TARN_NETWORK_SHARED_KEY_VM", "initial shared key when --shared-key is not given"}},
+                             {{"TARN_NETWORK_SHARED_KEY_VM", "initial shared key when --shared-key is not given"},
+                              {"TARN_CONTENT_DIR", "content folder when --content is not given"}},
                              {{0, "stopped by SIGINT or SIGTERM"},
                               {1, "the server could not start (a message says why)"},
                               {2, "the command line was not understood"}}});
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
                                      "Initial shared key (default: the VM entry of "
                                      "<content>/Resources/QV.Network.Config.json, or TARN_NETWORK_SHARED_KEY_VM)")
                           ->type_name("KEY");
-    app.add_option("--content", content, "Content folder (default: ./content, else the source tree's)")->type_name("DIR");
+    app.add_option("--content", content, "Content folder (default: $TARN_CONTENT_DIR, else the installed or built content)")->type_name("DIR");
     app.add_flag("--verbose", options.verbose, "One line per request on stderr");
 
     Tarn::DevServer::StaticOptions staticOptions;
@@ -75,8 +76,12 @@ int main(int argc, char** argv) {
         return TarnCli::kUsageError;
     }
     if (!*sharedKey) {
-        if (content.empty()) content = std::filesystem::exists("content/Resources") ? "content" : TARN_SOURCE_DIR "/content";
         std::string error;
+        content = Engine::ContentLocation::Find(content, error);
+        if (content.empty()) {
+            std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
+            return 1;
+        }
         if (!InitialKeyFromConfig(content, options.sharedKey, error)) {
             std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
             return 1;
