@@ -63,7 +63,13 @@ Engine::Rect HudArea::ScreenRectOf(const Engine::RectTransform* rect) {
 Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     if (!root) return {};
     Bounds b;
+    const Engine::Transform* top = root->transform();
     for (auto* graphic : root->GetComponentsInChildren<Engine::UI::Graphic>(true)) {
+        // What is switched off below the root's own children is not drawn even when they are shown.
+        bool off = false;
+        for (const Engine::Transform* t = graphic->transform(); t && t != top && !off; t = t->parent())
+            off = t->parent() != top && !t->gameObject()->activeSelf();
+        if (off || !graphic->enabled()) continue;
         auto* rect = graphic->GetComponent<Engine::RectTransform>();
         if (rect && rect->rect().width > 0 && rect->rect().height > 0) AddCorners(b, rect);
     }
