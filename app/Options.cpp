@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "game/bot/AutoplayPolicy.h"
+
 namespace TarnApp {
 
 const char* UsageText() {
@@ -27,6 +29,12 @@ Options:
   --scene NAME             first scene (default: Boot)
   --demo render|ui         open a sample scene instead of the game
   --print-digest           print a fingerprint of the final state of every object
+  --autoplay               let the bot play from the current save, headless or in the window;
+                           it prints a line per cleared stage and exits with status 3 when the
+                           game makes no progress for 60 s of game time
+  --stages N               with --autoplay: stop after N cleared stages
+  --policy all|none        with --autoplay: buy every upgrade (all, the default) or only what
+                           the goal cannot do without (none)
   --help                   show this text
 )";
 }
@@ -44,6 +52,7 @@ bool ParseDouble(const std::string& s, double& out) {
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::string stagesOrPolicy;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
@@ -106,6 +115,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.height = static_cast<int>(h);
         } else if (a == "--print-digest") {
             o.printDigest = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--stages") {
+            long n;
+            if (!value(v)) return false;
+            if (!ParseLong(v, n) || n < 1) { error = "--stages needs a number of stages from 1, not \"" + v + "\""; return false; }
+            o.autoplayStages = n;
+            stagesOrPolicy = a;
+        } else if (a == "--policy") {
+            Tarn::AutoplayPolicy policy;
+            if (!value(o.autoplayPolicy)) return false;
+            if (!Tarn::ParseAutoplayPolicy(o.autoplayPolicy, policy)) { error = "--policy must be all or none"; return false; }
+            stagesOrPolicy = a;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a == "--demo") {
@@ -118,6 +140,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
         }
+    }
+    if (!stagesOrPolicy.empty() && !o.autoplay) {
+        error = stagesOrPolicy + " only goes with --autoplay";
+        return false;
+    }
+    if (o.autoplay && (!o.replayFile.empty() || !o.demo.empty())) {
+        error = o.demo.empty() ? "--autoplay and --replay cannot be used together" : "--autoplay plays the game, not a --demo";
+        return false;
     }
     if (!o.recordFile.empty() && !o.replayFile.empty()) {
         error = "--record and --replay cannot be used together";
