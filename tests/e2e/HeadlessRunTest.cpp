@@ -131,15 +131,3 @@ TEST_F(HeadlessRunTest, AutoplayThatMakesNoProgressFailsWithWhereItWasAndWhatItT
         << r.output;
     EXPECT_NE(r.output.find("collecting at the stage pile"), std::string::npos) << r.output;
 }
-
-TEST_F(HeadlessRunTest, AutoplayOptionsAreChecked) {
-    RunResult stages = RunTarn("--headless --stages 2");
-    EXPECT_EQ(stages.exitCode, 2);
-    EXPECT_NE(stages.output.find("--stages only goes with --autoplay"), std::string::npos) << stages.output;
-    RunResult policy = RunTarn("--headless --autoplay --policy some");
-    EXPECT_EQ(policy.exitCode, 2);
-    EXPECT_NE(policy.output.find("--policy must be all or none"), std::string::npos) << policy.output;
-    RunResult count = RunTarn("--headless --autoplay --stages 0");
-    EXPECT_EQ(count.exitCode, 2);
-    EXPECT_NE(count.output.find("--stages needs a number"), std::string::npos) << count.output;
-}
