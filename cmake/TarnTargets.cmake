@@ -1,6 +1,8 @@
 # One library per source folder. Sources are globbed so that adding a file needs no CMake edit.
+# A module's web/ folder holds its browser backends and is compiled only for the browser; the files
+# named in DESKTOP_ONLY (relative to the module) are the desktop backends they replace.
 function(tarn_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;INCLUDES;DESKTOP_ONLY" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -9,6 +11,13 @@ function(tarn_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
     list(APPEND sources ${found})
   endforeach()
+  if(EMSCRIPTEN)
+    foreach(file ${ARG_DESKTOP_ONLY})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+  else()
+    list(FILTER sources EXCLUDE REGEX "/web/[^/]*$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
