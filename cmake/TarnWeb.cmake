@@ -36,6 +36,8 @@ foreach(entry nlohmann glm fmt dtl stb xxhash.h)
     file(CREATE_LINK /usr/include/${entry} ${tarn_web_include}/${entry} SYMBOLIC)
   endif()
 endforeach()
+# What the browser's C++ library lacks (see the files' comments).
+include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web-include)
 set(STB_INCLUDE_DIR ${tarn_web_include}/stb)
 set(DTL_INCLUDE_DIR ${tarn_web_include})
 set(GLM_INCLUDE_DIR ${tarn_web_include})
@@ -63,3 +65,6 @@ foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB)
   tarn_web_target(PkgConfig::${name})
 endforeach()
 tarn_web_target(PkgConfig::GLES LINK "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
+
+# The browser backends (EM_JS) allocate the strings they hand to C++.
+add_link_options("-sEXPORTED_FUNCTIONS=_main,_malloc,_free")

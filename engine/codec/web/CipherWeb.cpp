@@ -1,3 +1,5 @@
+#include <cstddef>
+// After <cstddef>: this C library's header uses size_t without declaring it.
 #include <sys/random.h>
 
 #include "engine/codec/CipherBackend.h"
