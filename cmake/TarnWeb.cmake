@@ -68,3 +68,7 @@ tarn_web_target(PkgConfig::GLES LINK "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=
 
 # The browser backends (EM_JS) allocate the strings they hand to C++.
 add_link_options("-sEXPORTED_FUNCTIONS=_main,_malloc,_free")
+
+# The game's sounds are synthesised by a desktop tool (it encodes with libvorbis); the browser build
+# takes them from the desktop build folder, which scripts/web-build brings up to date first.
+set(TARN_HOST_BUILD_DIR ${PROJECT_SOURCE_DIR}/build CACHE PATH "Desktop build folder that holds the generated sounds")
