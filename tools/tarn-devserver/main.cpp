@@ -14,16 +14,18 @@
 
 namespace {
 
+constexpr const char* kKeyEnvironment = "TARN_NETWORK_SHARED_KEY_VM";
+
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: tarn-devserver --port PORT --data DIR [--shared-key KEY] [--content DIR] [--verbose]\n"
+                 "usage: tarn-devserver --port PORT --data DIR [--content DIR] [--verbose]\n"
                  "  --port PORT        port on 127.0.0.1 (0: any free port, printed when ready)\n"
                  "  --data DIR         folder for the account database\n"
-                 "  --shared-key KEY   initial shared key (default: the VM entry of\n"
-                 "                     <content>/Resources/QV.Network.Config.json, or\n"
-                 "                     TARN_NETWORK_SHARED_KEY_VM)\n"
                  "  --content DIR      content folder (default: ./content, else the source tree's)\n"
-                 "  --verbose          one line per request on stderr\n");
+                 "  --verbose          one line per request on stderr, with the answer's status\n"
+                 "The initial shared key is %s from the environment, else the VM entry of\n"
+                 "<content>/Resources/QV.Network.Config.json.\n",
+                 kKeyEnvironment);
 }
 
 bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::string& error) {
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
 
     Tarn::DevServer::Options options;
     std::string content;
-    bool havePort = false, haveData = false, haveKey = false;
+    bool havePort = false, haveData = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> std::string {
@@ -78,8 +80,10 @@ int main(int argc, char** argv) {
             options.dataDir = value("--data");
             haveData = true;
         } else if (a == "--shared-key") {
-            options.sharedKey = value("--shared-key");
-            haveKey = true;
+            // Every user of the machine can read a process's command line.
+            std::fprintf(stderr, "tarn-devserver: a secret is not taken on the command line; set %s instead of --shared-key\n",
+                         kKeyEnvironment);
+            return 2;
         } else if (a == "--content") {
             content = value("--content");
         } else if (a == "--verbose") {
@@ -97,7 +101,9 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    if (!haveKey) {
+    if (const char* key = std::getenv(kKeyEnvironment); key && *key) {
+        options.sharedKey = key;
+    } else {
         if (content.empty()) content = std::filesystem::exists("content/Resources") ? "content" : TARN_SOURCE_DIR "/content";
         std::string error;
         if (!InitialKeyFromConfig(content, options.sharedKey, error)) {
