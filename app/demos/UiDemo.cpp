@@ -15,7 +15,7 @@
 #include "engine/render/Register.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Register.h"
-#include "engine/ui/UiGallery.h"
+#include "app/demos/UiGallery.h"
 
 namespace Demos {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Gzip.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/StringExtensions.h"
 #include "framework/core/BasicConfig.h"

@@ -3,30 +3,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "engine/content/JsonRecord.h"
 #include "framework/network/NetworkConfig.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/tarn-devserver/DevServer.h"
 #include "tools/tarn-devserver/StaticFiles.h"
 
 namespace {
 
 constexpr const char* kKeyEnvironment = "TARN_NETWORK_SHARED_KEY_VM";
-
-void Usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: tarn-devserver --port PORT --data DIR [--content DIR] [--verbose]\n"
-                 "  --port PORT        port on 127.0.0.1 (0: any free port, printed when ready)\n"
-                 "  --data DIR         folder for the account database\n"
-                 "  --content DIR      content folder (default: ./content, else the source tree's)\n"
-                 "  --verbose          one line per request on stderr, with the answer's status\n"
-                 "The initial shared key is %s from the environment, else the VM entry of\n"
-                 "<content>/Resources/QV.Network.Config.json.\n",
-                 kKeyEnvironment);
-}
 
 bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::string& error) {
     std::string file = contentDir + "/Resources/" + QV::Network::NetworkConfig::ConfigName + ".json";
@@ -50,56 +39,48 @@ bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    // ---- static mode: the asset server (tools/tarn-devserver/StaticFiles.h) ----
-    if (argc >= 2 && std::strcmp(argv[1], "static") == 0) return Tarn::DevServer::RunStaticMode(argc, argv);
-    // ---- end of static mode ----
+    CLI::App app;
+    TarnCli::Configure(app, {"tarn-devserver",
+                             "The development game server (and, with `static`, an asset server) on 127.0.0.1.",
+                             {{kKeyEnvironment, "initial shared key (else the VM entry of "
+                                                "<content>/Resources/QV.Network.Config.json)"}},
+                             {{0, "stopped by SIGINT or SIGTERM"},
+                              {1, "the server could not start (a message says why)"},
+                              {2, "the command line was not understood"}}});
 
     Tarn::DevServer::Options options;
     std::string content;
-    bool havePort = false, haveData = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tarn-devserver: %s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--port") {
-            std::string v = value("--port");
-            char* end = nullptr;
-            long p = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || p < 0 || p > 65535) {
-                std::fprintf(stderr, "tarn-devserver: --port must be a number from 0 to 65535\n");
-                return 2;
-            }
-            options.port = static_cast<int>(p);
-            havePort = true;
-        } else if (a == "--data") {
-            options.dataDir = value("--data");
-            haveData = true;
-        } else if (a == "--shared-key") {
-            // Every user of the machine can read a process's command line.
-            std::fprintf(stderr, "tarn-devserver: a secret is not taken on the command line; set %s instead of --shared-key\n",
-                         kKeyEnvironment);
-            return 2;
-        } else if (a == "--content") {
-            content = value("--content");
-        } else if (a == "--verbose") {
-            options.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            Usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "tarn-devserver: unknown option %s\n", a.c_str());
-            Usage(stderr);
-            return 2;
-        }
+    TarnCli::AddNumber(app, "--port", options.port, 0, 65535, "Port on 127.0.0.1 (0: any free port, printed when ready; needed)")
+        ->default_str("");
+    app.add_option("--data", options.dataDir, "Folder for the account database (needed)")->type_name("DIR");
+    // Not offered, only recognised: every user of the machine can read a process's command line,
+    // so a key given there is refused with a pointer to the environment.
+    std::string keyOnCommandLine;
+    auto* sharedKey = app.add_option("--shared-key", keyOnCommandLine)->group("");
+    app.add_option("--content", content, "Content folder (default: ./content, else the source tree's)")->type_name("DIR");
+    app.add_flag("--verbose", options.verbose, "One line per request on stderr, with the answer's status");
+
+    Tarn::DevServer::StaticOptions staticOptions;
+    auto* serveStatic = app.add_subcommand("static", "Serve the files below one folder (published bundles)");
+    serveStatic->add_option("--root", staticOptions.root, "The folder served")
+        ->type_name("DIR")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    TarnCli::AddNumber(*serveStatic, "--port", staticOptions.port, 0, 65535, "Port on 127.0.0.1 (0: any free port)");
+    serveStatic->add_flag("--verbose", staticOptions.verbose, "One line per request on stderr");
+
+    if (auto exit = TarnCli::Parse(app, {argv + 1, argv + argc}, std::cout, std::cerr)) return *exit;
+    if (*serveStatic) return Tarn::DevServer::RunStaticMode(staticOptions);
+
+    // Needed by the server alone, so not marked as required (that would also bind `static`).
+    if (app.count("--port") == 0 || app.count("--data") == 0) {
+        std::cerr << "tarn-devserver: --port and --data are needed (see --help)\n";
+        return TarnCli::kUsageError;
     }
-    if (!havePort || !haveData) {
-        Usage(stderr);
-        return 2;
+    if (*sharedKey) {
+        std::cerr << "tarn-devserver: a secret is not taken on the command line; set " << kKeyEnvironment
+                  << " instead of --shared-key\n";
+        return TarnCli::kUsageError;
     }
     if (const char* key = std::getenv(kKeyEnvironment); key && *key) {
         options.sharedKey = key;

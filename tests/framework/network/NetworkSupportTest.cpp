@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/Base64.h"
+#include "engine/codec/Base64.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/network/JsonDiffAnalyzer.h"
 #include "framework/network/NetworkConfig.h"

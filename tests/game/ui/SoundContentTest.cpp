@@ -4,10 +4,11 @@
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "game/GameSetup.h"
 #include "game/flow/SceneLoader.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
-#include "game/ui/SoundRegister.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundRegister.h"
 
 using namespace Tarn;
 
@@ -20,6 +21,7 @@ TEST(SoundContent, EveryNamedSoundLoadsFromTheGamesContent) {
     Engine::Runtime rt;
     Engine::Content::Install(rt, std::string(TARN_SOURCE_DIR) + "/content");
     RegisterSoundComponents();
+    InstallSceneChangeSoundStop();
     auto* go = Engine::GameObject::Create("SoundManager");
     std::string error;
     auto* sound = dynamic_cast<SoundManager*>(Engine::ComponentRegistry::Instance().Create(
