@@ -32,7 +32,11 @@ std::string contentRoot;
 
 Engine::Runtime* SetUp() {
     Engine::Log::SetConsoleLevel(Engine::LogLevel::None);
-    contentRoot = (std::filesystem::temp_directory_path() / ("tarn-fuzz-content-" + std::to_string(::getpid()))).string();
+    // The catalogue is read from a file, written once per input: memory-backed when there is one.
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path();
+    contentRoot = (temp / ("tarn-fuzz-content-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(contentRoot + "/catalog");
     Engine::RuntimeOptions o;
     o.contentPath = contentRoot;
