@@ -8,7 +8,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/codec/Gzip.h"
 #include "engine/content/Paths.h"
-#include "engine/codec/Gzip.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/StringExtensions.h"
 #include "framework/core/BasicConfig.h"

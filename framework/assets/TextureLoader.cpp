@@ -9,7 +9,6 @@
 #include "engine/content/Paths.h"
 #include "engine/core/Runtime.h"
 #include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/BundleRequest.h"
 #include "engine/codec/Hash128.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
