@@ -12,7 +12,7 @@ const TarnCli::Program kProgram{
     "tarn",
     "Plays the game in a window. Drag with the mouse (or a finger on a touch screen) to steer.",
     {
-        {"TARN_CONTENT_DIR", "content folder when --content is not given"},
+        {"TARN_CONTENT_DIR", "content folder when --content is not given (then the install's share/tarn/content)"},
         {"TARN_UI_FONTS", "font files for the UI, separated by ':' (first is the main font)"},
         {"TARN_AD_NETWORK_MODE", "how the stand-in ad network answers: Fill, NoFill, LoadError or ShowError"},
         {"TARN_ENCRYPT_HASH_KEY", "key of the save store's encryption (a secret)"},
@@ -45,7 +45,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir, "Folder for the save store, logs and downloads "
                                             "(default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)")
         ->type_name("DIR");
-    app.add_option("--content", o.contentDir, "Content folder (default: the one this build was made from)")
+    app.add_option("--content", o.contentDir, "Content folder (default: $TARN_CONTENT_DIR, else share/tarn/content of the install or build folder)")
         ->type_name("DIR");
     app.add_option("--touch-script", o.touchScript, "Feed scripted touches (JSON) into the game")->type_name("FILE");
     auto* record = app.add_option("--record", o.recordFile, "Write every frame's time step and input to FILE")
