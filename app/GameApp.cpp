@@ -147,6 +147,7 @@ int Run(const Options& o) {
     auto last = Clock::now();
     long frames = 0;
     double simulated = 0;
+    bool shotWritten = false;
     while (!rt.quitRequested) {
         if (o.frames && frames >= *o.frames) break;
         if (o.seconds && simulated + 1e-9 >= *o.seconds) break;
@@ -171,7 +172,12 @@ int Run(const Options& o) {
             dt = *next;
         }
         bool shoot = !o.screenshotFile.empty() && frames + 1 == o.screenshotFrame && surface;
-        if (shoot) surface->renderSystem()->CaptureScreenshot(o.screenshotFile);
+        if (shoot) {
+            surface->renderSystem()->CaptureNextFrame([&shotWritten, file = o.screenshotFile](const Engine::Image& img) {
+                shotWritten = img.WritePng(file);
+                if (shotWritten) Engine::Log::InfoF("Screenshot written to {}", file);
+            });
+        }
         rt.Step(dt);
         ++frames;
         simulated += dt;
@@ -179,6 +185,7 @@ int Run(const Options& o) {
     }
     if (recorder) recorder->Stop();
     if (o.printDigest) std::printf("digest: %016llx frames: %ld\n", static_cast<unsigned long long>(Engine::SceneDigest(rt)), frames);
+    if (!o.screenshotFile.empty() && !shotWritten) return Fail("the screenshot could not be written to " + o.screenshotFile);
     return rt.exitCode;
 }
 

@@ -105,3 +105,15 @@ TEST_F(HeadlessRunTest, DemosWriteTheirPictureHeadless) {
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << demo;
     }
 }
+
+// A picture that cannot be written is a failed run, for the game as for the demos.
+TEST_F(HeadlessRunTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    std::ofstream(dir / "not-a-folder") << "a file where a folder is expected";
+    const std::string shot = (dir / "not-a-folder" / "shot.png").string();
+    for (std::string program : {"--demo render ", ""}) {
+        SCOPED_TRACE(program.empty() ? "the game" : program);
+        RunResult r = RunTarn(program + "--headless --screenshot " + shot + " --size 320x180 --data-dir " + Data("d"));
+        EXPECT_NE(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("screenshot could not be written"), std::string::npos) << r.output;
+    }
+}
