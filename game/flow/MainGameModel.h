@@ -23,6 +23,8 @@ public:
     void EndGame();
 
 private:
+    // In debug mode, one popup per run the first time a clear could not be saved.
+    static void ShowSaveFailureOnce();
     friend class QV::SingletonClass<MainGameModel>;
     MainGameModel() = default;
 
