@@ -141,6 +141,17 @@ int Run(const Options& o) {
     }
     if (surface) surface->AttachTo(rt);
 
+    // The content's first mistake is the one message: its follow-on errors would only bury it.
+    const Engine::LogLevel consoleLevel = Engine::Log::ConsoleLevel();
+    Engine::Log::SetConsoleLevel(Engine::LogLevel::None);
+    const bool contentUsable = Tarn::CheckGameContent(error);
+    Engine::Log::SetConsoleLevel(consoleLevel);
+    if (!contentUsable) {
+        const std::string message = "the game cannot start: its content has a mistake:\n" + error;
+        if (window) window->ShowError("Tarn", message);
+        return Fail(message);
+    }
+
     if (!rt.StartFirstScene(o.scene)) return Fail("the first scene \"" + o.scene + "\" could not be loaded");
 
     using Clock = std::chrono::steady_clock;

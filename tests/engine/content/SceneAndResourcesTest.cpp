@@ -192,3 +192,18 @@ TEST_F(SceneTest, ResourcesMissingOrBadGiveNullAndOneErrorLine) {
         EXPECT_NE(log.errors[0].find(std::string("\"") + c.name + "\""), std::string::npos) << log.errors[0];
     }
 }
+
+// Every user of a broken asset asks for it again; the reason is in the log once, not once per ask.
+TEST_F(SceneTest, AResourceThatCannotBeLoadedIsReportedOnce) {
+    content.Write("Resources/Bad.json", R"({"swipeSpeed": "fast"})");
+    ContentTest::LogCapture log;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Resources::Load<GameConfig>("Bad"), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
+    std::string error;
+    EXPECT_EQ(Resources::Load<GameConfig>("Bad", error), nullptr);
+    EXPECT_NE(error.find("swipeSpeed"), std::string::npos) << "the reason is still given to whoever asks";
+    // Fixed on disk, it loads: failures are not kept.
+    content.Write("Resources/Bad.json", R"({"swipeSpeed": 3})");
+    ASSERT_NE(Resources::Load<GameConfig>("Bad"), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
