@@ -12,7 +12,7 @@ const TarnCli::Program kProgram{
     "tarn",
     "Plays the game in a window. Drag with the mouse (or a finger on a touch screen) to steer.",
     {
-        {"TARN_CONTENT_DIR", "content folder when --content is not given"},
+        {"TARN_CONTENT_DIR", "content folder when --content is not given (then the install's share/tarn/content)"},
         {"TARN_UI_FONTS", "font files for the UI, separated by ':' (first is the main font)"},
         {"TARN_AD_NETWORK_MODE", "how the stand-in ad network answers: Fill, NoFill, LoadError or ShowError"},
         {"TARN_ENCRYPT_HASH_KEY", "key of the save store's encryption (a secret)"},
@@ -25,6 +25,7 @@ const TarnCli::Program kProgram{
         {0, "the run ended normally"},
         {1, "the run failed (a message on stderr says why)"},
         {2, "the command line was not understood"},
+        {3, "--autoplay: the game made no progress for 60 s of game time (stderr says where)"},
     },
 };
 
@@ -45,7 +46,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--data-dir", o.dataDir, "Folder for the save store, logs and downloads "
                                             "(default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)")
         ->type_name("DIR");
-    app.add_option("--content", o.contentDir, "Content folder (default: the one this build was made from)")
+    app.add_option("--content", o.contentDir, "Content folder (default: $TARN_CONTENT_DIR, else share/tarn/content of the install or build folder)")
         ->type_name("DIR");
     app.add_option("--touch-script", o.touchScript, "Feed scripted touches (JSON) into the game")->type_name("FILE");
     auto* record = app.add_option("--record", o.recordFile, "Write every frame's time step and input to FILE")
@@ -65,6 +66,20 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
     app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
     app.add_flag("--print-digest", o.printDigest, "Print a fingerprint of the final state of every object");
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay,
+                                  "Let the bot play from the current save, headless or in the window; it prints a "
+                                  "line per cleared stage")
+                         ->excludes("--replay")
+                         ->excludes("--demo");
+    TarnCli::AddNumber(app, "--stages", o.autoplayStages, 1L, LONG_MAX, "With --autoplay: stop after N cleared stages (default: play on)")
+        ->default_str("")
+        ->needs(autoplay);
+    app.add_option("--policy", o.autoplayPolicy,
+                   "With --autoplay: buy every upgrade (all) or only what the goal cannot do without (none)")
+        ->type_name("all|none")
+        ->check(CLI::IsMember({"all", "none"}))
+        ->needs(autoplay)
+        ->capture_default_str();
 }
 
 std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out, std::ostream& err) {

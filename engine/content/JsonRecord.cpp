@@ -108,10 +108,16 @@ nlohmann::json ShortFloat(float f) {
     if (!std::isfinite(f)) return nullptr;
     // The shortest text that reads back as the same float, so files show 0.1 and not 0.100000001.
     char buf[32];
+#if defined(__cpp_lib_to_chars)
     auto res = std::to_chars(buf, buf + sizeof buf, f);
     double d = 0;
     std::from_chars(buf, res.ptr, d);
     return d;
+#else
+    // The browser's C++ library has no floating-point to_chars; fmt writes the same shortest text.
+    *fmt::format_to_n(buf, sizeof buf - 1, "{}", f).out = '\0';
+    return std::strtod(buf, nullptr);
+#endif
 }
 
 bool PathBelow(const Transform* root, const GameObject* target, std::string& out) {
@@ -211,7 +217,7 @@ nlohmann::json FieldCodec<Rect>::Write(const Rect& r, const JsonWriteContext&) {
 // ---- files ----
 
 namespace {
-std::string ParseMessage(const nlohmann::json::parse_error& e) {
+std::string ParseMessage(const nlohmann::json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string m = e.what();
     if (auto p = m.find("] "); p != std::string::npos && m.front() == '[') m = m.substr(p + 2);
@@ -223,7 +229,8 @@ bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
     try {
         out = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
         return true;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for a double is an out_of_range error of the parser.
         error = ParseMessage(e);
         return false;
     }

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "engine/content/ContentLocation.h"
 #include "engine/content/JsonRecord.h"
 #include "framework/network/NetworkConfig.h"
 #include "tools/cli/CommandLine.h"
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     TarnCli::Configure(app, {"tarn-devserver",
                              "The development game server (and, with `static`, an asset server) on 127.0.0.1.",
                              {{kKeyEnvironment, "initial shared key (else the VM entry of "
-                                                "<content>/Resources/QV.Network.Config.json)"}},
+                                                "<content>/Resources/QV.Network.Config.json)"},
+                              {"TARN_CONTENT_DIR", "content folder when --content is not given"}},
                              {{0, "stopped by SIGINT or SIGTERM"},
                               {1, "the server could not start (a message says why)"},
                               {2, "the command line was not understood"}}});
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     // so a key given there is refused with a pointer to the environment.
     std::string keyOnCommandLine;
     auto* sharedKey = app.add_option("--shared-key", keyOnCommandLine)->group("");
-    app.add_option("--content", content, "Content folder (default: ./content, else the source tree's)")->type_name("DIR");
+    app.add_option("--content", content, "Content folder (default: $TARN_CONTENT_DIR, else the installed or built content)")->type_name("DIR");
     app.add_flag("--verbose", options.verbose, "One line per request on stderr, with the answer's status");
 
     Tarn::DevServer::StaticOptions staticOptions;
@@ -85,8 +86,12 @@ int main(int argc, char** argv) {
     if (const char* key = std::getenv(kKeyEnvironment); key && *key) {
         options.sharedKey = key;
     } else {
-        if (content.empty()) content = std::filesystem::exists("content/Resources") ? "content" : TARN_SOURCE_DIR "/content";
         std::string error;
+        content = Engine::ContentLocation::Find(content, error);
+        if (content.empty()) {
+            std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
+            return 1;
+        }
         if (!InitialKeyFromConfig(content, options.sharedKey, error)) {
             std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
             return 1;
