@@ -29,18 +29,12 @@ void MainGameModel::EndGame() {
 }
 
 void MainGameModel::ShowSaveFailureOnce() {
-    static bool shown = false;
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { shown = false; });
-    }
     const QV::BasicConfig* basic = QV::BasicConfig::Instance();
-    if (shown || !basic || !basic->IsDebugMode()) return;
+    if (saveFailureShown || !basic || !basic->IsDebugMode()) return;
     PopupManager* popups = PopupManager::Instance();
     Tarn::OkPopup* popup = popups ? popups->OkPopup() : nullptr;
     if (!popup) return;
-    shown = true;
+    saveFailureShown = true;
     popup->Init("The progress could not be saved: clears of this run will be lost. See the log (Save Error).");
 }
 

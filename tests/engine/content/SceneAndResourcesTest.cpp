@@ -232,7 +232,7 @@ TEST_F(SceneTest, ConfigurationAssetsAreLoadedOncePerRuntimeAndSetOnesEndWithIt)
         ASSERT_TRUE(defaults);
         EXPECT_EQ(defaults->value, 3);
         EXPECT_EQ(ConfigAsset<Absent>::Get("Absent"), defaults);
-        EXPECT_EQ(log.errors.size(), 2u);
+        EXPECT_EQ(log.errors.size(), 1u) << "the same missing file is reported once per runtime";
     }
     auto set = std::make_shared<GameConfig>();
     set->title = "set in code";
