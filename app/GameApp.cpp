@@ -20,6 +20,7 @@
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/WindowSurface.h"
+#include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
 
 namespace TarnApp {
@@ -92,6 +93,10 @@ int Run(const Options& o) {
     // Everything the engine logs also goes to engine.log in the data folder.
     Engine::LogFile logFile(Engine::LogFile::DefaultPath());
     Tarn::InstallGame(rt);
+    // The shipped configuration has debug mode off; --debug turns it on for this run only.
+    if (o.debug) {
+        if (auto* basic = QV::BasicConfig::Instance()) basic->SetIsDebugMode(true);
+    }
 
     std::shared_ptr<Engine::InputReplay> replay;
     std::shared_ptr<Engine::InputRecorder> recorder;
