@@ -158,8 +158,8 @@ TEST_F(HeadlessRunTest, ContentWithAMistakeEndsTheStartUpWithOneMessage) {
     const std::vector<Case> cases = {
         {"a typo in the game configuration", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStok\"",
          "Player.MaxItemStok: unknown field"},
-        {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"itemType1\": 1, \"itemQuantity1\": 80",
-         "\"itemType1\": 7, \"itemQuantity1\": 80", "param[1].itemType1: 7 is not an item type"},
+        {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"id\": 2, \"itemType1\": 1,",
+         "\"id\": 2, \"itemType1\": 7,", "param[1].itemType1: 7 is not an item type"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
