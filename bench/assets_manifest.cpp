@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Gzip.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 
 using QV::AssetBundle::CustomAssetBundleManifest;

@@ -1,10 +1,10 @@
 // Throughput of the cipher, hash and gzip primitives on message-sized inputs.
 #include <benchmark/benchmark.h>
 
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
-#include "engine/platform/Gzip.h"
-#include "engine/platform/Hash128.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
+#include "engine/codec/Gzip.h"
+#include "engine/codec/Hash128.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GimmickMaster.h"
-#include "game/flow/StageMaster.h"
-#include "game/stage/StageModel.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GimmickMaster.h"
+#include "game/data/StageMaster.h"
+#include "game/level/StageModel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/PreferenceStore.h"
 #include "framework/core/BasicConfig.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 
 namespace {
 

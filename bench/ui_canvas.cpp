@@ -11,7 +11,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/ImGuiLayer.h"
 #include "engine/ui/TextLayout.h"
-#include "engine/ui/UiGallery.h"
+#include "app/demos/UiGallery.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {

@@ -38,6 +38,7 @@ function(tarn_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TARN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    TARN_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TARN_BUILD_CONTENT_DIR="${TARN_BUILD_CONTENT_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -17,20 +17,44 @@
 #include "game/flow/BootScene.h"
 #include "game/flow/DebugConsoleRegister.h"
 #include "game/flow/MainGameScene.h"
-#include "game/flow/MasterDataManager.h"
+#include "game/data/MasterDataManager.h"
 #include "game/gimmicks/GimmickRegister.h"
+#include "game/level/LevelRegister.h"
 #include "game/gimmicks/ProducerRegister.h"
 #include "game/services/ServicesRegister.h"
 #include "game/stage/PlayerRegister.h"
 #include "game/flow/RuntimeInitializer.h"
 #include "game/flow/SceneLoader.h"
+#include "game/services/ShareConfig.h"
+#include "game/services/SoundManager.h"
+#include "framework/core/PluginManager.h"
 #include "game/ui/LoadingView.h"
 #include "game/ui/MainUiRegister.h"
-#include "game/ui/SoundRegister.h"
+#include "game/services/SoundRegister.h"
 
 namespace Tarn {
 
+void InstallSceneChangeSoundStop() {
+    SoundManager::instanceChanged = [](SoundManager* manager) {
+        if (!manager) {
+            SceneLoader::stopSoundOnSceneChange = nullptr;
+            return;
+        }
+        SceneLoader::stopSoundOnSceneChange = [] {
+            if (SoundManager* sound = SoundManager::Instance()) {
+                sound->StopBGM();
+                sound->StopSE();
+            }
+        };
+    };
+}
+
 void RegisterGameComponents() {
+    InstallSceneChangeSoundStop();
+    QV::PluginManager::SetShareAddressSource([] {
+        const ShareConfig* config = ShareConfig::Instance();
+        return QV::PluginManager::ShareAddresses{config->postToTwitterBaseUrl, config->postTextToLineBaseUrl};
+    });
     Engine::RegisterContentComponents();
     Engine::RegisterInputComponents();
     Engine::RegisterPhysicsComponents();
@@ -48,7 +72,7 @@ void RegisterGameComponents() {
     RegisterPlayerComponents();
     RegisterProducerComponents();
     RegisterDebugComponents();
-    RegisterGimmickComponents();
+    RegisterLevelComponents();
     RegisterMainUiComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SceneLoader>("SceneLoader");

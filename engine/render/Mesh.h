@@ -8,7 +8,7 @@
 #include "engine/content/JsonRecord.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/render/Bounds.h"
+#include "engine/core/Bounds.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/DownloadCache.h"
+#include "engine/bundle/DownloadCache.h"
 #include "framework/assets/AssetBundleConfig.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/AssetBundleUtil.h"

@@ -1,6 +1,6 @@
 #include "framework/assets/AssetLoaderFromStreamingAssets.h"
 
-#include "engine/platform/LegacyDownload.h"
+#include "engine/bundle/LegacyDownload.h"
 #include "framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {

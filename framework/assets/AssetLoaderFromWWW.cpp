@@ -1,7 +1,7 @@
 #include "framework/assets/AssetLoaderFromWWW.h"
 
-#include "engine/platform/BundleRequest.h"
-#include "engine/platform/LegacyDownload.h"
+#include "engine/bundle/BundleRequest.h"
+#include "engine/bundle/LegacyDownload.h"
 #include "framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {

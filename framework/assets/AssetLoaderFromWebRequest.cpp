@@ -1,6 +1,6 @@
 #include "framework/assets/AssetLoaderFromWebRequest.h"
 
-#include "engine/platform/BundleRequest.h"
+#include "engine/bundle/BundleRequest.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/SourceFetch.h"
 

@@ -5,7 +5,7 @@
 #include <typeindex>
 
 #include "engine/content/Assets.h"
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 
 namespace QV::AssetBundle {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 #include "framework/assets/AssetBundleException.h"
 
 namespace QV::AssetBundle {

@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/core/Runtime.h"
+#include "engine/codec/Gzip.h"
 #include "engine/content/Paths.h"
-#include "engine/platform/Gzip.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/StringExtensions.h"
 #include "framework/core/BasicConfig.h"

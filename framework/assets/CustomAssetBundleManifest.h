@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/Bytes.h"
-#include "engine/platform/Hash128.h"
+#include "engine/codec/Bytes.h"
+#include "engine/codec/Hash128.h"
 
 namespace QV::AssetBundle {
 

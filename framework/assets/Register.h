@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/content/JsonRecord.h"
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 
 namespace Engine {
 class Runtime;

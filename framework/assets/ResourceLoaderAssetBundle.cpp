@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/platform/LegacyDownload.h"
+#include "engine/bundle/LegacyDownload.h"
 #include "engine/rx/FrameClock.h"
 #include "framework/assets/DisposableResource.h"
 #include "framework/assets/ShareReplay.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 #include "framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle {

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/platform/Bytes.h"
-#include "engine/platform/Reachability.h"
+#include "engine/codec/Bytes.h"
+#include "engine/net/Reachability.h"
 #include "framework/assets/AssetBundleException.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 

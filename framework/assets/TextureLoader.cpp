@@ -8,8 +8,8 @@
 
 #include "engine/content/Paths.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/BundleRequest.h"
-#include "engine/platform/Hash128.h"
+#include "engine/bundle/BundleRequest.h"
+#include "engine/codec/Hash128.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
 #include "engine/rx/FrameClock.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Bytes.h"
+#include "engine/codec/Bytes.h"
 #include "framework/core/SingletonClass.h"
 
 namespace Engine {

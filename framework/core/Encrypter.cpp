@@ -1,6 +1,6 @@
 #include "framework/core/Encrypter.h"
 
-#include "engine/platform/Base64.h"
+#include "engine/codec/Base64.h"
 
 namespace QV {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/Bytes.h"
-#include "engine/platform/Cipher.h"
+#include "engine/codec/Bytes.h"
+#include "engine/codec/Cipher.h"
 
 namespace QV {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Base64.h"
+#include "engine/codec/Base64.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/core/BasicConfig.h"
 #include "framework/core/Encrypter.h"

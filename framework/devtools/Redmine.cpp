@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/HttpBlockingClient.h"
+#include "engine/net/HttpBlockingClient.h"
 
 namespace QV::Redmine {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/platform/Cipher.h"
+#include "engine/codec/Cipher.h"
 #include "framework/network/NetworkException.h"
 #include "framework/network/SimpleHttpData.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/HttpMessage.h"
+#include "engine/net/HttpMessage.h"
 #include "framework/network/AnonymousHttpData.h"
 
 namespace QV::Network {

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/Bytes.h"
-#include "engine/platform/HttpHeaders.h"
+#include "engine/codec/Bytes.h"
+#include "engine/net/HttpHeaders.h"
 
 namespace QV::Network {
 

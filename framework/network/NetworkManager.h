@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/HttpMessage.h"
+#include "engine/net/HttpMessage.h"
 #include "engine/rx/Disposable.h"
 #include "framework/core/SingletonComponent.h"
 #include "framework/network/CommandBase.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/platform/HttpMessage.h"
+#include "engine/net/HttpMessage.h"
 #include "framework/network/CommandBase.h"
 #include "framework/network/IResponseDecoder.h"
 

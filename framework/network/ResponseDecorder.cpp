@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
+#include "engine/codec/Gzip.h"
 #include "framework/core/Encrypter.h"
 #include "framework/network/NetworkException.h"
 #include "framework/network/NetworkLog.h"

@@ -1,6 +1,6 @@
 #include "game/flow/BootScene.h"
 
-#include "engine/platform/SocialSdk.h"
+#include "engine/services/SocialSdk.h"
 #include "framework/core/BasicConfig.h"
 #include "game/flow/SceneLoader.h"
 #include "game/services/ATTManager.h"

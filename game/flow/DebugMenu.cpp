@@ -5,9 +5,9 @@
 
 #include "engine/content/Fields.h"
 #include "engine/core/Log.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/MasterDataManager.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
+#include "game/data/MasterDataManager.h"
 #include "game/flow/SceneLoader.h"
 
 namespace Tarn {

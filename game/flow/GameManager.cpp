@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "framework/core/TypeName.h"
-#include "game/flow/GameModel.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/GameModel.h"
+#include "game/data/UserSaveData.h"
 
 namespace Tarn {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 
 namespace Tarn {
 

@@ -3,7 +3,7 @@
 
 #include "framework/core/SingletonClass.h"
 #include "game/stage/PlayerModel.h"
-#include "game/stage/StageModel.h"
+#include "game/level/StageModel.h"
 
 namespace Tarn {
 

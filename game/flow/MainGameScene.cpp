@@ -4,16 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/flow/MainGameModel.h"
 #include "game/gimmicks/GimmickGoalController.h"
 #include "game/gimmicks/GimmickType.h"
 #include "game/services/AdNetworkManager.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/PlayerController.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 #include "game/ui/MainGameUiScene.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 
@@ -87,12 +87,12 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
 void MainGameScene::PlayMain(Callback onCompleted) {
     if (!stage) return;
     if (auto* ui = MainGameUiScene::Instance()) {
-        if (auto* main = ui->Main()) stateDisposable.Add(main->StartGame(stage.Get()));
+        if (auto* main = ui->Main()) stateDisposable.Add(main->StartGame(stage.Get(), MainGameModel::Instance()->Player()));
     }
     stateDisposable.Add(stage->OnGimmickLevelupAsObservable().Subscribe(
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
-            if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(*gimmick);
+            if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
             if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
         }));
 }

@@ -10,7 +10,7 @@
 #include "game/flow/BaseScene.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/PlayerController.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 
 namespace Tarn {
 

@@ -3,7 +3,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "game/flow/InitializeObjectData.h"
+#include "game/data/InitializeObjectData.h"
 #include "game/services/AddressableAssetManager.h"
 #include "game/services/AssetPath.h"
 

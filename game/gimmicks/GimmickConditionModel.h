@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "game/flow/GimmickMaster.h"
+#include "game/data/GimmickMaster.h"
 #include "game/gimmicks/GimmickConditionType.h"
 
 namespace Tarn {

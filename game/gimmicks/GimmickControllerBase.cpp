@@ -3,8 +3,8 @@
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
 #include "game/stage/ItemImportController.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 

@@ -6,12 +6,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/ItemStockModel.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 

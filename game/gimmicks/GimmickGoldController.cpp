@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/gimmicks/GoldWorkerController.h"
 #include "game/gimmicks/HelicopterController.h"
 #include "game/stage/ItemImportController.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/GimmickMasterExtension.h"
-#include "game/flow/MasterDataManager.h"
-#include "game/flow/StageMasterExtension.h"
+#include "game/data/GameConfig.h"
+#include "game/data/GimmickMasterExtension.h"
+#include "game/data/MasterDataManager.h"
+#include "game/data/StageMasterExtension.h"
 
 namespace Tarn {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "game/flow/GimmickMaster.h"
-#include "game/flow/StageMaster.h"
+#include "game/data/GimmickMaster.h"
+#include "game/data/StageMaster.h"
 #include "game/gimmicks/GimmickConditionModel.h"
 #include "game/gimmicks/GimmickType.h"
 #include "game/stage/ItemImportModel.h"

@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/ItemController.h"
 #include "game/stage/ItemStockController.h"
 

@@ -7,7 +7,6 @@
 #include "game/gimmicks/GimmickProduceController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
-#include "game/stage/StageController.h"
 
 namespace Tarn {
 
@@ -18,7 +17,6 @@ void RegisterGimmickComponents() {
     r.Register<GimmickMoneyController>("GimmickMoneyController");
     r.Register<GimmickProduceController>("GimmickProduceController");
     r.Register<ItemImportController>("ItemImportController");
-    r.Register<StageController>("StageController");
 }
 
 }  // namespace Tarn

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/ItemImportController.h"
 
 namespace Tarn {

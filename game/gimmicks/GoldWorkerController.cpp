@@ -8,8 +8,8 @@
 #include "engine/core/Watch.h"
 #include "engine/physics/TriggerObservables.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/ItemController.h"
 #include "game/stage/ItemStockController.h"
 

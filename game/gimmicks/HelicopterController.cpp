@@ -7,8 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/rx/FrameClock.h"
 #include "game/stage/ItemStockController.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 

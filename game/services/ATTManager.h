@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "engine/platform/TrackingConsent.h"
+#include "engine/services/TrackingConsent.h"
 
 namespace Tarn {
 

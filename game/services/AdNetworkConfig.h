@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/AdNetworkLocal.h"
+#include "engine/services/AdNetworkLocal.h"
 
 namespace Tarn {
 

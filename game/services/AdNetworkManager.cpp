@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/AdNetworkLocal.h"
+#include "engine/services/AdNetworkLocal.h"
 #include "engine/rx/FrameClock.h"
 #include "framework/core/BasicConfig.h"
 #include "game/services/AdNetworkConfig.h"

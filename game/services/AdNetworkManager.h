@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/platform/AdNetwork.h"
+#include "engine/services/AdNetwork.h"
 #include "engine/rx/Disposable.h"
 #include "framework/core/SingletonClass.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "engine/core/Object.h"
-#include "engine/platform/AdsPresenter.h"
+#include "engine/services/AdsPresenter.h"
 
 namespace Engine {
 class GameObject;

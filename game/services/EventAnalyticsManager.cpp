@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/Analytics.h"
+#include "engine/services/Analytics.h"
 #include "game/services/FrameworkLogRelay.h"
 
 namespace Tarn {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/Analytics.h"
+#include "engine/services/Analytics.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
 #include "game/services/ReviewManager.h"
 
-#include "engine/platform/StoreReview.h"
-#include "game/flow/Define.h"
+#include "engine/services/StoreReview.h"
+#include "game/data/Define.h"
 
 namespace Tarn {
 

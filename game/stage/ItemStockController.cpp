@@ -7,10 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/physics/TriggerObservables.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/PlayerController.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 

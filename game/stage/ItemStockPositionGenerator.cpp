@@ -4,8 +4,8 @@
 #include <array>
 
 #include "engine/core/Log.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
 
 namespace Tarn {
 

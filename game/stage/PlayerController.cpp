@@ -6,12 +6,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/CompanionController.h"
 #include "game/stage/ItemController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/SwipeManager.h"
-#include "game/ui/Vibration.h"
+#include "game/services/Vibration.h"
 
 namespace Tarn {
 

@@ -1,8 +1,7 @@
 #include "game/stage/PlayerModel.h"
 
 #include "engine/core/Log.h"
-#include "game/flow/GameConfig.h"
-#include "game/gimmicks/GimmickModel.h"
+#include "game/data/GameConfig.h"
 
 namespace Tarn {
 
@@ -26,8 +25,7 @@ PlayerModel::PlayerModel() : itemStock_(std::make_shared<ItemStockModel>(true)) 
     itemStock_->SetNewItem(std::make_shared<ItemModel>(BillType, 0, max));
 }
 
-void PlayerModel::SetStockItem(const GimmickModel& gimmick) {
-    const std::int32_t type = gimmick.ProduceItemType();
+void PlayerModel::SetStockItem(std::int32_t type) {
     if (type == 0 || itemStock_->Get(type)) return;
     itemStock_->SetNewItem(std::make_shared<ItemModel>(type, 0, MaxItemStock()));
 }

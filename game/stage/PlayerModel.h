@@ -1,11 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "game/stage/ItemStockModel.h"
 
 namespace Tarn {
 
-class GimmickModel;
 
 // What the player carries during one stage.
 class PlayerModel {
@@ -15,8 +15,8 @@ public:
 
     const std::shared_ptr<ItemStockModel>& ItemStock() const { return itemStock_; }
 
-    // After a gimmick levels up: from now on the player may carry what it produces.
-    void SetStockItem(const GimmickModel& gimmick);
+    // After a gimmick levels up: from now on the player may carry the item type it produces (0: none).
+    void SetStockItem(std::int32_t produceItemType);
 
 private:
     std::shared_ptr<ItemStockModel> itemStock_;

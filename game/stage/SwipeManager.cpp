@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/rx/FrameClock.h"
-#include "game/stage/InputManager.h"
+#include "framework/core/InputManager.h"
 
 namespace Tarn {
 

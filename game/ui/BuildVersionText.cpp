@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "framework/core/BasicConfig.h"
-#include "game/services/PluginManager.h"
+#include "framework/core/PluginManager.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
 #include "game/ui/ItemIcon.h"
 
 #include "engine/core/Log.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 
 namespace Tarn {
 

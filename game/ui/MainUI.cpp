@@ -3,12 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Watch.h"
-#include "game/flow/MainGameModel.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/gimmicks/GimmickGoldController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
-#include "game/stage/StageController.h"
+#include "game/stage/PlayerModel.h"
+#include "game/level/StageController.h"
 #include "game/ui/ImportItemList.h"
 #include "game/ui/ItemStockUI.h"
 #include "game/ui/PlayerItemListItem.h"
@@ -32,7 +32,7 @@ void MainUI::Initialize(Engine::Camera* main, Engine::Camera* ui) {
     uiCamera = ui;
 }
 
-Engine::Disposable MainUI::StartGame(StageController* stage) {
+Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<const PlayerModel> player) {
     DestroyChildren(importItemListRoot.Get());
     DestroyChildren(itemStockUIRoot.Get());
     if (!stage) {
@@ -74,12 +74,11 @@ Engine::Disposable MainUI::StartGame(StageController* stage) {
         Engine::Log::Error("MainUI: itemStockUIRoot is not set; no full-pile markers are shown");
     }
 
-    MainGameModel* game = MainGameModel::Instance();
-    if (!game || !game->Player()) {
+    if (!player) {
         Engine::Log::Error("MainUI.StartGame: there is no player model; the player's row stays empty");
         return Engine::Disposable::Empty();
     }
-    return ObservePlayerItems(game->Player()->ItemStock());
+    return ObservePlayerItems(player->ItemStock());
 }
 
 Engine::Disposable MainUI::ObservePlayerItems(std::shared_ptr<const ItemStockModel> stock) {

@@ -11,6 +11,7 @@
 
 namespace Tarn {
 
+class PlayerModel;
 class StageController;
 
 // The in-game UI: a floating list over every gimmick's import point with what it still wants, a
@@ -21,9 +22,9 @@ public:
     void Initialize(Engine::Camera* mainCamera, Engine::Camera* uiCamera);
 
     // Builds the UI of a freshly set-up stage (the previous stage's lists and markers go) and
-    // returns the subscription that keeps the player's row up to date; the caller ends it when
-    // the stage's play ends.
-    Engine::Disposable StartGame(StageController* stage);
+    // returns the subscription that keeps `player`'s row up to date; the caller ends it when the
+    // stage's play ends.
+    Engine::Disposable StartGame(StageController* stage, std::shared_ptr<const PlayerModel> player);
 
     // Rebuilds the player's row from `stock` whenever it gains or loses a kind (StartGame does
     // this for the current player).

@@ -14,6 +14,7 @@
 #include "game/ui/PopupManager.h"
 #include "game/ui/ProgressUI.h"
 #include "game/ui/SafeAreaRevision.h"
+#include "game/ui/UISelectableSoundHelper.h"
 #include "game/ui/YesNoPopup.h"
 
 namespace Tarn {
@@ -22,6 +23,7 @@ void RegisterMainUiComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<MainGameUiScene>("MainGameUiScene");
     r.Register<MainUI>("MainUI");
+    r.Register<UISelectableSoundHelper>("UISelectableSoundHelper");
     r.Register<ImportItemList>("ImportItemList");
     r.Register<ImportItemListItem>("ImportItemListItem");
     r.Register<ItemStockUI>("ItemStockUI");

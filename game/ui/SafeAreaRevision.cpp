@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/GameModel.h"
+#include "game/data/GameModel.h"
 
 namespace Tarn {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SoundManager.h"
 
 namespace Tarn {
 

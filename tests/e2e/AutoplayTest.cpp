@@ -13,13 +13,13 @@
 #include "game/GameSetup.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MainGameScene.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/gimmicks/GimmickGoalController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 
 using namespace Tarn;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Gzip.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 
 using QV::AssetBundle::CustomAssetBundleManifest;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/platform/AssetBundleFormat.h"
+#include "engine/bundle/AssetBundleFormat.h"
 
 namespace Format = Engine::AssetBundleFormat;
 

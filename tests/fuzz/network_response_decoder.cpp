@@ -13,9 +13,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
+#include "engine/codec/Gzip.h"
 #include "framework/core/BasicConfig.h"
 #include "framework/core/Encrypter.h"
 #include "framework/network/GateOpen.h"

@@ -8,8 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/core/BasicConfig.h"
 #include "framework/core/JsonSaveData.h"

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "engine/content/Paths.h"
-#include "engine/platform/AssetBundleFormat.h"
+#include "engine/bundle/AssetBundleFormat.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 #include "framework/assets/StringExtensions.h"
 

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiGallery.h"
+#include "app/demos/UiGallery.h"
 
 using namespace Engine;
 using namespace Engine::UI;

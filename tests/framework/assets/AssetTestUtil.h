@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/platform/Bytes.h"
+#include "engine/codec/Bytes.h"
 
 namespace AssetTest {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 #include "tests/framework/assets/AssetTestUtil.h"
 #include "tools/tarn-bundle/BundleBuild.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/Reachability.h"
+#include "engine/net/Reachability.h"
 #include "engine/render/Texture2D.h"
 #include "framework/assets/AssetLoaderFromWWW.h"
 #include "framework/assets/ResourceLoader.h"

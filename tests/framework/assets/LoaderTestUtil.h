@@ -6,7 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/AssetBundle.h"
+#include "engine/bundle/AssetBundle.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/AssetLoader.h"
 #include "framework/assets/OptimizedAssetLoaderBase.h"

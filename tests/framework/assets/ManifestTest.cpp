@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Gzip.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 #include "framework/core/BasicConfig.h"
 #include "framework/core/QVDebug.h"

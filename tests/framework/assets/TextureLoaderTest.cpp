@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Hash128.h"
+#include "engine/codec/Hash128.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Sprite.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Base64.h"
+#include "engine/codec/Base64.h"
 #include "framework/core/Encrypter.h"
 #include "framework/core/EncrypterExtension.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/core/JsonSaveData.h"
 #include "tests/framework/core/SaveTestSupport.h"

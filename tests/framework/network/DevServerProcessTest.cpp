@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "engine/platform/HttpBlockingClient.h"
+#include "engine/net/HttpBlockingClient.h"
 #include "framework/network/NetworkConfig.h"
 #include "framework/network/RequestEncoder.h"
 #include "tools/tarn-devserver/WireCodec.h"

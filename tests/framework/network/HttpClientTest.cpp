@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "engine/core/Runtime.h"
-#include "engine/platform/HttpBlockingClient.h"
-#include "engine/platform/HttpClient.h"
+#include "engine/net/HttpBlockingClient.h"
+#include "engine/net/HttpClient.h"
 #include "tests/framework/network/LoopbackServer.h"
 
 using namespace Engine;

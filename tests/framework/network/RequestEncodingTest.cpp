@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Base64.h"
-#include "engine/platform/Gzip.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Gzip.h"
 #include "framework/network/HttpData.h"
 #include "framework/network/NetworkException.h"
 #include "framework/network/RequestEncoder.h"

@@ -10,11 +10,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "framework/core/BasicConfig.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/GimmickMasterExtension.h"
-#include "game/flow/MasterDataManager.h"
-#include "game/flow/StageMasterExtension.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
+#include "game/data/GimmickMasterExtension.h"
+#include "game/data/MasterDataManager.h"
+#include "game/data/StageMasterExtension.h"
 
 using namespace Tarn;
 

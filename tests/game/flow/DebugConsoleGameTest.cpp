@@ -16,7 +16,7 @@
 #include "game/flow/DebugConsoleSupporter.h"
 #include "game/flow/DebugMenu.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 #include "game/services/AdNetworkManager.h"
 #include "DebugToolsFixture.h"
 

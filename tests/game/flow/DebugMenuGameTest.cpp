@@ -6,10 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "framework/devtools/DebugMenuBase.h"
-#include "game/flow/DebugConfig.h"
+#include "game/data/DebugConfig.h"
 #include "game/flow/DebugMenu.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/MasterDataManager.h"
+#include "game/data/GameConfig.h"
+#include "game/data/MasterDataManager.h"
 #include "DebugToolsFixture.h"
 
 using namespace Tarn;

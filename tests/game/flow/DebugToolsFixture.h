@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/AdNetwork.h"
+#include "engine/services/AdNetwork.h"
 #include "framework/core/BasicConfig.h"
 #include "framework/devtools/Register.h"
 #include "game/flow/DebugConsoleRegister.h"

@@ -3,8 +3,8 @@
 #include "FlowFixture.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MainGameModel.h"
-#include "game/flow/MasterDataManager.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/MasterDataManager.h"
+#include "game/data/UserSaveData.h"
 
 using namespace Tarn;
 

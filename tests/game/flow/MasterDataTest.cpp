@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/JsonRecord.h"
-#include "game/flow/GimmickMasterExtension.h"
-#include "game/flow/StageMasterExtension.h"
+#include "game/data/GimmickMasterExtension.h"
+#include "game/data/StageMasterExtension.h"
 
 using namespace Tarn;
 

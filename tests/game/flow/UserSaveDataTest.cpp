@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Base64.h"
-#include "engine/platform/Cipher.h"
+#include "engine/codec/Base64.h"
+#include "engine/codec/Cipher.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 #include "tests/engine/platform/TempDir.h"
 #include "tests/framework/core/SaveTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "game/gimmicks/HelicopterController.h"
 #include "game/stage/ItemStockController.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 #include "tests/game/gimmicks/ProducerFixture.h"
 #include "tests/game/ui/SoundTestClips.h"
 

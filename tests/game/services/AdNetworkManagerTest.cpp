@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/platform/AdNetworkLocal.h"
+#include "engine/services/AdNetworkLocal.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/core/BasicConfig.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/platform/AnalyticsLocal.h"
+#include "engine/services/AnalyticsLocal.h"
 #include "game/services/EventAnalyticsManager.h"
 #include "game/services/ProgressionAnalyticsManager.h"
 #include "ServicesFixture.h"

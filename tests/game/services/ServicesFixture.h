@@ -11,7 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/AdNetwork.h"
+#include "engine/services/AdNetwork.h"
 #include "framework/core/QVDebug.h"
 #include "game/GameSetup.h"
 

@@ -122,11 +122,11 @@ TEST_F(PlayerModelTest, CarriesMaxItemStockOfAnyMixOnceGoldIsProduced) {
         {.type = 3, .id = 1, .level = 1, .produceItemType = 2, .produceItemMax = 20},
     });
     GimmickModel gold(table, 1, GimmickType::Gold, 1, 0);
-    player.SetStockItem(gold);  // builds nothing yet
+    player.SetStockItem(gold.ProduceItemType());  // builds nothing yet
     EXPECT_EQ(stock.ItemList().size(), 1u);
 
     gold.Levelup();
-    player.SetStockItem(gold);
+    player.SetStockItem(gold.ProduceItemType());
     ASSERT_EQ(stock.ItemList().size(), 2u);
     auto goldSlot = stock.Get(2);
     EXPECT_EQ(goldSlot->Quantity(), 0);
@@ -140,7 +140,7 @@ TEST_F(PlayerModelTest, CarriesMaxItemStockOfAnyMixOnceGoldIsProduced) {
 
     // A type the player already carries is left alone, even after the capacity setting changed.
     SetGameConfig(R"({"Player": {"MaxItemStock": 40}})");
-    player.SetStockItem(gold);
+    player.SetStockItem(gold.ProduceItemType());
     EXPECT_EQ(stock.ItemList().size(), 2u);
     EXPECT_EQ(goldSlot->Max(), 20);
     EXPECT_EQ(goldSlot->Quantity(), 10);

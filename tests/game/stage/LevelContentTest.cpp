@@ -9,10 +9,10 @@
 
 #include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/GimmickMasterExtension.h"
-#include "game/flow/MasterDataManager.h"
-#include "game/stage/StageModel.h"
+#include "game/data/GameConfig.h"
+#include "game/data/GimmickMasterExtension.h"
+#include "game/data/MasterDataManager.h"
+#include "game/level/StageModel.h"
 
 using namespace Tarn;
 

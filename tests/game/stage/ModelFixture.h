@@ -10,10 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/BasicConfig.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/GimmickMaster.h"
-#include "game/flow/StageMaster.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
+#include "game/data/GimmickMaster.h"
+#include "game/data/StageMaster.h"
 
 namespace ModelTest {
 

@@ -15,15 +15,15 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/ScriptedInput.h"
 #include "framework/core/BasicConfig.h"
-#include "game/flow/DebugConfig.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/stage/CompanionController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
 #include "game/stage/PlayerModel.h"
 #include "game/stage/PlayerRegister.h"
 #include "game/stage/SwipeManager.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SoundManager.h"
 
 namespace PlayerTest {
 

@@ -5,7 +5,7 @@
 #include "game/gimmicks/GimmickGoalController.h"
 #include "game/gimmicks/GimmickMoneyController.h"
 #include "game/stage/ItemStockPositionGenerator.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 #include "tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;

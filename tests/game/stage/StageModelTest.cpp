@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/stage/StageModel.h"
+#include "game/level/StageModel.h"
 #include "tests/game/stage/ModelFixture.h"
 
 using namespace Tarn;

@@ -7,7 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "game/stage/InputManager.h"
+#include "framework/core/InputManager.h"
 #include "game/stage/SwipeManager.h"
 
 using namespace Tarn;

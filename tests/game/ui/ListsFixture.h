@@ -12,7 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
-#include "game/flow/GimmickMaster.h"
+#include "game/data/GimmickMaster.h"
 #include "game/gimmicks/GimmickModel.h"
 #include "tests/game/ui/UiFixture.h"
 

@@ -10,12 +10,12 @@
 #include "engine/ui/Image.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MainGameModel.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/gimmicks/GimmickGoldController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 #include "game/ui/ImportItemList.h"
 #include "game/ui/ItemStockUI.h"
 #include "game/ui/MainGameUiScene.h"
@@ -111,7 +111,7 @@ TEST_F(MainUITest, StartGameBuildsAListPerGimmickAMarkerPerPileAndThePlayersRow)
 
     StageController* stage = NewStage();
     ASSERT_TRUE(stage);
-    Engine::Disposable row = ui->StartGame(stage);
+    Engine::Disposable row = ui->StartGame(stage, MainGameModel::Instance()->Player());
     Step();
 
     auto lists = Lists();
@@ -157,7 +157,7 @@ TEST_F(MainUITest, StartGameBuildsAListPerGimmickAMarkerPerPileAndThePlayersRow)
 TEST_F(MainUITest, TheNextStageReplacesTheListsAndMarkersAndTheUiWritesNothing) {
     LoadUiScene();
     StageController* first = NewStage();
-    Engine::Disposable row = ui->StartGame(first);
+    Engine::Disposable row = ui->StartGame(first, MainGameModel::Instance()->Player());
     Step();
     std::vector<Engine::Ref<ImportItemList>> old;
     for (auto* l : Lists()) old.emplace_back(l);
@@ -166,7 +166,7 @@ TEST_F(MainUITest, TheNextStageReplacesTheListsAndMarkersAndTheUiWritesNothing) 
     row.Dispose();
     Engine::Destroy(first->gameObject());
     StageController* second = NewStage();
-    row = ui->StartGame(second);
+    row = ui->StartGame(second, MainGameModel::Instance()->Player());
     Step();
     for (auto& l : old) EXPECT_FALSE(l) << "the previous stage's lists are gone";
     EXPECT_EQ(Lists().size(), 4u);
@@ -184,7 +184,7 @@ TEST_F(MainUITest, TheGoldMinesEnergyListHangsOverItsEnergyPointFromLevelOne) {
     GameManager::Instance()->GetUserSaveData()->SetClearCount(4);  // stage 5 has the gold mine
     LoadUiScene();
     StageController* stage = NewStage();
-    Engine::Disposable row = ui->StartGame(stage);
+    Engine::Disposable row = ui->StartGame(stage, MainGameModel::Instance()->Player());
     Step();
     ImportItemList* energy = Lists().back();
     EXPECT_FALSE(energy->gameObject()->activeSelf());

@@ -9,11 +9,11 @@
 #include "engine/render/RenderSystem.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/MainGameModel.h"
-#include "game/flow/UserSaveData.h"
+#include "game/data/UserSaveData.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
-#include "game/stage/StageController.h"
+#include "game/level/StageController.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/ui/MainUI.h"
 #include "tests/game/ui/UiFixture.h"
@@ -88,13 +88,13 @@ TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     const int max = pile->Model()->Max();
     pile->Add(ItemModel(1, max, max), true);
     auto player = MainGameModel::Instance()->Player();
-    player->SetStockItem(*money->Model());
+    player->SetStockItem(money->Model()->ProduceItemType());
     player->ItemStock()->SetNewItem(std::make_shared<ItemModel>(2, 0, 20));
     for (int i = 0; i < 12; ++i) player->ItemStock()->Add(1);
     for (int i = 0; i < 3; ++i) player->ItemStock()->Add(2);
     for (int i = 0; i < 6; ++i) stage->Model()->Gimmicks()[0]->ItemImport()->Add(ItemModel(1, 1, 1));
 
-    Engine::Disposable row = MainGameUiScene::Instance()->Main()->StartGame(stage);
+    Engine::Disposable row = MainGameUiScene::Instance()->Main()->StartGame(stage, MainGameModel::Instance()->Player());
     Step(90);
     const std::string path = std::string(TARN_BINARY_DIR) + "/main-game-ui.png";
     rt->Service<Engine::RenderSystem>().CaptureScreenshot(path);

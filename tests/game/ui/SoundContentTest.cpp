@@ -4,10 +4,11 @@
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "game/GameSetup.h"
 #include "game/flow/SceneLoader.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
-#include "game/ui/SoundRegister.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundRegister.h"
 
 using namespace Tarn;
 
@@ -18,8 +19,9 @@ constexpr float kFrame = 1.f / 60.f;
 // The game's own sound files, through the catalogue and the addressable loader.
 TEST(SoundContent, EveryNamedSoundLoadsFromTheGamesContent) {
     Engine::Runtime rt;
-    Engine::Content::Install(rt, std::string(TARN_SOURCE_DIR) + "/content");
+    Engine::Content::Install(rt, TARN_BUILD_CONTENT_DIR);  // with the generated sounds
     RegisterSoundComponents();
+    InstallSceneChangeSoundStop();
     auto* go = Engine::GameObject::Create("SoundManager");
     std::string error;
     auto* sound = dynamic_cast<SoundManager*>(Engine::ComponentRegistry::Instance().Create(

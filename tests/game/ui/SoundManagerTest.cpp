@@ -4,8 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "game/ui/SEName.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SEName.h"
+#include "game/services/SoundManager.h"
 #include "tests/game/ui/SoundTestClips.h"
 
 using namespace Tarn;

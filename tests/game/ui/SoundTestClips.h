@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/rx/FrameClock.h"
 #include "engine/rx/Observable.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SoundManager.h"
 
 namespace SoundTest {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "game/ui/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "game/ui/UISelectableSoundHelper.h"
 #include "tests/game/ui/SoundTestClips.h"
 

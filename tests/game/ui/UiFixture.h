@@ -13,7 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/GameConfig.h"
 #include "game/gimmicks/GimmickRegister.h"
 #include "game/gimmicks/ProducerRegister.h"
 #include "game/stage/PlayerRegister.h"

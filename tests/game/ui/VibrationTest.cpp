@@ -4,7 +4,7 @@
 
 #include "engine/audio/Haptics.h"
 #include "engine/core/Runtime.h"
-#include "game/ui/Vibration.h"
+#include "game/services/Vibration.h"
 
 using namespace Tarn;
 

@@ -1,0 +1,178 @@
+#include "engine/bundle/BundleRequest.h"
+
+#include <zlib.h>
+
+#include "engine/core/Log.h"
+#include "engine/bundle/BundleRequestTransport.h"
+#include "engine/bundle/DownloadCache.h"
+
+namespace Engine {
+
+std::uint32_t BundleCrc32(ByteSpan bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        uInt n = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        crc = crc32(crc, bytes.data() + done, n);
+        done += n;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+BundleRequest::BundleRequest(std::string url, Mode mode, Hash128 version, std::uint32_t crc)
+    : url_(std::move(url)), mode_(mode), version_(version), crc_(crc) {}
+
+BundleRequest::~BundleRequest() = default;
+
+std::shared_ptr<BundleRequest> BundleRequest::Get(std::string url) {
+    return std::shared_ptr<BundleRequest>(new BundleRequest(std::move(url), Mode::Bytes, {}, 0));
+}
+
+std::shared_ptr<BundleRequest> BundleRequest::GetAssetBundle(std::string url, std::uint32_t crc) {
+    return std::shared_ptr<BundleRequest>(new BundleRequest(std::move(url), Mode::Bundle, {}, crc));
+}
+
+std::shared_ptr<BundleRequest> BundleRequest::GetAssetBundle(std::string url, const Hash128& version, std::uint32_t crc) {
+    return std::shared_ptr<BundleRequest>(new BundleRequest(std::move(url), Mode::CachedBundle, version, crc));
+}
+
+BundleRequest& BundleRequest::Send() {
+    if (sent_) return *this;
+    sent_ = true;
+    auto& cache = DownloadCache::Current();
+    if (mode_ == Mode::CachedBundle && cache.IsVersionCached(url_, version_)) {
+        readingCache_ = true;
+        job_ = detail::DownloadTransport::Current().Start(cache.PathFor(url_, version_), true);
+    } else {
+        StartDownload();
+    }
+    return *this;
+}
+
+void BundleRequest::StartDownload() const {
+    readingCache_ = false;
+    // Only the network: a URL never reads a local file through this request.
+    job_ = detail::DownloadTransport::Current().Start(url_, false);
+}
+
+void BundleRequest::Advance() const {
+    if (done_ || !job_ || !job_->done) return;
+    if (readingCache_) {
+        std::string why;
+        std::shared_ptr<AssetBundle> bundle;
+        if (!job_->networkError) {
+            if (crc_ != 0 && BundleCrc32(job_->body) != crc_) why = "its CRC differs";
+            else bundle = AssetBundle::LoadFromMemory(std::move(job_->body), &why);
+        }
+        if (bundle) {
+            bundle_ = std::move(bundle);
+            fromCache_ = true;
+            status_ = 200;
+            done_ = true;
+            job_.reset();
+            return;
+        }
+        // A damaged cache file must not stay under a name that reads as cached.
+        Log::WarningF("The cached copy of {} cannot be read ({}); downloading it again", url_,
+                      job_->networkError ? job_->error : why);
+        DownloadCache::Current().Remove(url_, version_);
+        StartDownload();
+        return;
+    }
+    FinishDownload();
+}
+
+void BundleRequest::FinishDownload() const {
+    detail::DownloadJob& j = *job_;
+    networkError_ = j.networkError;
+    status_ = j.status;
+    error_ = j.error;
+    done_ = true;
+    if (mode_ == Mode::Bytes) {
+        data_ = std::move(j.body);
+        job_.reset();
+        return;
+    }
+    if (networkError_ || status_ >= 400) {
+        job_.reset();
+        return;
+    }
+    Bytes body = std::move(j.body);
+    job_.reset();
+    if (crc_ != 0 && BundleCrc32(body) != crc_) {
+        error_ = "the downloaded bundle does not have the expected CRC";
+        return;
+    }
+    std::string why;
+    Bytes copy;
+    if (mode_ == Mode::CachedBundle) copy = body;
+    bundle_ = AssetBundle::LoadFromMemory(std::move(body), &why);
+    if (!bundle_) {
+        error_ = "the downloaded file is not a bundle: " + why;
+        return;
+    }
+    if (mode_ == Mode::CachedBundle) {
+        auto& cache = DownloadCache::Current();
+        std::string storeError;
+        if (cache.enabled() && !cache.Store(url_, version_, copy, storeError))
+            Log::WarningF("Cannot keep {} in the download cache: {}", url_, storeError);
+    }
+}
+
+bool BundleRequest::isDone() const {
+    Advance();
+    return done_;
+}
+
+float BundleRequest::downloadProgress() const {
+    Advance();
+    if (done_) return 1.f;
+    if (!job_ || readingCache_) return 0.f;
+    return job_->Progress();
+}
+
+bool BundleRequest::isNetworkError() const {
+    Advance();
+    return networkError_;
+}
+
+bool BundleRequest::isHttpError() const {
+    Advance();
+    return done_ && !networkError_ && status_ >= 400;
+}
+
+long BundleRequest::responseCode() const {
+    Advance();
+    return status_;
+}
+
+const std::string& BundleRequest::error() const {
+    Advance();
+    return error_;
+}
+
+const Bytes& BundleRequest::data() const {
+    Advance();
+    return data_;
+}
+
+std::shared_ptr<AssetBundle> BundleRequest::assetBundle() const {
+    Advance();
+    return bundle_;
+}
+
+bool BundleRequest::isFromCache() const {
+    Advance();
+    return fromCache_;
+}
+
+void BundleRequest::Dispose() {
+    Advance();
+    if (done_) return;
+    job_.reset();
+    done_ = true;
+    networkError_ = true;
+    error_ = "Request aborted";
+}
+
+}  // namespace Engine

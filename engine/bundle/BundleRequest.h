@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/bundle/AssetBundle.h"
+#include "engine/codec/Bytes.h"
+#include "engine/codec/Hash128.h"
+
+namespace Engine {
+
+namespace detail {
+struct DownloadJob;
+}
+
+// A web request of the newer kind: a GET of a file or of a bundle, moved on once a frame by the
+// runtime, with its progress, a done flag and two failure flags. Nothing happens until Send().
+//
+// A bundle request with a version goes through the download cache: a cached version is read from
+// disk (a damaged cache file is dropped and downloaded again); a downloaded file that opens as a
+// bundle is stored under that version. An answer with an error status is never stored.
+class BundleRequest {
+public:
+    // The file's bytes.
+    static std::shared_ptr<BundleRequest> Get(std::string url);
+    // A bundle, not cached. A non-zero `crc` is the CRC-32 the file must have.
+    static std::shared_ptr<BundleRequest> GetAssetBundle(std::string url, std::uint32_t crc = 0);
+    // A bundle through the download cache, keyed by the URL and `version`.
+    static std::shared_ptr<BundleRequest> GetAssetBundle(std::string url, const Hash128& version, std::uint32_t crc);
+
+    ~BundleRequest();
+    BundleRequest(const BundleRequest&) = delete;
+    BundleRequest& operator=(const BundleRequest&) = delete;
+
+    // Starts the request (once; later calls do nothing).
+    BundleRequest& Send();
+
+    const std::string& url() const { return url_; }
+    bool isDone() const;
+    // 0 to 1; 1 once done.
+    float downloadProgress() const;
+    // The transfer failed: no answer arrived.
+    bool isNetworkError() const;
+    // An answer arrived with an error status (400 or more).
+    bool isHttpError() const;
+    long responseCode() const;
+    // What went wrong, or empty. Also set when the bytes arrived but are not a bundle.
+    const std::string& error() const;
+    // The downloaded bytes (not kept for bundle requests).
+    const Bytes& data() const;
+    // The bundle, once done; null when the request failed or the bytes are not a bundle.
+    std::shared_ptr<AssetBundle> assetBundle() const;
+    // The bundle came from the download cache.
+    bool isFromCache() const;
+
+    // Abandons a running transfer; the request then reads as done with an error.
+    void Dispose();
+
+private:
+    enum class Mode { Bytes, Bundle, CachedBundle };
+    BundleRequest(std::string url, Mode mode, Hash128 version, std::uint32_t crc);
+    void Advance() const;
+    void StartDownload() const;
+    void FinishDownload() const;
+
+    std::string url_;
+    Mode mode_;
+    Hash128 version_;
+    std::uint32_t crc_;
+    bool sent_ = false;
+    mutable bool done_ = false;
+    mutable bool readingCache_ = false;
+    mutable bool networkError_ = false;
+    mutable long status_ = 0;
+    mutable std::string error_;
+    mutable Bytes data_;
+    mutable std::shared_ptr<AssetBundle> bundle_;
+    mutable bool fromCache_ = false;
+    mutable std::shared_ptr<detail::DownloadJob> job_;
+};
+
+// CRC-32 (as zlib and gzip compute it) of `bytes`.
+std::uint32_t BundleCrc32(ByteSpan bytes);
+
+}  // namespace Engine

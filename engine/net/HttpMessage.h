@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "engine/codec/Bytes.h"
+#include "engine/net/HttpHeaders.h"
+
+namespace Engine {
+
+struct HttpRequest {
+    std::string method = "POST";  // "POST", "GET", or any other token (sent as given)
+    std::string url;              // http:// or https:// only
+    Bytes body;
+    HttpHeaders headers;
+    // The whole exchange, connecting included; 0 or less: no limit. Real time, since a stalled
+    // network does not wait for the game's clock.
+    double timeoutSeconds = 0;
+};
+
+struct HttpResponse {
+    // A status line and headers arrived (any status, errors included).
+    bool received = false;
+    // The exchange was abandoned when the request's time limit ran out.
+    bool timedOut = false;
+    long status = 0;
+    // Exactly the bytes the server sent: nothing is decompressed on the way.
+    Bytes body;
+    HttpHeaders headers;
+    // What went wrong, or empty: the transport failure ("Couldn't connect to server: ..."), or for
+    // a received status of 400 or more its status text ("HTTP 500 Internal Server Error").
+    std::string error;
+};
+
+}  // namespace Engine

@@ -1,0 +1,197 @@
+#include "engine/net/HttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace Engine::detail {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+        case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A header whose name or value could end the line early would let its text add fields or a body.
+bool ValidHeader(const std::string& name, const std::string& value, std::string& error) {
+    if (name.empty()) {
+        error = "empty header name";
+        return false;
+    }
+    for (char c : name) {
+        if (!IsTokenChar(c)) {
+            error = "invalid character in header name \"" + name + "\"";
+            return false;
+        }
+    }
+    for (char c : value) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            error = "line break in the value of header \"" + name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::string& error) {
+    GlobalInit();
+    if (request.url.empty()) {
+        error = "no URL";
+        return nullptr;
+    }
+    if (request.method.empty()) request.method = "POST";
+    for (char c : request.method) {
+        if (!IsTokenChar(c)) {
+            error = "invalid method \"" + request.method + "\"";
+            return nullptr;
+        }
+    }
+    for (const auto& [name, value] : request.headers)
+        if (!ValidHeader(name, value, error)) return nullptr;
+
+    std::unique_ptr<HttpTransfer> t(new HttpTransfer());
+    t->request_ = std::move(request);
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        error = "cannot create a transfer";
+        return nullptr;
+    }
+    t->easy_ = easy;
+    const HttpRequest& r = t->request_;
+
+    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Callers verify signatures over the exact bytes sent, so the body is never decoded here.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText_);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    if (r.timeoutSeconds > 0) {
+        long ms = static_cast<long>(r.timeoutSeconds * 1000.0);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms > 0 ? ms : 1L);
+    }
+    // Loopback never goes through a proxy from the environment.
+    const char* envNoProxy = std::getenv("no_proxy");
+    if (!envNoProxy) envNoProxy = std::getenv("NO_PROXY");
+    t->noProxy_ = envNoProxy && *envNoProxy ? std::string(envNoProxy) + ",localhost,127.0.0.1,::1" : "localhost,127.0.0.1,::1";
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, t->noProxy_.c_str());
+
+    if (r.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (r.method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        }
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.empty() ? "" : reinterpret_cast<const char*>(r.body.data()));
+    }
+
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : r.headers) {
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        list = curl_slist_append(list, line.c_str());
+    }
+    // No "Expect: 100-continue" round trip, and no form content type on a byte body.
+    if (!r.headers.Contains("Expect")) list = curl_slist_append(list, "Expect:");
+    if (r.method != "GET" && !r.headers.Contains("Content-Type")) list = curl_slist_append(list, "Content-Type:");
+    t->headerList_ = list;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    return t;
+}
+
+HttpTransfer::~HttpTransfer() {
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+    if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+}
+
+std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    std::size_t n = size * count;
+    t->response_.body.insert(t->response_.body.end(), data, data + n);
+    return n;
+}
+
+std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* t = static_cast<HttpTransfer*>(self);
+    std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+        // A new status line (after an interim 1xx answer): only the last response counts.
+        t->response_.headers.Clear();
+        t->reason_.clear();
+        auto sp1 = line.find(' ');
+        if (sp1 != std::string_view::npos) {
+            auto rest = line.substr(sp1 + 1);
+            auto sp2 = rest.find(' ');
+            if (sp2 != std::string_view::npos) t->reason_ = Trim(rest.substr(sp2 + 1));
+        }
+        return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    t->response_.headers.Append(std::string(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    return n;
+}
+
+HttpResponse HttpTransfer::Finish(int resultCode) {
+    HttpResponse out = std::move(response_);
+    response_ = HttpResponse{};
+    auto code = static_cast<CURLcode>(resultCode);
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
+    out.status = status;
+    if (code == CURLE_OK) {
+        out.received = status > 0;
+        if (status >= 400) {
+            out.error = "HTTP " + std::to_string(status);
+            if (!reason_.empty()) out.error += " " + reason_;
+        }
+        return out;
+    }
+    // A transport failure: whatever arrived before it is not a response.
+    out.received = false;
+    out.status = 0;
+    out.body.clear();
+    out.headers.Clear();
+    out.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    out.error = curl_easy_strerror(code);
+    if (errorText_[0]) out.error += std::string(": ") + errorText_;
+    return out;
+}
+
+HttpResponse HttpTransfer::Perform() {
+    CURLcode code = curl_easy_perform(static_cast<CURL*>(easy_));
+    return Finish(static_cast<int>(code));
+}
+
+}  // namespace Engine::detail

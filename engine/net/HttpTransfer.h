@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/net/HttpMessage.h"
+
+namespace Engine::detail {
+
+// One prepared exchange (a transport handle with its buffers), shared by the frame-polled and the
+// blocking client. Keeps the transport library out of every header.
+class HttpTransfer {
+public:
+    // Null with `error` set when the request cannot be sent at all (bad header text, no URL).
+    static std::unique_ptr<HttpTransfer> Create(HttpRequest request, std::string& error);
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    void* Handle() const { return easy_; }
+    // The response once the transport reports `resultCode` for this exchange.
+    HttpResponse Finish(int resultCode);
+    // Runs the exchange on the calling thread until it ends.
+    HttpResponse Perform();
+
+private:
+    HttpTransfer() = default;
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+
+    HttpRequest request_;
+    HttpResponse response_;
+    std::string reason_;
+    std::string noProxy_;
+    void* easy_ = nullptr;
+    void* headerList_ = nullptr;
+    char errorText_[256] = {};
+};
+
+}  // namespace Engine::detail

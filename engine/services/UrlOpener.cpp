@@ -1,0 +1,91 @@
+#include "engine/services/UrlOpener.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+std::mutex& HandlerMutex() {
+    static std::mutex m;
+    return m;
+}
+UrlOpener::Handler& CurrentHandler() {
+    static UrlOpener::Handler h;
+    return h;
+}
+
+bool OpenWithSdl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::ErrorF("Cannot open a web page: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool UrlOpener::IsOpenable(std::string_view url) {
+    std::size_t rest;
+    if (StartsWithNoCase(url, "https://")) rest = 8;
+    else if (StartsWithNoCase(url, "http://")) rest = 7;
+    else return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    // A host must follow: not empty, not starting with a path, query or fragment.
+    if (rest >= url.size()) return false;
+    char first = url[rest];
+    return first != '/' && first != '?' && first != '#' && first != ':' && first != '@';
+}
+
+bool UrlOpener::Open(std::string_view url) {
+    if (!IsOpenable(url)) {
+        // The text itself may be anything; only its length is logged.
+        Log::WarningF("Not opening an address that is not a plain http or https web address ({} characters)", url.size());
+        return false;
+    }
+    Handler handler;
+    {
+        std::lock_guard lock(HandlerMutex());
+        handler = CurrentHandler();
+    }
+    std::string text(url);
+    return handler ? handler(text) : OpenWithSdl(text);
+}
+
+std::string UrlOpener::EscapeURL(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '*') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+void UrlOpener::SetHandler(Handler handler) {
+    std::lock_guard lock(HandlerMutex());
+    CurrentHandler() = std::move(handler);
+}
+
+}  // namespace Engine

@@ -1,0 +1,49 @@
+#include "game/data/GameConfig.h"
+
+#include "engine/content/Resources.h"
+#include "engine/content/Template.h"
+#include "engine/core/Runtime.h"
+
+namespace Tarn {
+
+namespace {
+std::shared_ptr<GameConfig>& Cached() {
+    static std::shared_ptr<GameConfig> cached;
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        Engine::Runtime::OnShutdown([] { Cached().reset(); });
+    }
+    return cached;
+}
+
+template <class T, class Pred>
+const T* FirstOf(const std::vector<T>& list, Pred pred) {
+    for (const auto& e : list) {
+        if (pred(e)) return &e;
+    }
+    return nullptr;
+}
+}  // namespace
+
+GameConfig* GameConfig::Instance() {
+    auto& cached = Cached();
+    if (!cached) cached = Engine::Resources::Load<GameConfig>(ConfigName);
+    return cached.get();
+}
+
+void GameConfig::SetInstance(std::shared_ptr<GameConfig> config) { Cached() = std::move(config); }
+
+const ItemConfig::AssetConfig* ItemConfig::GetAsset(std::int32_t type) const {
+    return FirstOf(assets_, [&](const AssetConfig& a) { return a.Type() == type; });
+}
+
+const GimmickConfig::GoldConfig* GimmickConfig::GetGoldConfig(std::int32_t level) const {
+    return FirstOf(goldConfigs_, [&](const GoldConfig& g) { return g.Level() == level; });
+}
+
+const GimmickConfig::RunningMachineConfig* GimmickConfig::GetRunningMachineConfig(std::int32_t id) const {
+    return FirstOf(runningMachineConfigs_, [&](const RunningMachineConfig& r) { return r.Id() == id; });
+}
+
+}  // namespace Tarn

@@ -1,0 +1,90 @@
+#include "game/level/StageController.h"
+
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "game/data/GameConfig.h"
+#include "game/gimmicks/GimmickControllerBase.h"
+#include "game/gimmicks/GimmickGoalController.h"
+#include "game/stage/ItemStockController.h"
+
+namespace Tarn {
+
+StageController::GimmickSetting::GimmickSetting(GimmickControllerBase* g) : gimmick(g) {}
+
+void StageController::Initialize(std::shared_ptr<StageModel> newModel) {
+    bindingDisposable.Clear();
+    model = std::move(newModel);
+    goal = nullptr;
+    if (!model) {
+        Engine::Log::ErrorF("StageController \"{}\": Initialize without a stage model", gameObject()->Name());
+        return;
+    }
+
+    std::weak_ptr<StageModel> weakStage = model;
+    for (const std::shared_ptr<GimmickModel>& gimmickModel : model->Gimmicks()) {
+        if (!gimmickModel) continue;
+        const GimmickSetting* setting = nullptr;
+        for (const GimmickSetting& s : gimmickSettings) {
+            if (s.Type() == gimmickModel->Type() && s.Id() == gimmickModel->Id()) {
+                setting = &s;
+                break;
+            }
+        }
+        if (!setting) continue;
+        GimmickControllerBase* gimmick = setting->Gimmick();
+        if (!gimmick) {
+            Engine::Log::ErrorF("StageController \"{}\": the setting for gimmick type {} id {} names no gimmick",
+                                gameObject()->Name(), static_cast<int>(setting->Type()), setting->Id());
+            continue;
+        }
+        gimmick->Initialize(gimmickModel);
+        Engine::Ref<StageController> self(this);
+        std::weak_ptr<GimmickModel> weakGimmick = gimmickModel;
+        gimmick->OnLevelupAsObservable()
+            .Subscribe([self, weakStage, weakGimmick](const GimmickType&) {
+                StageController* c = self.Get();
+                auto g = weakGimmick.lock();
+                if (!c || !g) return;
+                c->gimmickLevelupSubject.OnNext(g);
+                if (auto stage = weakStage.lock()) stage->CheckUnlock();
+            })
+            .AddTo(bindingDisposable);
+    }
+
+    if (ItemStockController* pile = defaultItemStock.Get()) {
+        pile->Initialize(model->DefaultItemStock(), true);
+        const GameConfig* config = GameConfig::Instance();
+        const std::int32_t count = config ? config->Item().DefaultItemCount() : 0;
+        if (count > 0)
+            pile->Add(ItemModel(1, count, std::numeric_limits<std::int32_t>::max()), true);
+    } else {
+        Engine::Log::ErrorF("StageController \"{}\": no defaultItemStock; the stage has no pile", gameObject()->Name());
+    }
+
+    for (GimmickControllerBase* g : Gimmicks()) {
+        if (auto* found = dynamic_cast<GimmickGoalController*>(g)) {
+            goal = found;
+            break;
+        }
+    }
+}
+
+std::vector<GimmickControllerBase*> StageController::Gimmicks() const {
+    std::vector<GimmickControllerBase*> out;
+    out.reserve(gimmickSettings.size());
+    for (const GimmickSetting& s : gimmickSettings)
+        if (GimmickControllerBase* g = s.Gimmick()) out.push_back(g);
+    return out;
+}
+
+std::vector<ItemStockController*> StageController::GetItemStocks() const {
+    std::vector<ItemStockController*> out;
+    for (GimmickControllerBase* g : Gimmicks())
+        if (ItemStockController* stock = g->ItemStock()) out.push_back(stock);
+    return out;
+}
+
+void StageController::OnDestroy() { bindingDisposable.Dispose(); }
+
+}  // namespace Tarn

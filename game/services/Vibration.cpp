@@ -1,0 +1,37 @@
+#include "game/services/Vibration.h"
+
+#include "engine/audio/Haptics.h"
+#include "engine/core/Log.h"
+
+namespace Tarn {
+
+namespace {
+#if defined(__APPLE__) && defined(TARGET_OS_IOS) && TARGET_OS_IOS
+constexpr bool kIsIOS = true;
+#else
+constexpr bool kIsIOS = false;
+#endif
+}  // namespace
+
+void Vibration::Vibrate(VibrationType vibrationType) {
+    if (kIsIOS) VibrateIOS(vibrationType);
+    else VibrateAndroid(vibrationType);
+}
+
+int Vibration::GetVibrationValue(VibrationType type, bool isAndroid) {
+    switch (type) {
+        case VibrationType::Short: return isAndroid ? 10 : 1519;
+        case VibrationType::Middle: return isAndroid ? 50 : 1102;
+        case VibrationType::Long: return isAndroid ? 250 : 1350;
+    }
+    return 0;
+}
+
+void Vibration::VibrateAndroid(VibrationType type) { Engine::Haptics::Vibrate(GetVibrationValue(type, true)); }
+
+void Vibration::VibrateIOS(VibrationType type) {
+    // The engine has no system-sound player on this platform yet; say what would have played.
+    Engine::Log::InfoF("Vibrate: system sound {}", GetVibrationValue(type, false));
+}
+
+}  // namespace Tarn
