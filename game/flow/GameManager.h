@@ -32,7 +32,7 @@ public:
     // Shown once a run when the store cannot save (read-only, full, unopenable), at start or at
     // the first failed save; play goes on and later saves retry.
     static constexpr const char* SavingOffMessage =
-        "Progress cannot be saved: the storage is full or read-only. You can play on; saving resumes when it can.";
+        "Progress cannot be saved now: storage is full or read-only.";
 
 protected:
     void Update() override;
