@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -41,6 +42,7 @@ struct DownloadTransport::Impl {
         std::weak_ptr<DownloadJob> job;
         std::unique_ptr<HttpTransfer> transfer;  // null: a file read, or a failure before sending
         std::string filePath;
+        std::uint64_t maxBytes = 0;
         bool isFile = false;
         bool failedEarly = false;
         std::string earlyError;
@@ -79,15 +81,17 @@ struct TransportService {
 
 DownloadTransport& DownloadTransport::Current() { return Runtime::Current().Service<TransportService>().transport; }
 
-std::shared_ptr<DownloadJob> DownloadTransport::Start(const std::string& url, bool allowFiles) {
+std::shared_ptr<DownloadJob> DownloadTransport::Start(const std::string& url, bool allowFiles, std::uint64_t maxBytes) {
     auto job = std::make_shared<DownloadJob>();
     job->url = url;
     Impl::Active a;
     a.job = job;
+    a.maxBytes = maxBytes;
     if (IsHttpUrl(url)) {
         HttpRequest request;
         request.method = "GET";
         request.url = url;
+        request.maxBodyBytes = maxBytes;
         std::string error;
         a.transfer = HttpTransfer::Create(std::move(request), error);
         if (!a.transfer || !impl_->multi) {
@@ -129,8 +133,14 @@ void DownloadTransport::Poll() {
             job->error = a.earlyError;
             job->done = true;
         } else if (a.isFile) {
+            std::error_code ec;
+            auto size = std::filesystem::file_size(a.filePath, ec);
             std::ifstream in(a.filePath, std::ios::binary);
-            if (!in) {
+            if (!ec && a.maxBytes > 0 && size > a.maxBytes) {
+                job->networkError = true;
+                job->tooLarge = true;
+                job->error = a.filePath + " is larger than the limit of " + std::to_string(a.maxBytes) + " bytes";
+            } else if (!in) {
                 job->networkError = true;
                 job->error = "cannot open " + a.filePath + ": " + std::strerror(errno);
             } else {
@@ -161,6 +171,7 @@ void DownloadTransport::Poll() {
                 if (auto job = a.job.lock()) {
                     HttpResponse r = a.transfer->Finish(static_cast<int>(code));
                     job->networkError = !r.received;
+                    job->tooLarge = r.tooLarge;
                     job->status = r.status;
                     job->error = r.error;
                     job->body = std::move(r.body);

@@ -16,6 +16,8 @@ struct DownloadJob {
     bool done = false;
     // The transfer failed before an answer arrived (or the file could not be read).
     bool networkError = false;
+    // The answer (or file) passed the job's size limit; networkError is set too.
+    bool tooLarge = false;
     long status = 0;
     std::string error;
     Bytes body;
@@ -37,10 +39,14 @@ public:
     // The transport of the current runtime (polled in every frame's Update phase).
     static DownloadTransport& Current();
 
+    // The size limit of a download when the caller knows none: the largest asset a bundle may hold.
+    static constexpr std::uint64_t DefaultMaxBytes = std::uint64_t{256} << 20;
+
     // Starts a GET of an http:// or https:// URL; with `allowFiles`, a file:// URL or a plain path
-    // is read from disk instead. The job completes during a later Poll(); dropping every
-    // reference to it abandons the transfer.
-    std::shared_ptr<DownloadJob> Start(const std::string& url, bool allowFiles);
+    // is read from disk instead. An answer or file larger than `maxBytes` fails the job (receiving
+    // stops there). The job completes during a later Poll(); dropping every reference to it
+    // abandons the transfer.
+    std::shared_ptr<DownloadJob> Start(const std::string& url, bool allowFiles, std::uint64_t maxBytes = DefaultMaxBytes);
     void Poll();
     std::size_t ActiveCount() const;
 
