@@ -3,13 +3,17 @@
 # make bench : install what is missing, build, run the benchmarks
 # make fuzz  : install clang, build the fuzz targets (ASan, UBSan) in build-fuzz; run them with
 #              scripts/fuzz-campaign (not part of `make test`)
+# make web       : build the game for the browser into $(WEB_BUILD)/site
+# make web-serve : build it and serve it on 127.0.0.1
 BUILD ?= build
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all setup configure build run test bench fuzz clean
+.PHONY: all setup configure build run test bench fuzz clean web web-build web-serve
 
 all: build
 
@@ -27,7 +31,8 @@ build: setup configure
 run: build
 	$(BUILD)/app/tarn $(ARGS)
 
-test: build
+# The browser build's tests are CTest entries of the desktop build; they need it built first.
+test: build web-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
@@ -41,5 +46,15 @@ fuzz:
 	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
 
+web-build: setup
+	@if command -v em++ >/dev/null; then JOBS=$(JOBS) bash scripts/web-build $(WEB_BUILD); \
+	else echo "emscripten is not installed: no browser build"; fi
+
+web: setup
+	JOBS=$(JOBS) bash scripts/web-build $(WEB_BUILD)
+
+web-serve: web
+	python3 scripts/web-serve --port $(WEB_PORT) $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

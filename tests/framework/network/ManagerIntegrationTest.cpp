@@ -92,6 +92,7 @@ TEST_F(ManagerTest, FreshClientOpensTheGateSignsUpAndLogsIn) {
     // Credentials are masked wherever the network log shows them, and no secret is logged at all.
     std::string loginLog = NetworkLog::GetLog("user/login");
     EXPECT_NE(loginLog.find(R"("pwd":"********")"), std::string::npos) << loginLog;
+    EXPECT_NE(loginLog.find("Finished: QV.Network.NetworkRequest"), std::string::npos) << loginLog;
     std::string all = NetworkLog::Output() + QV::QVDebug::BasicLogObject().LogString();
     for (const auto& line : fx().EngineLog()) all += line + "\n";
     EXPECT_NE(all.find("sid: ********"), std::string::npos);
