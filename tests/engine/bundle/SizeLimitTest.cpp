@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/BundleRequestTransport.h"
+#include "engine/bundle/BundleDownload.h"
 #include "engine/core/Runtime.h"
 #include "tests/framework/network/LoopbackServer.h"
 
@@ -77,8 +77,8 @@ TEST(DownloadSizeLimit, ABundleLargerThanItsLimitIsNotReadFromAFileEither) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "big.bundle", std::ios::binary) << std::string(4096, 'x');
     Runtime rt;
-    auto job = detail::DownloadTransport::Current().Start((dir / "big.bundle").string(), true, 1000);
-    EXPECT_TRUE(Until([&] { return job->done; }, [&] { rt.Step(1 / 60.f); }));
+    auto job = detail::BundleDownload::Start((dir / "big.bundle").string(), true, 1000);
+    EXPECT_TRUE(Until([&] { return job->Done(); }, [&] { rt.Step(1 / 60.f); }));
     EXPECT_TRUE(job->tooLarge);
     EXPECT_TRUE(job->networkError);
     EXPECT_TRUE(job->body.empty());
