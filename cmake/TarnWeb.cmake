@@ -7,9 +7,9 @@
 set(TARN_WEB ON)
 set(TARN_BENCH OFF CACHE BOOL "" FORCE)
 
-# The modules built for the browser so far, in dependency order.
-set(TARN_WEB_ENGINE_MODULES rx core task codec platform services content input)
-set(TARN_WEB_FRAMEWORK_MODULES core)
+# The modules built for the browser, in dependency order.
+set(TARN_WEB_ENGINE_MODULES rx core task codec platform net bundle services content input physics anim render ui audio)
+set(TARN_WEB_FRAMEWORK_MODULES core assets network devtools)
 
 # emscripten's linker runs its JavaScript optimiser with node; Debian's node finds the optimiser's
 # modules only through NODE_PATH.
