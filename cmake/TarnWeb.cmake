@@ -61,7 +61,7 @@ tarn_web_target(nlohmann_json::nlohmann_json INCLUDES ${tarn_web_include})
 tarn_web_target(PkgConfig::FMT INCLUDES ${tarn_web_include} DEFINES FMT_HEADER_ONLY)
 tarn_web_target(PkgConfig::XXHASH INCLUDES ${tarn_web_include} DEFINES XXH_INLINE_ALL)
 # Done by the browser or by our own code; empty so that the modules' dependency lists still read.
-foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB)
+foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB VORBISFILE)
   tarn_web_target(PkgConfig::${name})
 endforeach()
 tarn_web_target(PkgConfig::GLES LINK "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
