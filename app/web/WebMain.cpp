@@ -13,8 +13,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "engine/render/WindowSurface.h"
 #include "game/GameSetup.h"
+#include "game/bot/AutoplayBot.h"
 #include "game/data/UserSaveData.h"
 #include "game/flow/MainGameScene.h"
 #include "game/level/StageController.h"
@@ -27,10 +29,20 @@ namespace {
 struct WebGame {
     std::unique_ptr<Engine::Runtime> runtime;
     std::unique_ptr<Engine::WindowSurface> window;
+    std::shared_ptr<Tarn::AutoplayBot> bot;
     double lastMs = 0;
     long frames = 0;
 };
 WebGame* g_game = nullptr;
+
+// "?autoplay=N" in the page's address: the game's bot plays N stages (0: on and on), as
+// `tarn --autoplay --stages=N` does on the desktop.
+EM_JS(int, tarn_web_autoplay_stages, (), {
+    var value = new URLSearchParams(location.search).get('autoplay');
+    if (value === null) return -1;
+    var n = parseInt(value, 10);
+    return isNaN(n) || n < 0 ? 0 : n;
+});
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
@@ -112,6 +124,12 @@ int main() {
     if (!rt.StartFirstScene("Boot")) {
         Engine::Log::Error("The first scene \"Boot\" could not be loaded");
         return 1;
+    }
+    if (int stages = tarn_web_autoplay_stages(); stages >= 0) {
+        Tarn::AutoplaySettings settings;
+        settings.stages = stages;
+        g_game->bot = std::make_shared<Tarn::AutoplayBot>(settings);
+        Engine::Input::AddSource(g_game->bot);
     }
     // Stepped by the browser's animation frames; main returns and the runtime stays.
     emscripten_set_main_loop_arg(Frame, g_game, 0, false);
