@@ -3,11 +3,9 @@
 // and the count on screen changes, the page turns to landscape, and a saved clear is there again
 // after a reload. Screenshots are kept in the output folder.
 //   node play.mjs <site folder> <output folder>
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
+import {fail, launchBrowser, portrait, startServer, state, waitFor} from './browser.mjs';
 
 const [site, out] = process.argv.slice(2);
 if (!site || !out) {
@@ -15,50 +13,15 @@ if (!site || !out) {
   process.exit(2);
 }
 fs.mkdirSync(out, {recursive: true});
-const here = path.dirname(fileURLToPath(import.meta.url));
-const serveScript = path.resolve(here, '../../../scripts/web-serve');
 
-function fail(message) {
-  throw new Error(message);
-}
-
-async function startServer() {
-  const server = spawn('python3', [serveScript, '--port', '0', '--stop-after', '600', site], {stdio: ['ignore', 'pipe', 'inherit']});
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const m = text.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve(m[0]);
-    });
-    server.on('exit', (code) => reject(new Error('the static server ended with ' + code)));
-  });
-  return {server, address};
-}
-
-const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._tarn_web_state())));
-
-async function waitFor(page, what, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
-    const s = await state(page).catch(() => null);
-    if (s && test(s)) return s;
-    if (Date.now() > until) fail(`${what} did not happen within ${seconds} s (last state ${JSON.stringify(s)})`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-const {server, address} = await startServer();
-const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args});
+const {server, address} = await startServer(site);
+const browser = await launchBrowser();
 let exitCode = 0;
 try {
   const page = await browser.newPage();
   const log = fs.createWriteStream(path.join(out, 'console.log'));
   page.on('console', (m) => log.write(m.text() + '\n'));
   page.on('pageerror', (e) => log.write('page error: ' + e.message + '\n'));
-  const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
   await page.setViewport(portrait);
 
   await page.goto(address, {waitUntil: 'load'});
