@@ -131,3 +131,14 @@ TEST_F(HeadlessRunTest, AutoplayThatMakesNoProgressFailsWithWhereItWasAndWhatItT
         << r.output;
     EXPECT_NE(r.output.find("collecting at the stage pile"), std::string::npos) << r.output;
 }
+
+// The shipped configuration plays without developer tools; --debug brings the console for one run.
+TEST_F(HeadlessRunTest, DebugModeIsOffUnlessAskedFor) {
+    const std::string console = "DebugConsoleSupporter: fitting the debug console to the screen";
+    RunResult shipped = RunTarn("--headless --frames 120 --data-dir " + Data("data"));
+    ASSERT_EQ(shipped.exitCode, 0) << shipped.output;
+    EXPECT_EQ(shipped.output.find(console), std::string::npos) << shipped.output;
+    RunResult debug = RunTarn("--headless --debug --frames 120 --data-dir " + Data("data"));
+    ASSERT_EQ(debug.exitCode, 0) << debug.output;
+    EXPECT_NE(debug.output.find(console), std::string::npos) << debug.output;
+}
