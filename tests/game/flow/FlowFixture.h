@@ -45,6 +45,12 @@ protected:
             if (l == line) return true;
         return false;
     }
+    std::size_t CountEngineLog(const std::string& containing) {
+        std::lock_guard lock(mutex);
+        std::size_t n = 0;
+        for (auto& l : engineLines) n += l.find(containing) != std::string::npos ? 1 : 0;
+        return n;
+    }
     int IndexOfEngineLog(const std::string& line) {
         std::lock_guard lock(mutex);
         for (std::size_t i = 0; i < engineLines.size(); ++i)
