@@ -6,26 +6,17 @@
 #include <fstream>
 #include <string>
 
+#include "tests/engine/platform/RunCommand.h"
+
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = TestFs::CommandResult;
 
 // Runs the real program; arguments are passed through the shell, so keep them to plain tokens.
 // `env` is a list of NAME=VALUE words set for the program.
 RunResult RunTarn(const std::string& args, bool withoutDisplay = false, const std::string& env = "") {
     std::string prefix = std::string("env ") + (withoutDisplay ? "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " : "") + env + " ";
-    std::string cmd = prefix + std::string(TARN_BINARY_DIR) + "/app/tarn " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return TestFs::RunCommand(prefix + std::string(TARN_BINARY_DIR) + "/app/tarn " + args);
 }
 
 class HeadlessRunTest : public ::testing::Test {
