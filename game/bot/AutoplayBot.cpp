@@ -29,6 +29,8 @@
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/ResultUI.h"
 
 namespace Tarn {
 
@@ -51,6 +53,8 @@ constexpr float Clearance = 0.5f;
 constexpr long ObstacleFrames = 30;
 // Fewer bills than this are not worth a walk while the piles are still filling.
 constexpr int SmallLoad = 5;
+// Purchases of this rank or lower come before the gold mine's energy.
+constexpr int EnergyRank = 2;
 // A player needs a moment to see an advert and find its close button.
 constexpr double AdvertGlance = 0.4;
 
@@ -175,6 +179,15 @@ Engine::UI::Button* AdvertCloseButton() {
     for (auto* button : overlay->GetComponentsInChildren<Engine::UI::Button>())
         if (button->gameObject()->Name() == "Close" && button->isActiveAndEnabled() && button->interactable()) return button;
     return nullptr;
+}
+
+// The result screen's Next button while the screen waits for it.
+Engine::UI::Button* ResultNextButton() {
+    MainGameUiScene* ui = MainGameUiScene::Instance();
+    ResultUI* result = ui ? ui->Result() : nullptr;
+    if (!result || !result->gameObject()->activeInHierarchy()) return nullptr;
+    Engine::UI::Button* next = result->NextButton();
+    return next && next->isActiveAndEnabled() && next->interactable() ? next : nullptr;
 }
 
 // Where on the screen a player would press a button: the middle of its rectangle.
@@ -321,6 +334,7 @@ void AutoplayBot::CheckProgress(MainGameScene* scene, double now) {
     if (PlayerController* player = scene->Player(); player && player->Model())
         MixStock(h, player->Model()->ItemStock().get());
     h = Mix(h, AdvertCloseButton() != nullptr);
+    h = Mix(h, ResultNextButton() != nullptr);
     if (h != lastPrint_) {
         lastPrint_ = h;
         lastChange_ = now;
@@ -418,12 +432,13 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         }
         auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
-        // What pays off first: the goal cannot open without money installation 1, gold takes the
-        // longest to come, and the money installations before what speeds them up.
+        // What pays off first: the money installations (the goal cannot open without the first,
+        // and every later bill comes from them), then the gold mine, whose gold takes the longest
+        // to come, then what only speeds the others up.
         int rank = 3;
-        if (m.Type() == GimmickType::Money && m.Id() == 1 && m.Level() == 0) rank = 0;
-        else if (m.Type() == GimmickType::Gold) rank = 1;
-        else if (m.Type() == GimmickType::Money) rank = 2;
+        if (m.Type() == GimmickType::Money) rank = m.Id() == 1 ? 0 : 1;
+        else if (m.Type() == GimmickType::Gold && m.Level() == 0) rank = 2;
+        buy->rank = rank;
         buys.emplace_back(rank, std::move(*buy));
     }
     std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -456,13 +471,21 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
 }
 
 const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need) const {
-    // The gold mine's energy first: gold is the slowest to come.
+    // The gold mine's energy once the money installations and the mine are bought: gold is the
+    // slowest to come, and what only speeds things up can wait for it.
+    for (const ImportInfo& buy : v.buys) {
+        if (buy.rank > EnergyRank) break;
+        if (buy.wantBills > 0) {
+            need = buy.wantBills;
+            return &buy;
+        }
+    }
     if (v.energy && v.energy->wantBills > 0) {
         need = v.energy->wantBills;
         return &*v.energy;
     }
     for (const ImportInfo& buy : v.buys) {
-        if (buy.wantBills > 0) {
+        if (buy.rank > EnergyRank && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }
@@ -612,7 +635,9 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
 }
 
 void AutoplayBot::TapAdverts(std::vector<Engine::InputEvent>& out) {
+    // An advert first; otherwise the result screen waiting for Next.
     Engine::UI::Button* close = AdvertCloseButton();
+    if (!close) close = ResultNextButton();
     if (!close) {
         adSeen_ = -1;
         finger_.Release(out);
