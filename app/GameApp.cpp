@@ -17,7 +17,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/bundle/DownloadCache.h"
 #include "engine/platform/LogFile.h"
+#include "engine/platform/UserFolders.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/WindowSurface.h"
@@ -39,11 +41,33 @@ bool EnvSet(const char* name) {
 // A window needs a display server unless the user picked a video driver on purpose.
 bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER"); }
 
-std::string ResolveDataDir(const Options& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tarn";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tarn";
-    return ".tarn-data";
+// The save store, logs and analytics, and downloads: each in its XDG folder, or all in --data-dir.
+// What an older version kept in the data folder moves to its own folder; what cannot move is
+// still read where it is.
+bool ResolveFolders(const Options& o, Engine::RuntimeOptions& ro, std::string& error) {
+    Engine::AppFolders f = Engine::UserFolders::Resolve("tarn", o.dataDir);
+    if (f.data.empty()) f = Engine::UserFolders::Resolve("tarn", ".tarn-data");  // no usable $HOME
+    for (const std::string* dir : {&f.data, &f.state, &f.cache}) {
+        std::error_code ec;
+        std::filesystem::create_directories(*dir, ec);
+        if (ec) {
+            error = "cannot create the data folder " + *dir + ": " + ec.message();
+            return false;
+        }
+    }
+    std::string why;
+    if (!Engine::UserFolders::MoveFromOlderLayout(f.data, f.state, {Engine::LogFile::FileName, "analytics"}, why)) {
+        Engine::Log::WarningF("{}; logs and analytics stay in {}", why, f.data);
+        f.state = f.data;
+    }
+    if (!Engine::UserFolders::MoveFromOlderLayout(f.data, f.cache, {Engine::DownloadCache::FolderName}, why)) {
+        Engine::Log::WarningF("{}; downloads stay in {}", why, f.data);
+        f.cache = f.data;
+    }
+    ro.dataPath = f.data;
+    ro.statePath = f.state;
+    ro.cachePath = f.cache;
+    return true;
 }
 
 int Fail(const std::string& message) {
@@ -83,12 +107,9 @@ int Run(const Options& o) {
     std::string error;
     ro.contentPath = Engine::ContentLocation::Find(o.contentDir, error);
     if (ro.contentPath.empty()) return Fail(error);
-    ro.dataPath = ResolveDataDir(o);
     ro.screenWidth = o.width;
     ro.screenHeight = o.height;
-    std::error_code ec;
-    std::filesystem::create_directories(ro.dataPath, ec);
-    if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
+    if (!ResolveFolders(o, ro, error)) return Fail(error);
     // Held until the run ends: a second instance on the same folder would overwrite this one's saves.
     std::string lockError;
     auto folderLock = Engine::DataFolderLock::Acquire(ro.dataPath, lockError);

@@ -18,7 +18,10 @@ const TarnCli::Program kProgram{
         {"TARN_ENCRYPT_HASH_KEY", "key of the save store's encryption (a secret)"},
         {"TARN_NETWORK_SHARED_KEY_<ENV>", "initial shared key of the game server per environment (a secret)"},
         {"TARN_REDMINE_ACCESS_KEY", "access key of the issue tracker used by the debug console (a secret)"},
-        {"XDG_DATA_HOME", "where the data folder goes (default ~/.local/share); relative values are ignored"},
+        {"XDG_DATA_HOME", "the save store goes to $XDG_DATA_HOME/tarn (default ~/.local/share/tarn)"},
+        {"XDG_STATE_HOME", "logs and analytics go to $XDG_STATE_HOME/tarn (default ~/.local/state/tarn)"},
+        {"XDG_CACHE_HOME", "downloads go to $XDG_CACHE_HOME/tarn (default ~/.cache/tarn)"},
+        {"", "(a relative XDG_* value is ignored, as the base-directory rules say)"},
         {"DISPLAY, WAYLAND_DISPLAY", "the display for the window (not needed with --headless)"},
     },
     {
@@ -43,8 +46,8 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_flag("--headless", o.headless, "Run without window, audio device or GPU, with a fixed time step");
     TarnCli::AddNumber(app, "--frames", o.frames, 0L, LONG_MAX, "Stop after N frames");
     TarnCli::AddNumber(app, "--seconds", o.seconds, 0.0, 1e9, "Stop after X seconds of simulated time");
-    app.add_option("--data-dir", o.dataDir, "Folder for the save store, logs and downloads "
-                                            "(default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)")
+    app.add_option("--data-dir", o.dataDir, "One folder for the save store, logs and downloads "
+                                            "(default: the XDG folders below)")
         ->type_name("DIR");
     app.add_option("--content", o.contentDir, "Content folder (default: $TARN_CONTENT_DIR, else share/tarn/content of the install or build folder)")
         ->type_name("DIR");

@@ -85,6 +85,16 @@ nlohmann::json FieldCodec<AnimatorParameterType>::Write(const AnimatorParameterT
 bool FieldCodec<AnimatorConditionMode>::Read(AnimatorConditionMode& out, const nlohmann::json& j, JsonReadContext& ctx) {
     return ReadNamed(out, j, ctx, kModeNames);
 }
+namespace {
+template <std::size_t N>
+nlohmann::json NamedSchema(const std::array<const char*, N>& names) {
+    nlohmann::json byName = {{"enum", names}};
+    nlohmann::json byNumber = {{"type", "integer"}, {"minimum", 0}, {"maximum", N - 1}};
+    return {{"anyOf", nlohmann::json::array({byName, byNumber})}};
+}
+}  // namespace
+nlohmann::json FieldCodec<AnimatorParameterType>::Schema() { return NamedSchema(kTypeNames); }
+nlohmann::json FieldCodec<AnimatorConditionMode>::Schema() { return NamedSchema(kModeNames); }
 nlohmann::json FieldCodec<AnimatorConditionMode>::Write(const AnimatorConditionMode& v, const JsonWriteContext&) {
     return kModeNames[static_cast<std::size_t>(v)];
 }

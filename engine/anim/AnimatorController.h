@@ -21,11 +21,13 @@ template <>
 struct FieldCodec<AnimatorParameterType> {
     static bool Read(AnimatorParameterType& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const AnimatorParameterType& v, const JsonWriteContext&);
+    static nlohmann::json Schema();
 };
 template <>
 struct FieldCodec<AnimatorConditionMode> {
     static bool Read(AnimatorConditionMode& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const AnimatorConditionMode& v, const JsonWriteContext&);
+    static nlohmann::json Schema();
 };
 
 struct AnimatorParameter {

@@ -46,8 +46,8 @@ void SyncFolder(const std::string& folder) {
 struct CacheService {
     DownloadCache cache;
     CacheService()
-        : cache(Runtime::Current().options().dataPath.empty() ? std::string()
-                                                               : Runtime::Current().options().dataPath + "/DownloadCache") {}
+        : cache(Application::cachePath().empty() ? std::string()
+                                                 : Application::cachePath() + "/" + DownloadCache::FolderName) {}
 };
 
 }  // namespace

@@ -18,7 +18,9 @@ public:
     // A cache in `root` (made on first store). An empty root caches nothing.
     explicit DownloadCache(std::string root);
 
-    // The cache of the current runtime, in "<persistent data folder>/DownloadCache" (none when the
+    static constexpr const char* FolderName = "DownloadCache";
+
+    // The cache of the current runtime, in "<Application::cachePath()>/DownloadCache" (none when the
     // runtime has no data folder).
     static DownloadCache& Current();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/content/JsonRecord.h"
+#include "engine/content/JsonSchema.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -31,6 +32,8 @@ public:
         bool (*read)(Component& c, const nlohmann::json& fields, JsonReadContext& ctx);
         // The fields of a component of this type as a JSON object ({} without fields).
         nlohmann::json (*write)(const Component& c, const JsonWriteContext& ctx);
+        // The JSON Schema of the fields object (JsonSchema.h).
+        nlohmann::json (*schema)();
     };
 
     static ComponentRegistry& Instance();
@@ -39,7 +42,8 @@ public:
     void Register(std::string_view name) {
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
         static_assert(std::is_default_constructible_v<T>, "a registered component needs a public default constructor");
-        Add(Entry{std::string(name), std::type_index(typeid(T)), HasFields<T>, &AddOf<T>, &ReadOf<T>, &WriteOf<T>});
+        Add(Entry{std::string(name), std::type_index(typeid(T)), HasFields<T>, &AddOf<T>, &ReadOf<T>, &WriteOf<T>,
+                    &SchemaFor<T>});
     }
 
     const Entry* Find(std::string_view name) const;
@@ -75,6 +79,11 @@ private:
             }
             return true;
         }
+    }
+    template <class T>
+    static nlohmann::json SchemaFor() {
+        if constexpr (HasFields<T>) return SchemaOf<T>();
+        else return {{"type", "object"}, {"maxProperties", 0}};
     }
     template <class T>
     static nlohmann::json WriteOf(const Component& c, const JsonWriteContext& ctx) {

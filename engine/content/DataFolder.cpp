@@ -10,16 +10,14 @@
 
 #include "engine/content/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/platform/UserFolders.h"
 
 namespace Engine {
 
 namespace fs = std::filesystem;
 
 std::string DataFolder::DefaultPath() {
-    // A relative XDG_DATA_HOME is invalid by the base-directory rules and is ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/tarn";
-    if (const char* home = std::getenv("HOME"); home && home[0]) return std::string(home) + "/.local/share/tarn";
-    return {};
+    return UserFolders::For(UserFolder::Data, "tarn");
 }
 
 const std::string& DataFolder::Path() { return Application::persistentDataPath(); }

@@ -120,16 +120,19 @@ template <>
 struct FieldCodec<Color> {
     static bool Read(Color& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const Color& c, const JsonWriteContext&);
+    static nlohmann::json Schema();  // JsonSchema.cpp
 };
 template <>
 struct FieldCodec<Quaternion> {
     static bool Read(Quaternion& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const Quaternion& q, const JsonWriteContext&);
+    static nlohmann::json Schema();  // JsonSchema.cpp
 };
 template <>
 struct FieldCodec<Rect> {
     static bool Read(Rect& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const Rect& r, const JsonWriteContext&);
+    static nlohmann::json Schema();  // JsonSchema.cpp
 };
 
 // ---- the reader and writer ----

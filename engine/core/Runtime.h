@@ -17,7 +17,9 @@ namespace Engine {
 
 struct RuntimeOptions {
     std::string contentPath = "content";
-    std::string dataPath;          // persistent data folder; empty: a folder is not used
+    std::string dataPath;          // persistent data folder (the save store); empty: a folder is not used
+    std::string statePath;         // logs and analytics; empty: dataPath
+    std::string cachePath;         // downloads; empty: dataPath
     std::string version = "0.1.0";
     float fixedDeltaTime = 0.02f;  // 50 Hz physics
     float maximumDeltaTime = 1.f / 3.f;

@@ -68,6 +68,14 @@ void Application::Quit(int code) {
 bool Application::quitRequested() { return Runtime::Current().quitRequested; }
 int Application::exitCode() { return Runtime::Current().exitCode; }
 const std::string& Application::persistentDataPath() { return Runtime::Current().options().dataPath; }
+const std::string& Application::statePath() {
+    const auto& o = Runtime::Current().options();
+    return o.statePath.empty() ? o.dataPath : o.statePath;
+}
+const std::string& Application::cachePath() {
+    const auto& o = Runtime::Current().options();
+    return o.cachePath.empty() ? o.dataPath : o.cachePath;
+}
 const std::string& Application::contentPath() { return Runtime::Current().options().contentPath; }
 std::string Application::streamingAssetsPath() { return Runtime::Current().options().contentPath + "/StreamingAssets"; }
 const std::string& Application::version() { return Runtime::Current().options().version; }

@@ -58,6 +58,10 @@ public:
     static int exitCode();
     // Folders of this run (set by the runtime's options).
     static const std::string& persistentDataPath();
+    // Where logs and analytics go, and where downloads are cached (each the data folder unless the
+    // runtime's options name another).
+    static const std::string& statePath();
+    static const std::string& cachePath();
     static const std::string& contentPath();
     static std::string streamingAssetsPath();
     static const std::string& version();

@@ -11,7 +11,7 @@
 namespace Engine {
 
 std::string LogFile::DefaultPath() {
-    const std::string& folder = Application::persistentDataPath();
+    const std::string& folder = Application::statePath();
     return folder.empty() ? std::string() : folder + "/" + FileName;
 }
 

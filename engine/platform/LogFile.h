@@ -23,8 +23,7 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // The file "engine.log" in Application::persistentDataPath(); empty when the runtime has no
-    // data folder.
+    // The file "engine.log" in Application::statePath(); empty when the runtime has no data folder.
     static std::string DefaultPath();
 
     bool isOpen() const { return file_ != nullptr; }

@@ -88,6 +88,9 @@ template <>
 struct FieldCodec<std::shared_ptr<Mesh>> {
     static bool Read(std::shared_ptr<Mesh>& out, const nlohmann::json& j, JsonReadContext& ctx);
     static nlohmann::json Write(const std::shared_ptr<Mesh>& m, const JsonWriteContext& ctx);
+    static nlohmann::json Schema() {
+        return {{"type", {"string", "null"}}, {"description", "a mesh address or \"Primitive/<Name>\""}};
+    }
 };
 
 }  // namespace Engine

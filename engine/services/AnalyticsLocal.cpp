@@ -9,8 +9,8 @@
 namespace Engine {
 
 namespace {
-std::string InDataFolder(const char* name) {
-    const std::string& folder = Runtime::TryCurrent() ? Application::persistentDataPath() : std::string();
+std::string InStateFolder(const char* name) {
+    const std::string& folder = Runtime::TryCurrent() ? Application::statePath() : std::string();
     return folder.empty() ? std::string() : folder + "/" + name;
 }
 
@@ -25,7 +25,7 @@ void CheckName(std::string_view what, std::string_view text) {
 
 // ---- events ----
 
-std::string AnalyticsLocalEventService::DefaultPath() { return InDataFolder(FileName); }
+std::string AnalyticsLocalEventService::DefaultPath() { return InStateFolder(FileName); }
 
 AnalyticsLocalEventService::AnalyticsLocalEventService(std::string path)
     : file_(std::make_shared<AnalyticsJsonLines>(std::move(path))) {}
@@ -84,7 +84,7 @@ void AnalyticsLocalEventService::LogEvent(std::string_view name, std::string_vie
 
 // ---- progression ----
 
-std::string AnalyticsLocalProgressionService::DefaultPath() { return InDataFolder(FileName); }
+std::string AnalyticsLocalProgressionService::DefaultPath() { return InStateFolder(FileName); }
 
 AnalyticsLocalProgressionService::AnalyticsLocalProgressionService(std::string path) : file_(std::move(path)) {}
 

@@ -10,7 +10,7 @@
 namespace Engine {
 
 // The event service without a server: events are appended as JSON lines to a file in the
-// persistent data folder ("analytics/events.jsonl").
+// state folder ("analytics/events.jsonl").
 //   {"time": "...", "type": "appOpen"}
 //   {"time": "...", "type": "event", "name": "GameScene", "parameter": "Score", "value": 12, "valueType": "int"}
 class AnalyticsLocalEventService final : public AnalyticsEventService {
@@ -18,7 +18,7 @@ public:
     static constexpr const char* FileName = "analytics/events.jsonl";
     static constexpr std::size_t MaxNameLength = 40;
 
-    // The file in Application::persistentDataPath(); empty when the runtime has no data folder.
+    // The file in Application::statePath(); empty when the runtime has no data folder.
     static std::string DefaultPath();
 
     explicit AnalyticsLocalEventService(std::string path = DefaultPath());

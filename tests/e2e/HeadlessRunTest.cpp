@@ -9,26 +9,17 @@
 #include <unistd.h>
 
 #include "engine/content/DataFolderLock.h"
+#include "tests/engine/platform/RunCommand.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using RunResult = TestFs::CommandResult;
 
 // Runs the real program; arguments are passed through the shell, so keep them to plain tokens.
-RunResult RunTarn(const std::string& args, bool withoutDisplay = false) {
-    std::string prefix = withoutDisplay ? "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " : "";
-    std::string cmd = prefix + std::string(TARN_BINARY_DIR) + "/app/tarn " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// `env` is a list of NAME=VALUE words set for the program.
+RunResult RunTarn(const std::string& args, bool withoutDisplay = false, const std::string& env = "") {
+    std::string prefix = std::string("env ") + (withoutDisplay ? "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " : "") + env + " ";
+    return TestFs::RunCommand(prefix + std::string(TARN_BINARY_DIR) + "/app/tarn " + args);
 }
 
 class HeadlessRunTest : public ::testing::Test {
@@ -124,6 +115,36 @@ TEST_F(HeadlessRunTest, DemosWriteTheirPictureHeadless) {
         png.read(magic, 8);
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << demo;
     }
+}
+
+TEST_F(HeadlessRunTest, SavesLogsAndDownloadsGoToTheirOwnUserFoldersAndAnOlderFolderIsStillRead) {
+    namespace fs = std::filesystem;
+    const fs::path home = dir / "home";
+    // The older layout: everything in the data folder.
+    fs::create_directories(home / ".local/share/tarn/analytics");
+    std::ofstream(home / ".local/share/tarn/engine.log") << "an older run\n";
+    std::ofstream(home / ".local/share/tarn/analytics/events.jsonl") << "";
+    // Relative values are ignored, so the defaults below HOME are used.
+    RunResult r = RunTarn("--headless --frames 60", false,
+                          "-u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME HOME=" + home.string() +
+                              " XDG_STATE_HOME=relative/state XDG_CACHE_HOME=");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(home / ".local/share/tarn/prefs.db")) << r.output;
+    std::ifstream log(home / ".local/state/tarn/engine.log");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first, "an older run") << "the older log moved and goes on";
+    EXPECT_TRUE(fs::exists(home / ".local/state/tarn/analytics/events.jsonl"));
+    EXPECT_FALSE(fs::exists(home / ".local/share/tarn/engine.log"));
+    EXPECT_FALSE(fs::exists(dir / "relative"));
+
+    RunResult moved = RunTarn("--headless --frames 1", false,
+                              "HOME=" + home.string() + " XDG_DATA_HOME=" + Data("d") + " XDG_STATE_HOME=" + Data("s") +
+                                  " XDG_CACHE_HOME=" + Data("c"));
+    ASSERT_EQ(moved.exitCode, 0) << moved.output;
+    EXPECT_TRUE(fs::exists(dir / "d/tarn/prefs.db"));
+    EXPECT_TRUE(fs::exists(dir / "s/tarn/engine.log"));
+    EXPECT_TRUE(fs::is_directory(dir / "c/tarn"));
 }
 
 // A picture that cannot be written is a failed run, for the game as for the demos.
