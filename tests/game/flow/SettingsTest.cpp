@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
+#include "game/services/AppPause.h"
 #include "game/services/PlayerSettings.h"
 #include "game/services/SoundManager.h"
 #include "game/ui/SettingsPopup.h"
@@ -91,4 +92,34 @@ TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
     run.Tap(*settings->CloseButton());
     ASSERT_FALSE(settings->IsShown());
     EXPECT_GT(dragMoves(), 0.f) << "with the panel closed the same drag walks";
+}
+
+TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
+    GameRun run({720, 1280}, 0, "focus-pause", false);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    const float scale = Engine::Time::timeScale();
+    ASSERT_GT(scale, 0.f);
+    ASSERT_FALSE(SoundManager::Instance()->BgmSource()->mute());
+
+    Engine::Input::Submit(Engine::InputEvents::Focus(false));
+    run.Step();
+    EXPECT_TRUE(AppPause::IsPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 0.f);
+    EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
+    EXPECT_TRUE(EffectsMuted());
+    const float gameTime = Engine::Time::time();
+    run.Step();
+    EXPECT_EQ(Engine::Time::time(), gameTime) << "game time stands still";
+
+    // An advert's unmute while away does not bring the sound back early.
+    SoundManager::Instance()->Mute(false);
+    EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
+
+    Engine::Input::Submit(Engine::InputEvents::Focus(true));
+    run.Step();
+    EXPECT_FALSE(AppPause::IsPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), scale);
+    EXPECT_FALSE(SoundManager::Instance()->BgmSource()->mute());
+    EXPECT_FALSE(EffectsMuted());
 }
