@@ -1,11 +1,15 @@
 # make run   : install what is missing, build, start the game in a window
 # make test  : install what is missing, build, run every test
 # make bench : install what is missing, build, run the benchmarks
+# make web       : build the game for the browser into $(WEB_BUILD)/site
+# make web-serve : build it and serve it on 127.0.0.1
 BUILD ?= build
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench clean web web-build web-serve
 
 all: build
 
@@ -23,11 +27,22 @@ build: setup configure
 run: build
 	$(BUILD)/app/tarn $(ARGS)
 
-test: build
+# The browser build's tests are CTest entries of the desktop build; they need it built first.
+test: build web-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+web-build: setup
+	@if command -v em++ >/dev/null; then JOBS=$(JOBS) bash scripts/web-build $(WEB_BUILD); \
+	else echo "emscripten is not installed: no browser build"; fi
+
+web: setup
+	JOBS=$(JOBS) bash scripts/web-build $(WEB_BUILD)
+
+web-serve: web
+	python3 scripts/web-serve --port $(WEB_PORT) $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

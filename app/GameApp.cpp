@@ -9,6 +9,7 @@
 #include "app/demos/RenderDemo.h"
 #include "app/demos/UiDemo.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/content/ContentLocation.h"
 #include "engine/core/Digest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr float kHeadlessStep = 1.f / 60.f;
 
-std::string ResolveContentDir(const Options& o) {
-    if (!o.contentDir.empty()) return o.contentDir;
-    if (const char* env = std::getenv("TARN_CONTENT_DIR"); env && *env) return env;
-    return std::string(TARN_SOURCE_DIR) + "/content";
-}
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -67,7 +63,9 @@ int RunDemo(const Options& o) {
     d.frames = o.frames;
     d.width = o.width;
     d.height = o.height;
-    d.contentDir = ResolveContentDir(o);
+    std::string error;
+    d.contentDir = Engine::ContentLocation::Find(o.contentDir, error);
+    if (d.contentDir.empty()) return Fail(error);
     // A headless demo without a picture to write would have nothing to show.
     if (o.headless && d.screenshotFile.empty() && !d.frames) d.frames = 1;
     return o.demo == "ui" ? Demos::RunUi(d) : Demos::RunRender(d);
@@ -80,12 +78,13 @@ int Run(const Options& o) {
     if (!o.demo.empty()) return RunDemo(o);
 
     Engine::RuntimeOptions ro;
-    ro.contentPath = ResolveContentDir(o);
+    std::string error;
+    ro.contentPath = Engine::ContentLocation::Find(o.contentDir, error);
+    if (ro.contentPath.empty()) return Fail(error);
     ro.dataPath = ResolveDataDir(o);
     ro.screenWidth = o.width;
     ro.screenHeight = o.height;
     std::error_code ec;
-    if (!std::filesystem::is_directory(ro.contentPath, ec)) return Fail("content folder not found: " + ro.contentPath);
     std::filesystem::create_directories(ro.dataPath, ec);
     if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
 
@@ -96,7 +95,6 @@ int Run(const Options& o) {
 
     std::shared_ptr<Engine::InputReplay> replay;
     std::shared_ptr<Engine::InputRecorder> recorder;
-    std::string error;
     if (!o.replayFile.empty()) {
         replay = Engine::InputReplay::Load(o.replayFile, error);
         if (!replay) return Fail("cannot replay " + o.replayFile + ": " + error);

@@ -1,129 +1,77 @@
 #include "app/Options.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <climits>
+
+#include "tools/cli/CommandLine.h"
 
 namespace TarnApp {
 
-const char* UsageText() {
-    return R"(Usage: tarn [options]
-
-Plays the game in a window. Drag with the mouse (or a finger on a touch screen) to steer.
-
-Options:
-  --headless               run without window, audio device or GPU, with a fixed time step
-  --frames N               stop after N frames
-  --seconds S              stop after S seconds of simulated time
-  --data-dir DIR           folder for the save store, logs and downloads
-                           (default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)
-  --content DIR            content folder (default: the one this build was made from)
-  --touch-script FILE      feed scripted touches (JSON) into the game
-  --record FILE            write every frame's time step and input to FILE
-  --replay FILE            reproduce a recorded run exactly
-  --log-level LEVEL        debug, info, warning, error or none (default: info)
-  --screenshot FILE        write a PNG of frame --screenshot-frame (default 1), then stop
-  --screenshot-frame N     which frame --screenshot captures
-  --size WxH               window or offscreen size in pixels (default 1280x720)
-  --scene NAME             first scene (default: Boot)
-  --demo render|ui         open a sample scene instead of the game
-  --print-digest           print a fingerprint of the final state of every object
-  --help                   show this text
-)";
-}
-
 namespace {
-bool ParseLong(const std::string& s, long& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+
+const TarnCli::Program kProgram{
+    "tarn",
+    "Plays the game in a window. Drag with the mouse (or a finger on a touch screen) to steer.",
+    {
+        {"TARN_CONTENT_DIR", "content folder when --content is not given (then the install's share/tarn/content)"},
+        {"TARN_UI_FONTS", "font files for the UI, separated by ':' (first is the main font)"},
+        {"TARN_AD_NETWORK_MODE", "how the stand-in ad network answers: Fill, NoFill, LoadError or ShowError"},
+        {"TARN_ENCRYPT_HASH_KEY", "key of the save store's encryption (a secret)"},
+        {"TARN_NETWORK_SHARED_KEY_<ENV>", "initial shared key of the game server per environment (a secret)"},
+        {"TARN_REDMINE_ACCESS_KEY", "access key of the issue tracker used by the debug console (a secret)"},
+        {"XDG_DATA_HOME", "where the data folder goes (default ~/.local/share); relative values are ignored"},
+        {"DISPLAY, WAYLAND_DISPLAY", "the display for the window (not needed with --headless)"},
+    },
+    {
+        {0, "the run ended normally"},
+        {1, "the run failed (a message on stderr says why)"},
+        {2, "the command line was not understood"},
+    },
+};
+
+// "1280x720" -> width and height.
+void ParseSize(const std::string& text, Options& o) {
+    auto x = text.find('x');
+    if (x == std::string::npos) throw CLI::ValidationError("--size", "needs WIDTHxHEIGHT, for example 1280x720");
+    o.width = TarnCli::CheckedNumber<int>("--size", text.substr(0, x), 16, 16384);
+    o.height = TarnCli::CheckedNumber<int>("--size", text.substr(x + 1), 16, 16384);
 }
-bool ParseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
-}
+
 }  // namespace
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--frames") {
-            long n;
-            if (!value(v)) return false;
-            if (!ParseLong(v, n) || n < 0) { error = "--frames needs a whole number, not \"" + v + "\""; return false; }
-            o.frames = n;
-        } else if (a == "--seconds") {
-            double s;
-            if (!value(v)) return false;
-            if (!ParseDouble(v, s) || s < 0) { error = "--seconds needs a number of seconds, not \"" + v + "\""; return false; }
-            o.seconds = s;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return false;
-        } else if (a == "--touch-script") {
-            if (!value(o.touchScript)) return false;
-        } else if (a == "--record") {
-            if (!value(o.recordFile)) return false;
-        } else if (a == "--replay") {
-            if (!value(o.replayFile)) return false;
-        } else if (a == "--log-level") {
-            if (!value(o.logLevel)) return false;
-            if (o.logLevel != "debug" && o.logLevel != "info" && o.logLevel != "warning" && o.logLevel != "error" &&
-                o.logLevel != "none") {
-                error = "--log-level must be debug, info, warning, error or none";
-                return false;
-            }
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshotFile)) return false;
-        } else if (a == "--screenshot-frame") {
-            long n;
-            if (!value(v)) return false;
-            if (!ParseLong(v, n) || n < 1) { error = "--screenshot-frame needs a frame number from 1"; return false; }
-            o.screenshotFrame = n;
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            auto x = v.find('x');
-            long w, h;
-            if (x == std::string::npos || !ParseLong(v.substr(0, x), w) || !ParseLong(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 16384 || h > 16384) {
-                error = "--size needs WIDTHxHEIGHT, for example 1280x720";
-                return false;
-            }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
-        } else if (a == "--print-digest") {
-            o.printDigest = true;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--demo") {
-            if (!value(o.demo)) return false;
-            if (o.demo != "render" && o.demo != "ui") {
-                error = "--demo must be render or ui";
-                return false;
-            }
-        } else {
-            error = "unknown option \"" + a + "\" (see --help)";
-            return false;
-        }
-    }
-    if (!o.recordFile.empty() && !o.replayFile.empty()) {
-        error = "--record and --replay cannot be used together";
-        return false;
-    }
-    return true;
+void DescribeOptions(CLI::App& app, Options& o) {
+    app.add_flag("--headless", o.headless, "Run without window, audio device or GPU, with a fixed time step");
+    TarnCli::AddNumber(app, "--frames", o.frames, 0L, LONG_MAX, "Stop after N frames");
+    TarnCli::AddNumber(app, "--seconds", o.seconds, 0.0, 1e9, "Stop after X seconds of simulated time");
+    app.add_option("--data-dir", o.dataDir, "Folder for the save store, logs and downloads "
+                                            "(default: $XDG_DATA_HOME/tarn or ~/.local/share/tarn)")
+        ->type_name("DIR");
+    app.add_option("--content", o.contentDir, "Content folder (default: $TARN_CONTENT_DIR, else share/tarn/content of the install or build folder)")
+        ->type_name("DIR");
+    app.add_option("--touch-script", o.touchScript, "Feed scripted touches (JSON) into the game")->type_name("FILE");
+    auto* record = app.add_option("--record", o.recordFile, "Write every frame's time step and input to FILE")
+                       ->type_name("FILE");
+    app.add_option("--replay", o.replayFile, "Reproduce a recorded run exactly")->type_name("FILE")->excludes(record);
+    app.add_option("--log-level", o.logLevel, "Console log level")
+        ->type_name("LEVEL")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error", "none"}))
+        ->capture_default_str();
+    app.add_option("--screenshot", o.screenshotFile, "Write a PNG of frame --screenshot-frame, then stop")
+        ->type_name("FILE");
+    TarnCli::AddNumber(app, "--screenshot-frame", o.screenshotFrame, 1L, LONG_MAX, "Which frame --screenshot captures");
+    app.add_option_function<std::string>("--size", [&o](const std::string& v) { ParseSize(v, o); },
+                                         "Window or offscreen size in pixels")
+        ->type_name("WxH")
+        ->default_str("1280x720");
+    app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
+    app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
+    app.add_flag("--print-digest", o.printDigest, "Print a fingerprint of the final state of every object");
+}
+
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out, std::ostream& err) {
+    CLI::App app;
+    TarnCli::Configure(app, kProgram);
+    DescribeOptions(app, o);
+    return TarnCli::Parse(app, args, out, err);
 }
 
 }  // namespace TarnApp

@@ -1,12 +1,18 @@
 #pragma once
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace TarnApp {
 
+// Every command-line setting of `tarn`. A new option is a field here and one line in
+// DescribeOptions (app/Options.cpp); help, parsing and checking follow from that line.
 struct Options {
-    bool help = false;
     bool headless = false;
     std::optional<long> frames;
     std::optional<double> seconds;
@@ -25,8 +31,11 @@ struct Options {
     bool printDigest = false;    // print a fingerprint of the final state (replay checks)
 };
 
-// Parses the command line; on an error returns false with a message for the user.
-bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
-const char* UsageText();
+// Declares tarn's options on `app`, storing into `o`.
+void DescribeOptions(CLI::App& app, Options& o);
+
+// Parses the arguments after the program name. Returns the exit status when tarn should stop at once
+// (0 after --help or --version, printed on `out`; 2 after a usage error, printed on `err`).
+std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out, std::ostream& err);
 
 }  // namespace TarnApp

@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -6,16 +6,7 @@
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     TarnApp::Options options;
-    std::string error;
-    if (!TarnApp::ParseOptions(args, options, error)) {
-        std::fprintf(stderr, "tarn: %s\n", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(TarnApp::UsageText(), stdout);
-        return 0;
-    }
+    if (auto exit = TarnApp::ParseOptions({argv + 1, argv + argc}, options, std::cout, std::cerr)) return *exit;
     return TarnApp::Run(options);
 }

@@ -34,7 +34,7 @@ int RunRender(const DemoOptions& o) {
     RegisterRenderComponents();
     RegisterDemoComponents();
 
-    std::string root = (o.contentDir.empty() ? std::string(TARN_SOURCE_DIR) + "/content" : o.contentDir) + "/demo";
+    std::string root = o.contentDir + "/demo";
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) return Fail("the demo content is missing: " + root);
     if (o.screenshotFrame < 1) return Fail("--screenshot-frame must be 1 or more");

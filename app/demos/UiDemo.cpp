@@ -27,7 +27,7 @@ int RunUi(const DemoOptions& o) {
     RegisterRenderComponents();
     RegisterUiComponents();
 
-    std::string root = o.contentDir.empty() ? std::string(TARN_SOURCE_DIR) + "/content" : o.contentDir;
+    const std::string& root = o.contentDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(root + "/ui", ec)) return Fail("the UI content is missing: " + root + "/ui");
     if (o.screenshotFrame < 1) return Fail("--screenshot-frame must be 1 or more");

@@ -1,27 +1,13 @@
 #include "engine/codec/Cipher.h"
 
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <algorithm>
 
-#include <memory>
-
+#include "engine/codec/CipherBackend.h"
 #include "engine/codec/Rijndael.h"
 
 namespace Engine::Cipher {
 
 namespace {
-
-std::string OpenSslError(const char* what) {
-    unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return what;
-    char buffer[256];
-    ERR_error_string_n(code, buffer, sizeof buffer);
-    return std::string(what) + ": " + buffer;
-}
 
 void CheckKey(ByteSpan key) {
     if (!IsValidKeyLength(key.size())) {
@@ -72,44 +58,9 @@ void Unpad(Bytes& plain, std::size_t block, Padding padding) {
     plain.resize(plain.size() - n);
 }
 
-const EVP_CIPHER* AesCbc(std::size_t keyBytes) {
-    switch (keyBytes) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        default: return EVP_aes_256_cbc();
-    }
-}
+}  // namespace
 
-struct CtxDeleter {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
-// Whole blocks only: padding is handled above so both block ciphers share it.
-Bytes AesBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
-    std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw CipherError(OpenSslError("Cannot create a cipher context"));
-    if (EVP_CipherInit_ex(ctx.get(), AesCbc(key.size()), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
-        throw CipherError(OpenSslError("Cannot set up the cipher"));
-    }
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    Bytes out(data.size() + 16);
-    int written = 0;
-    int total = 0;
-    if (!data.empty()) {
-        if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1) {
-            throw CipherError(OpenSslError("Cipher operation failed"));
-        }
-        total = written;
-    }
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &written) != 1) {
-        throw CipherError(OpenSslError("Cipher operation failed"));
-    }
-    total += written;
-    out.resize(static_cast<std::size_t>(total));
-    return out;
-}
-
-Bytes RijndaelBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, bool encrypt) {
+Bytes Backend::RijndaelCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, bool encrypt) {
     Rijndael cipher(key, blockBits);
     const std::size_t n = static_cast<std::size_t>(cipher.blockBytes());
     Bytes out(data.begin(), data.end());
@@ -132,22 +83,20 @@ Bytes RijndaelBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, bo
     return out;
 }
 
-}  // namespace
-
 bool IsValidKeyLength(std::size_t keyBytes) { return keyBytes == 16 || keyBytes == 24 || keyBytes == 32; }
 bool IsValidRijndaelBlockBits(int blockBits) { return blockBits == 128 || blockBits == 192 || blockBits == 256; }
 
 Bytes AesCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding) {
     CheckKey(key);
     CheckIv(iv, 16);
-    return AesBlocks(key, iv, Pad(data, 16, padding), true);
+    return Backend::AesCbcBlocks(key, iv, Pad(data, 16, padding), true);
 }
 
 Bytes AesCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding) {
     CheckKey(key);
     CheckIv(iv, 16);
     CheckWholeBlocks(data, 16);
-    Bytes plain = AesBlocks(key, iv, data, false);
+    Bytes plain = Backend::AesCbcBlocks(key, iv, data, false);
     Unpad(plain, 16, padding);
     return plain;
 }
@@ -160,7 +109,7 @@ Bytes RijndaelCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits
     CheckKey(key);
     const std::size_t n = static_cast<std::size_t>(blockBits / 8);
     CheckIv(iv, n);
-    return RijndaelBlocks(key, iv, Pad(data, n, padding), blockBits, true);
+    return Backend::RijndaelCbcBlocks(key, iv, Pad(data, n, padding), blockBits, true);
 }
 
 Bytes RijndaelCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, Padding padding) {
@@ -172,45 +121,24 @@ Bytes RijndaelCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits
     const std::size_t n = static_cast<std::size_t>(blockBits / 8);
     CheckIv(iv, n);
     CheckWholeBlocks(data, n);
-    Bytes plain = RijndaelBlocks(key, iv, data, blockBits, false);
+    Bytes plain = Backend::RijndaelCbcBlocks(key, iv, data, blockBits, false);
     Unpad(plain, n, padding);
     return plain;
 }
 
-Bytes HmacSha256(ByteSpan key, ByteSpan data) {
-    static const std::uint8_t empty = 0;
-    Bytes out(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.empty() ? &empty : key.data(), static_cast<int>(key.size()),
-              data.empty() ? &empty : data.data(), data.size(), out.data(), &length)) {
-        throw CipherError(OpenSslError("HMAC-SHA256 failed"));
-    }
-    out.resize(length);
-    return out;
-}
+Bytes HmacSha256(ByteSpan key, ByteSpan data) { return Backend::HmacSha256(key, data); }
 
 std::string HmacSha256Hex(ByteSpan key, ByteSpan data) { return ToHex(HmacSha256(key, data)); }
 
 Bytes Pbkdf2HmacSha1(ByteSpan password, ByteSpan salt, int iterations, std::size_t length) {
     if (iterations < 1) throw CipherError("PBKDF2 needs at least one iteration");
-    static const std::uint8_t empty = 0;
-    Bytes out(length);
-    if (length == 0) return out;
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.empty() ? reinterpret_cast<const char*>(&empty)
-                                                : reinterpret_cast<const char*>(password.data()),
-                               static_cast<int>(password.size()), salt.empty() ? &empty : salt.data(),
-                               static_cast<int>(salt.size()), iterations, static_cast<int>(length),
-                               out.data()) != 1) {
-        throw CipherError(OpenSslError("PBKDF2 failed"));
-    }
-    return out;
+    if (length == 0) return {};
+    return Backend::Pbkdf2HmacSha1(password, salt, iterations, length);
 }
 
 Bytes RandomBytes(std::size_t count) {
     Bytes out(count);
-    if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
-        throw CipherError(OpenSslError("The random source failed"));
-    }
+    if (count > 0) Backend::FillRandom(out.data(), count);
     return out;
 }
 
@@ -226,7 +154,7 @@ std::string RandomUuid() {
 bool ConstantTimeEquals(ByteSpan a, ByteSpan b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;
-    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    return Backend::ConstantTimeEquals(a, b);
 }
 
 }  // namespace Engine::Cipher

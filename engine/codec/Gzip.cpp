@@ -10,8 +10,6 @@ namespace {
 constexpr int kGzipWindow = 15 + 16;  // zlib's marker for the gzip wrapper
 }
 
-bool LooksLikeGzip(ByteSpan b) { return b.size() >= 2 && b[0] == 0x1F && b[1] == 0x8B; }
-
 Bytes Compress(ByteSpan in) {
     if (in.size() > 0x7FFFFFFFu) throw GzipError("The data is too large to compress in one piece");
     z_stream z{};

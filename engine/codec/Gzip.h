@@ -26,7 +26,7 @@ Bytes Compress(ByteSpan bytes);
 Bytes Decompress(ByteSpan bytes, std::size_t maxOutput = DefaultMaxOutput);
 
 // Whether the bytes begin with the gzip magic number (a cheap check, not a validation).
-bool LooksLikeGzip(ByteSpan bytes);
+inline bool LooksLikeGzip(ByteSpan bytes) { return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B; }
 
 }  // namespace Gzip
 }  // namespace Engine

@@ -108,10 +108,16 @@ nlohmann::json ShortFloat(float f) {
     if (!std::isfinite(f)) return nullptr;
     // The shortest text that reads back as the same float, so files show 0.1 and not 0.100000001.
     char buf[32];
+#if defined(__cpp_lib_to_chars)
     auto res = std::to_chars(buf, buf + sizeof buf, f);
     double d = 0;
     std::from_chars(buf, res.ptr, d);
     return d;
+#else
+    // The browser's C++ library has no floating-point to_chars; fmt writes the same shortest text.
+    *fmt::format_to_n(buf, sizeof buf - 1, "{}", f).out = '\0';
+    return std::strtod(buf, nullptr);
+#endif
 }
 
 bool PathBelow(const Transform* root, const GameObject* target, std::string& out) {

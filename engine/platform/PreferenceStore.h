@@ -8,9 +8,10 @@
 
 namespace Engine {
 
-// A key-value store of strings kept in one SQLite file. Reads and writes work on memory; Save()
-// writes every change since the last save in one transaction, so a crash loses at most the
-// changes made after the last successful Save() and never damages what it wrote.
+// A key-value store of strings kept in one SQLite file (in the browser: one entry of the page's
+// local storage named after the path). Reads and writes work on memory; Save() writes every change
+// since the last save in one transaction, so a crash loses at most the changes made after the
+// last successful Save() and never damages what it wrote.
 // Without a path the store lives in memory only.
 class PreferenceStore {
 public:

@@ -1,6 +1,10 @@
 #include "engine/services/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <SDL.h>
+#endif
 
 #include <cctype>
 #include <mutex>
@@ -19,12 +23,28 @@ UrlOpener::Handler& CurrentHandler() {
     return h;
 }
 
+#ifdef __EMSCRIPTEN__
+// A new tab without a way back to the game's page.
+EM_JS(int, tarn_web_open_url, (const char* url), {
+    var w = window.open(UTF8ToString(url), '_blank', 'noopener');
+    return w !== null ? 1 : 0;
+});
+#endif
+
 bool OpenWithSdl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    if (!tarn_web_open_url(url.c_str())) {
+        Log::Error("Cannot open a web page: the browser blocked the new window");
+        return false;
+    }
+    return true;
+#else
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::ErrorF("Cannot open a web page: {}", SDL_GetError());
         return false;
     }
     return true;
+#endif
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -1,45 +1,35 @@
 #include <iostream>
 #include <string>
 
+#include "tools/cli/CommandLine.h"
 #include "tools/tarn-bundle/BundleBuild.h"
 
-namespace {
-
-int Usage() {
-    std::cerr << "usage: tarn-bundle build --config FILE --out DIR\n"
-                 "       tarn-bundle inspect MANIFEST\n";
-    return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    const std::string command = argv[1];
-    if (command == "inspect") {
-        if (argc != 3) return Usage();
-        return TarnBundle::Inspect(argv[2], std::cout, std::cerr);
+    CLI::App app;
+    TarnCli::Configure(app, {"tarn-bundle",
+                             "Builds asset bundles from content folders and publishes them with the custom manifest.",
+                             {},
+                             {{0, "done"}, {1, "the build or the manifest failed (a message says why)"},
+                              {2, "the command line was not understood"}}});
+    app.require_subcommand(1);
+
+    std::string config, out, manifest;
+    auto* build = app.add_subcommand("build", "Build the bundles a configuration lists, and their manifest");
+    build->add_option("--config", config, "Bundle configuration (JSON)")->type_name("FILE")->required();
+    build->add_option("--out", out, "Folder to publish into")->type_name("DIR")->required();
+    auto* inspect = app.add_subcommand("inspect", "Print what a published manifest lists");
+    inspect->add_option("manifest", manifest, "The manifest file")->type_name("MANIFEST")->required();
+
+    if (auto exit = TarnCli::Parse(app, {argv + 1, argv + argc}, std::cout, std::cerr)) return *exit;
+
+    if (*inspect) return TarnBundle::Inspect(manifest, std::cout, std::cerr);
+    TarnBundle::BuildResult result;
+    std::string error;
+    if (!TarnBundle::Build(config, out, result, error)) {
+        std::cerr << "tarn-bundle: " << error << "\n";
+        return 1;
     }
-    if (command == "build") {
-        std::string config, out;
-        for (int i = 2; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if ((arg == "--config" || arg == "--out") && i + 1 < argc) {
-                (arg == "--config" ? config : out) = argv[++i];
-            } else {
-                return Usage();
-            }
-        }
-        if (config.empty() || out.empty()) return Usage();
-        TarnBundle::BuildResult result;
-        std::string error;
-        if (!TarnBundle::Build(config, out, result, error)) {
-            std::cerr << "tarn-bundle: " << error << "\n";
-            return 1;
-        }
-        for (const auto& b : result.bundles) std::cout << "bundle " << b.name << " -> " << b.file << "\n";
-        std::cout << "manifest -> " << result.manifest << "\n";
-        return 0;
-    }
-    return Usage();
+    for (const auto& b : result.bundles) std::cout << "bundle " << b.name << " -> " << b.file << "\n";
+    std::cout << "manifest -> " << result.manifest << "\n";
+    return 0;
 }

@@ -190,36 +190,7 @@ void StaticFiles::ClearRequests() {
     impl_->requests.clear();
 }
 
-int RunStaticMode(int argc, char** argv) {
-    StaticOptions options;
-    bool haveRoot = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if ((a == "--root" || a == "--port") && i + 1 < argc) {
-            std::string v = argv[++i];
-            if (a == "--root") {
-                options.root = v;
-                haveRoot = true;
-            } else {
-                char* end = nullptr;
-                long p = std::strtol(v.c_str(), &end, 10);
-                if (v.empty() || *end || p < 0 || p > 65535) {
-                    std::fprintf(stderr, "tarn-devserver: --port must be a number from 0 to 65535\n");
-                    return 2;
-                }
-                options.port = static_cast<int>(p);
-            }
-        } else if (a == "--verbose") {
-            options.verbose = true;
-        } else {
-            std::fprintf(stderr, "usage: tarn-devserver static --root DIR [--port PORT] [--verbose]\n");
-            return 2;
-        }
-    }
-    if (!haveRoot || !fs::is_directory(options.root)) {
-        std::fprintf(stderr, "usage: tarn-devserver static --root DIR [--port PORT] [--verbose]\n");
-        return 2;
-    }
+int RunStaticMode(const StaticOptions& options) {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// `tarn-devserver static --root DIR [--port PORT] [--verbose]`: serves until SIGINT or SIGTERM.
-int RunStaticMode(int argc, char** argv);
+// `tarn-devserver static`: serves until SIGINT or SIGTERM; returns the exit status.
+int RunStaticMode(const StaticOptions& options);
 
 }  // namespace Tarn::DevServer

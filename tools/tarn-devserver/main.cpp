@@ -3,28 +3,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <iostream>
 #include <string>
 
+#include "engine/content/ContentLocation.h"
 #include "engine/content/JsonRecord.h"
 #include "framework/network/NetworkConfig.h"
+#include "tools/cli/CommandLine.h"
 #include "tools/tarn-devserver/DevServer.h"
 #include "tools/tarn-devserver/StaticFiles.h"
 
 namespace {
-
-void Usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: tarn-devserver --port PORT --data DIR [--shared-key KEY] [--content DIR] [--verbose]\n"
-                 "  --port PORT        port on 127.0.0.1 (0: any free port, printed when ready)\n"
-                 "  --data DIR         folder for the account database\n"
-                 "  --shared-key KEY   initial shared key (default: the VM entry of\n"
-                 "                     <content>/Resources/QV.Network.Config.json, or\n"
-                 "                     TARN_NETWORK_SHARED_KEY_VM)\n"
-                 "  --content DIR      content folder (default: ./content, else the source tree's)\n"
-                 "  --verbose          one line per request on stderr\n");
-}
 
 bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::string& error) {
     std::string file = contentDir + "/Resources/" + QV::Network::NetworkConfig::ConfigName + ".json";
@@ -48,58 +37,51 @@ bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    // ---- static mode: the asset server (tools/tarn-devserver/StaticFiles.h) ----
-    if (argc >= 2 && std::strcmp(argv[1], "static") == 0) return Tarn::DevServer::RunStaticMode(argc, argv);
-    // ---- end of static mode ----
+    CLI::App app;
+    TarnCli::Configure(app, {"tarn-devserver",
+                             "The development game server (and, with `static`, an asset server) on 127.0.0.1.",
+                             {{"TARN_NETWORK_SHARED_KEY_VM", "initial shared key when --shared-key is not given"},
+                              {"TARN_CONTENT_DIR", "content folder when --content is not given"}},
+                             {{0, "stopped by SIGINT or SIGTERM"},
+                              {1, "the server could not start (a message says why)"},
+                              {2, "the command line was not understood"}}});
 
     Tarn::DevServer::Options options;
     std::string content;
-    bool havePort = false, haveData = false, haveKey = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "tarn-devserver: %s needs a value\n", name);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--port") {
-            std::string v = value("--port");
-            char* end = nullptr;
-            long p = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || p < 0 || p > 65535) {
-                std::fprintf(stderr, "tarn-devserver: --port must be a number from 0 to 65535\n");
-                return 2;
-            }
-            options.port = static_cast<int>(p);
-            havePort = true;
-        } else if (a == "--data") {
-            options.dataDir = value("--data");
-            haveData = true;
-        } else if (a == "--shared-key") {
-            options.sharedKey = value("--shared-key");
-            haveKey = true;
-        } else if (a == "--content") {
-            content = value("--content");
-        } else if (a == "--verbose") {
-            options.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            Usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "tarn-devserver: unknown option %s\n", a.c_str());
-            Usage(stderr);
-            return 2;
-        }
+    TarnCli::AddNumber(app, "--port", options.port, 0, 65535, "Port on 127.0.0.1 (0: any free port, printed when ready; needed)")
+        ->default_str("");
+    app.add_option("--data", options.dataDir, "Folder for the account database (needed)")->type_name("DIR");
+    auto* sharedKey = app.add_option("--shared-key", options.sharedKey,
+                                     "Initial shared key (default: the VM entry of "
+                                     "<content>/Resources/QV.Network.Config.json, or TARN_NETWORK_SHARED_KEY_VM)")
+                          ->type_name("KEY");
+    app.add_option("--content", content, "Content folder (default: $TARN_CONTENT_DIR, else the installed or built content)")->type_name("DIR");
+    app.add_flag("--verbose", options.verbose, "One line per request on stderr");
+
+    Tarn::DevServer::StaticOptions staticOptions;
+    auto* serveStatic = app.add_subcommand("static", "Serve the files below one folder (published bundles)");
+    serveStatic->add_option("--root", staticOptions.root, "The folder served")
+        ->type_name("DIR")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    TarnCli::AddNumber(*serveStatic, "--port", staticOptions.port, 0, 65535, "Port on 127.0.0.1 (0: any free port)");
+    serveStatic->add_flag("--verbose", staticOptions.verbose, "One line per request on stderr");
+
+    if (auto exit = TarnCli::Parse(app, {argv + 1, argv + argc}, std::cout, std::cerr)) return *exit;
+    if (*serveStatic) return Tarn::DevServer::RunStaticMode(staticOptions);
+
+    // Needed by the server alone, so not marked as required (that would also bind `static`).
+    if (app.count("--port") == 0 || app.count("--data") == 0) {
+        std::cerr << "tarn-devserver: --port and --data are needed (see --help)\n";
+        return TarnCli::kUsageError;
     }
-    if (!havePort || !haveData) {
-        Usage(stderr);
-        return 2;
-    }
-    if (!haveKey) {
-        if (content.empty()) content = std::filesystem::exists("content/Resources") ? "content" : TARN_SOURCE_DIR "/content";
+    if (!*sharedKey) {
         std::string error;
+        content = Engine::ContentLocation::Find(content, error);
+        if (content.empty()) {
+            std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
+            return 1;
+        }
         if (!InitialKeyFromConfig(content, options.sharedKey, error)) {
             std::fprintf(stderr, "tarn-devserver: %s\n", error.c_str());
             return 1;

@@ -63,7 +63,7 @@ TEST(GameSounds, ShapeAndLevels) {
 
 TEST(GameSounds, GeneratedFilesLoadUnderTheirSoundNames) {
     for (const std::string& name : TarnSynth::SoundNames()) {
-        std::string file = std::string(TARN_SOURCE_DIR) + "/content/Sound/" + (name == "BGM" ? "BGM/BGM.ogg" : "SE/" + name + ".wav");
+        std::string file = std::string(TARN_BUILD_CONTENT_DIR) + "/Sound/" + (name == "BGM" ? "BGM/BGM.ogg" : "SE/" + name + ".wav");
         std::string error;
         auto clip = Engine::AudioClip::LoadFromFile(file, &error);
         ASSERT_TRUE(clip) << error;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "ContentTestUtil.h"
 #include "engine/content/Assets.h"
@@ -12,28 +11,13 @@
 #include "engine/content/Paths.h"
 #include "engine/content/StreamingAssets.h"
 #include "engine/core/Runtime.h"
+#include "tests/engine/platform/EnvVar.h"
 
 using namespace Engine;
 
 namespace {
 
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using TestFs::EnvVar;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
@@ -124,7 +108,7 @@ TEST(StreamingAssets, ReadsInsideItsFolderOnly) {
 
 // Every address in the game's own catalogue names a file that exists.
 TEST(ShippedContent, CatalogueEntriesPointAtExistingFiles) {
-    std::string root = std::string(TARN_SOURCE_DIR) + "/content";
+    std::string root = TARN_BUILD_CONTENT_DIR;  // the sounds are generated into the build
     if (!std::filesystem::is_directory(root + "/catalog")) GTEST_SKIP() << "no catalogue yet";
     RuntimeOptions options;
     options.contentPath = root;

@@ -19,7 +19,7 @@ constexpr float kFrame = 1.f / 60.f;
 // The game's own sound files, through the catalogue and the addressable loader.
 TEST(SoundContent, EveryNamedSoundLoadsFromTheGamesContent) {
     Engine::Runtime rt;
-    Engine::Content::Install(rt, std::string(TARN_SOURCE_DIR) + "/content");
+    Engine::Content::Install(rt, TARN_BUILD_CONTENT_DIR);  // with the generated sounds
     RegisterSoundComponents();
     InstallSceneChangeSoundStop();
     auto* go = Engine::GameObject::Create("SoundManager");

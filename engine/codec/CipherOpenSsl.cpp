@@ -1,0 +1,93 @@
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+#include "engine/codec/CipherBackend.h"
+
+namespace Engine::Cipher::Backend {
+
+namespace {
+
+std::string OpenSslError(const char* what) {
+    unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return what;
+    char buffer[256];
+    ERR_error_string_n(code, buffer, sizeof buffer);
+    return std::string(what) + ": " + buffer;
+}
+
+const EVP_CIPHER* AesCbc(std::size_t keyBytes) {
+    switch (keyBytes) {
+        case 16: return EVP_aes_128_cbc();
+        case 24: return EVP_aes_192_cbc();
+        default: return EVP_aes_256_cbc();
+    }
+}
+
+struct CtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+const std::uint8_t kEmpty = 0;
+
+}  // namespace
+
+Bytes AesCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
+    std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) throw CipherError(OpenSslError("Cannot create a cipher context"));
+    if (EVP_CipherInit_ex(ctx.get(), AesCbc(key.size()), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
+        throw CipherError(OpenSslError("Cannot set up the cipher"));
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    Bytes out(data.size() + 16);
+    int written = 0;
+    int total = 0;
+    if (!data.empty()) {
+        if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1) {
+            throw CipherError(OpenSslError("Cipher operation failed"));
+        }
+        total = written;
+    }
+    if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &written) != 1) {
+        throw CipherError(OpenSslError("Cipher operation failed"));
+    }
+    total += written;
+    out.resize(static_cast<std::size_t>(total));
+    return out;
+}
+
+Bytes HmacSha256(ByteSpan key, ByteSpan data) {
+    Bytes out(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.empty() ? &kEmpty : key.data(), static_cast<int>(key.size()),
+              data.empty() ? &kEmpty : data.data(), data.size(), out.data(), &length)) {
+        throw CipherError(OpenSslError("HMAC-SHA256 failed"));
+    }
+    out.resize(length);
+    return out;
+}
+
+Bytes Pbkdf2HmacSha1(ByteSpan password, ByteSpan salt, int iterations, std::size_t length) {
+    Bytes out(length);
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.empty() ? reinterpret_cast<const char*>(&kEmpty)
+                                                : reinterpret_cast<const char*>(password.data()),
+                               static_cast<int>(password.size()), salt.empty() ? &kEmpty : salt.data(),
+                               static_cast<int>(salt.size()), iterations, static_cast<int>(length),
+                               out.data()) != 1) {
+        throw CipherError(OpenSslError("PBKDF2 failed"));
+    }
+    return out;
+}
+
+void FillRandom(std::uint8_t* out, std::size_t count) {
+    if (RAND_bytes(out, static_cast<int>(count)) != 1) throw CipherError(OpenSslError("The random source failed"));
+}
+
+bool ConstantTimeEquals(ByteSpan a, ByteSpan b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
+
+}  // namespace Engine::Cipher::Backend

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "app/Options.h"
+
+namespace {
+
+using TarnApp::Options;
+
+TEST(OptionsTest, ValuesArriveInEitherSpelling) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const Options&)> holds;
+    };
+    const Case cases[] = {
+        {{}, [](const Options& o) { return !o.headless && !o.frames && !o.seconds && o.width == 1280 && o.scene == "Boot"; }},
+        {{"--frames", "60"}, [](const Options& o) { return o.frames == 60; }},
+        {{"--frames=60"}, [](const Options& o) { return o.frames == 60; }},
+        {{"--seconds=2.5"}, [](const Options& o) { return o.seconds == 2.5; }},
+        {{"--seconds", "0"}, [](const Options& o) { return o.seconds == 0.0; }},
+        {{"--size=720x1280"}, [](const Options& o) { return o.width == 720 && o.height == 1280; }},
+        {{"--data-dir=/tmp/a=b"}, [](const Options& o) { return o.dataDir == "/tmp/a=b"; }},
+        {{"--log-level", "none"}, [](const Options& o) { return o.logLevel == "none"; }},
+        {{"--demo=ui", "--headless"}, [](const Options& o) { return o.demo == "ui" && o.headless; }},
+        {{"--screenshot=a.png", "--screenshot-frame=3"},
+         [](const Options& o) { return o.screenshotFile == "a.png" && o.screenshotFrame == 3; }},
+        {{"--record=r.json", "--print-digest"}, [](const Options& o) { return o.recordFile == "r.json" && o.printDigest; }},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Options o;
+        std::ostringstream out, err;
+        EXPECT_EQ(TarnApp::ParseOptions(c.args, o, out, err), std::nullopt) << err.str();
+        EXPECT_TRUE(c.holds(o));
+        EXPECT_EQ(out.str() + err.str(), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Save records written by one build (desktop or browser) are read by the other: each build reads
+// every committed vector in tests/vectors, and the disabled case writes this build's own vector
+// (run it with --gtest_also_run_disabled_tests --gtest_filter='*WriteThisBuildsVector').
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/PlayerPrefs.h"
+#include "framework/core/JsonSaveData.h"
+#include "tests/framework/core/SaveTestSupport.h"
+
+namespace SaveVectors {
+
+struct Progress : QV::JsonSaveData<Progress> {
+    std::string title;
+    int stage = 0;
+    long long money = 0;
+    bool tutorialDone = false;
+    template <class V>
+    void VisitFields(V& v) {
+        v("title", title);
+        v("stage", stage);
+        v("money", money);
+        v("tutorialDone", tutorialDone);
+    }
+};
+
+}  // namespace SaveVectors
+
+namespace {
+
+using SaveVectors::Progress;
+
+const std::string kKeyMaterial = "CrossBuildSaveKey-0123456789";
+const std::string kVectorDir = std::string(TARN_SOURCE_DIR) + "/tests/vectors";
+
+Progress Sample() {
+    Progress p;
+    p.title = "ステージ 3 \u2014 bills \u2713";  // multi-byte UTF-8 on purpose
+    p.stage = 3;
+    p.money = 1234567890123LL;
+    p.tutorialDone = true;
+    return p;
+}
+
+std::string ThisBuild() {
+#ifdef __EMSCRIPTEN__
+    return "browser";
+#else
+    return "desktop";
+#endif
+}
+
+TEST(SaveVectors, RecordsWrittenByEveryBuildAreRead) {
+    std::set<std::string> builds;
+    for (const auto& file : std::filesystem::directory_iterator(kVectorDir)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("save-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        std::ifstream in(file.path());
+        auto vector = nlohmann::json::parse(in);
+        TestSave::SaveFixture fx(vector.at("keyMaterial").get<std::string>());
+        ASSERT_EQ(vector.at("key").get<std::string>(), Progress::SaveDataKey());
+        Engine::PlayerPrefs::SetString(Progress::SaveDataKey(), vector.at("entry").get<std::string>());
+        ASSERT_TRUE(Progress::IsExist());
+        Progress loaded = Progress::Load();
+        Progress expected = Sample();
+        EXPECT_EQ(loaded.title, expected.title);
+        EXPECT_EQ(loaded.stage, expected.stage);
+        EXPECT_EQ(loaded.money, expected.money);
+        EXPECT_EQ(loaded.tutorialDone, expected.tutorialDone);
+        EXPECT_TRUE(fx.errors.empty());
+        builds.insert(vector.at("build").get<std::string>());
+    }
+    // Both directions are only covered while both builds' vectors are committed.
+    EXPECT_TRUE(builds.count("desktop"));
+    EXPECT_TRUE(builds.count("browser"));
+}
+
+TEST(SaveVectors, DISABLED_WriteThisBuildsVector) {
+    TestSave::SaveFixture fx(kKeyMaterial);
+    ASSERT_TRUE(Sample().Save());
+    nlohmann::json vector = {{"build", ThisBuild()},
+                             {"keyMaterial", kKeyMaterial},
+                             {"key", Progress::SaveDataKey()},
+                             {"entry", Engine::PlayerPrefs::GetString(Progress::SaveDataKey())}};
+    std::ofstream(kVectorDir + "/save-" + ThisBuild() + ".json") << vector.dump(2) << "\n";
+}
+
+}  // namespace
