@@ -1,6 +1,8 @@
 # make run   : install what is missing, build, start the game in a window
 # make test  : install what is missing, build, run every test
 # make bench : install what is missing, build, run the benchmarks
+# make fuzz  : install clang, build the fuzz targets (ASan, UBSan) in build-fuzz; run them with
+#              scripts/fuzz-campaign (not part of `make test`)
 # make web       : build the game for the browser into $(WEB_BUILD)/site
 # make web-serve : build it and serve it on 127.0.0.1
 BUILD ?= build
@@ -9,7 +11,9 @@ WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench clean web web-build web-serve
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: all setup configure build run test bench fuzz clean web web-build web-serve
 
 all: build
 
@@ -34,6 +38,14 @@ test: build web-build
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTARN_FUZZ=ON -DTARN_TESTS=OFF -DTARN_BENCH=OFF
+
+fuzz:
+	@bash scripts/setup fuzz
+	@$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+
 web-build: setup
 	@if command -v em++ >/dev/null; then JOBS=$(JOBS) bash scripts/web-build $(WEB_BUILD); \
 	else echo "emscripten is not installed: no browser build"; fi
@@ -45,4 +57,4 @@ web-serve: web
 	python3 scripts/web-serve --port $(WEB_PORT) $(WEB_BUILD)/site
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/demos/RenderDemo.h"
 #include "app/demos/UiDemo.h"
 #include "engine/audio/AudioSystem.h"
@@ -106,6 +107,8 @@ int Run(const Options& o) {
         if (!script) return Fail("cannot read the touch script " + o.touchScript + ": " + error);
         Engine::Input::AddSource(script);
     }
+    std::shared_ptr<Tarn::AutoplayBot> bot;
+    if (o.autoplay) bot = StartAutoplay(o, rt);
     if (!o.recordFile.empty()) {
         recorder = Engine::InputRecorder::Start(o.recordFile, error);
         if (!recorder) return Fail("cannot record to " + o.recordFile + ": " + error);

@@ -25,6 +25,7 @@ const TarnCli::Program kProgram{
         {0, "the run ended normally"},
         {1, "the run failed (a message on stderr says why)"},
         {2, "the command line was not understood"},
+        {3, "--autoplay: the game made no progress for 60 s of game time (stderr says where)"},
     },
 };
 
@@ -65,6 +66,20 @@ void DescribeOptions(CLI::App& app, Options& o) {
     app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
     app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
     app.add_flag("--print-digest", o.printDigest, "Print a fingerprint of the final state of every object");
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay,
+                                  "Let the bot play from the current save, headless or in the window; it prints a "
+                                  "line per cleared stage")
+                         ->excludes("--replay")
+                         ->excludes("--demo");
+    TarnCli::AddNumber(app, "--stages", o.autoplayStages, 1L, LONG_MAX, "With --autoplay: stop after N cleared stages (default: play on)")
+        ->default_str("")
+        ->needs(autoplay);
+    app.add_option("--policy", o.autoplayPolicy,
+                   "With --autoplay: buy every upgrade (all) or only what the goal cannot do without (none)")
+        ->type_name("all|none")
+        ->check(CLI::IsMember({"all", "none"}))
+        ->needs(autoplay)
+        ->capture_default_str();
 }
 
 std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& out, std::ostream& err) {

@@ -29,6 +29,9 @@ struct Options {
     int height = 720;
     std::string scene = "Boot";  // first scene
     bool printDigest = false;    // print a fingerprint of the final state (replay checks)
+    bool autoplay = false;       // the bot plays instead of a finger
+    long autoplayStages = 0;     // --stages: clears after which the bot stops (0: plays on)
+    std::string autoplayPolicy = "all";
 };
 
 // Declares tarn's options on `app`, storing into `o`.

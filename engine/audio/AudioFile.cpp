@@ -5,8 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace Engine::AudioFile {
 
@@ -39,7 +38,7 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 }  // namespace
 
-bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
+bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
     const std::uint8_t* d = bytes.data();
     const std::size_t size = bytes.size();
     if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
@@ -113,6 +112,10 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
         return false;
     }
     const std::size_t frames = dataSize / blockAlign;
+    if (frames * channels > maxSamples) {
+        error = "the WAV data holds more than " + std::to_string(maxSamples) + " samples";
+        return false;
+    }
     out.channels = channels;
     out.frequency = static_cast<int>(rate);
     out.samples.resize(frames * channels);
@@ -133,47 +136,104 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
     return true;
 }
 
-bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        error = "file too large";
+namespace {
+
+// libvorbisfile reads through these from a buffer in memory.
+struct MemoryStream {
+    std::span<const std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+std::size_t ReadMemory(void* ptr, std::size_t size, std::size_t count, void* source) {
+    auto* s = static_cast<MemoryStream*>(source);
+    if (size == 0) return 0;
+    std::size_t want = std::min(count, (s->bytes.size() - s->pos) / size);
+    std::memcpy(ptr, s->bytes.data() + s->pos, want * size);
+    s->pos += want * size;
+    return want;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->pos)
+                                                                   : static_cast<ogg_int64_t>(s->bytes.size());
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    if (offset < -base || offset > static_cast<ogg_int64_t>(s->bytes.size()) - base) return -1;
+    s->pos = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->pos); }
+
+struct VorbisFile {
+    OggVorbis_File file{};
+    bool open = false;
+    ~VorbisFile() {
+        if (open) ov_clear(&file);
+    }
+};
+
+}  // namespace
+
+bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
+    MemoryStream stream{bytes};
+    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+    VorbisFile v;
+    int rc = ov_open_callbacks(&stream, &v.file, nullptr, 0, callbacks);
+    if (rc != 0) {
+        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(rc) + ")";
         return false;
     }
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
-    if (!v) {
-        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(err) + ")";
-        return false;
-    }
-    stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > kMaxChannels || info.sample_rate < 1 ||
-        info.sample_rate > static_cast<unsigned>(kMaxFrequency)) {
-        stb_vorbis_close(v);
+    v.open = true;
+    const vorbis_info* info = ov_info(&v.file, -1);
+    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 || info->rate > kMaxFrequency) {
         error = "unsupported Ogg Vorbis stream shape";
         return false;
     }
-    out.channels = info.channels;
-    out.frequency = static_cast<int>(info.sample_rate);
+    const int channels = info->channels;
+    out.channels = channels;
+    out.frequency = static_cast<int>(info->rate);
     out.samples.clear();
-    unsigned total = stb_vorbis_stream_length_in_samples(v);
-    if (total > 0) out.samples.reserve(static_cast<std::size_t>(total) * info.channels);
-    std::vector<float> chunk(4096 * info.channels);
+    // The length the stream claims is only a hint for the first allocation, never trusted beyond the cap.
+    ogg_int64_t claimed = ov_pcm_total(&v.file, -1);
+    if (claimed > 0 && static_cast<std::uint64_t>(claimed) * channels <= maxSamples)
+        out.samples.reserve(static_cast<std::size_t>(claimed) * channels);
+    int section = 0;
     for (;;) {
-        int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
-        if (got <= 0) break;
-        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+        float** pcm = nullptr;
+        long got = ov_read_float(&v.file, &pcm, 4096, &section);
+        // A hole (pages lost to damage) counts as damage too: a clip with a gap would play a click.
+        if (got < 0) {
+            error = "damaged Ogg Vorbis stream (decoder error " + std::to_string(got) + ")";
+            return false;
+        }
+        if (got == 0) break;
+        // A chained stream may change its shape; the clip keeps the first one's.
+        const vorbis_info* now = ov_info(&v.file, section);
+        if (!now || now->channels != channels) {
+            error = "the Ogg Vorbis stream changes its channel count";
+            return false;
+        }
+        if (out.samples.size() + static_cast<std::size_t>(got) * channels > maxSamples) {
+            error = "the Ogg Vorbis stream decodes to more than " + std::to_string(maxSamples) + " samples";
+            return false;
+        }
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c) {
+                float s = pcm[c][i];
+                out.samples.push_back(std::isfinite(s) ? s : 0.f);
+            }
     }
-    int tail = stb_vorbis_get_error(v);
-    stb_vorbis_close(v);
     if (out.samples.empty()) {
-        error = "Ogg Vorbis stream holds no audio (decoder error " + std::to_string(tail) + ")";
+        error = "Ogg Vorbis stream holds no audio";
         return false;
     }
     return true;
 }
 
-bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes, out, error);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeOgg(bytes, out, error);
+bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes, out, error, maxSamples);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeOgg(bytes, out, error, maxSamples);
     error = "unknown audio format (expected WAV or Ogg Vorbis)";
     return false;
 }

@@ -217,7 +217,7 @@ nlohmann::json FieldCodec<Rect>::Write(const Rect& r, const JsonWriteContext&) {
 // ---- files ----
 
 namespace {
-std::string ParseMessage(const nlohmann::json::parse_error& e) {
+std::string ParseMessage(const nlohmann::json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
     std::string m = e.what();
     if (auto p = m.find("] "); p != std::string::npos && m.front() == '[') m = m.substr(p + 2);
@@ -229,7 +229,8 @@ bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
     try {
         out = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
         return true;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for a double is an out_of_range error of the parser.
         error = ParseMessage(e);
         return false;
     }

@@ -38,6 +38,22 @@ bool CleanRelativePath(std::string_view relative, std::string& out, std::string&
     return true;
 }
 
+bool IsPlainRelativeName(std::string_view name, std::string& error) {
+    std::string clean;
+    if (!CleanRelativePath(name, clean, error)) return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == ':' || c == '?' || c == '#' || c == '%') {
+            error = "name \"" + std::string(name) + "\" contains a forbidden character";
+            return false;
+        }
+    }
+    if (clean != name) {
+        error = "name \"" + std::string(name) + "\" is not a plain relative name";
+        return false;
+    }
+    return true;
+}
+
 bool JoinInside(std::string_view root, std::string_view relative, std::string& out, std::string& error) {
     std::string clean;
     if (!CleanRelativePath(relative, clean, error)) return false;

@@ -14,4 +14,10 @@ bool JoinInside(std::string_view root, std::string_view relative, std::string& o
 // The cleaned relative path alone (same rules as JoinInside).
 bool CleanRelativePath(std::string_view relative, std::string& out, std::string& error);
 
+// A name that is already a clean relative path (CleanRelativePath leaves it as it is: no empty or
+// "." parts) and holds no control character and none of ':', '?', '#' and '%', so that it means
+// the same file when joined to a folder and the same resource when joined to a URL. For names a
+// server hands out (bundle names) that end up in both.
+bool IsPlainRelativeName(std::string_view name, std::string& error);
+
 }  // namespace Engine

@@ -20,7 +20,9 @@ nlohmann::json Vec(Vector2 v) { return nlohmann::json::array({v.x, v.y}); }
 bool ReadVector2(const nlohmann::json& j, Vector2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     double x = j[0].get<double>(), y = j[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // Beyond float's range the conversion is undefined; no screen is that large anyway.
+    constexpr double kLimit = 1e9;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kLimit || std::fabs(y) > kLimit) return false;
     out = Vector2(static_cast<float>(x), static_cast<float>(y));
     return true;
 }

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -14,6 +16,26 @@ namespace Engine {
 namespace {
 constexpr const char* kFormat = "tarn-input";
 constexpr int kVersion = 1;
+constexpr long kMaxVersion = 1 << 20;
+constexpr long kMaxScreenSide = 16384;
+// A frame after the machine slept can be long, but not beyond a day.
+constexpr double kMaxStep = 86400;
+
+// An integer in [lo, hi], whatever JSON number type holds it; floats, huge values and other
+// types are refused instead of being converted (which is undefined outside the target's range).
+bool IntegerIn(const nlohmann::json& j, long lo, long hi, long& out) {
+    if (j.is_number_unsigned()) {
+        auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(hi) || (lo > 0 && v < static_cast<std::uint64_t>(lo))) return false;
+        out = static_cast<long>(v);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    auto v = j.get<std::int64_t>();
+    if (v < lo || v > hi) return false;
+    out = static_cast<long>(v);
+    return true;
+}
 }  // namespace
 
 std::shared_ptr<InputRecorder> InputRecorder::Start(const std::string& path, std::string& error) {
@@ -89,21 +111,30 @@ std::shared_ptr<InputReplay> InputReplay::Parse(const std::string& text, std::st
         if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
         try {
             if (!header) {
-                if (j.value("format", std::string()) != kFormat) return fail("not an input recording");
-                if (j.value("version", 0) != kVersion) return fail("unsupported recording version " + j.value("version", nlohmann::json()).dump());
-                if (j.contains("screen") && j["screen"].is_array() && j["screen"].size() == 2) {
-                    replay->screenWidth_ = j["screen"][0].get<int>();
-                    replay->screenHeight_ = j["screen"][1].get<int>();
+                auto format = j.find("format");
+                if (format == j.end() || !format->is_string() || *format != kFormat) return fail("not an input recording");
+                long version = 0;
+                if (!j.contains("version") || !IntegerIn(j["version"], 1, kMaxVersion, version) || version != kVersion)
+                    return fail("unsupported recording version " + j.value("version", nlohmann::json()).dump());
+                if (j.contains("screen")) {
+                    const auto& screen = j["screen"];
+                    long w = 0, h = 0;
+                    if (!screen.is_array() || screen.size() != 2 || !IntegerIn(screen[0], 1, kMaxScreenSide, w) ||
+                        !IntegerIn(screen[1], 1, kMaxScreenSide, h))
+                        return fail("\"screen\" must be [width, height] with sides from 1 to " + std::to_string(kMaxScreenSide));
+                    replay->screenWidth_ = static_cast<int>(w);
+                    replay->screenHeight_ = static_cast<int>(h);
                 }
                 header = true;
                 continue;
             }
             long expected = static_cast<long>(replay->frames_.size()) + 1;
-            if (!j.contains("f") || !j["f"].is_number_integer() || j["f"].get<long>() != expected)
+            long frame = 0;
+            if (!j.contains("f") || !IntegerIn(j["f"], 1, std::numeric_limits<long>::max(), frame) || frame != expected)
                 return fail("expected frame " + std::to_string(expected));
             if (!j.contains("dt") || !j["dt"].is_number()) return fail("a frame needs \"dt\"");
             double dt = j["dt"].get<double>();
-            if (!std::isfinite(dt) || dt < 0) return fail("\"dt\" must be a number from 0");
+            if (!std::isfinite(dt) || dt < 0 || dt > kMaxStep) return fail("\"dt\" must be a number from 0 to " + std::to_string(static_cast<long>(kMaxStep)));
             Frame f{static_cast<float>(dt), {}};
             if (j.contains("e")) {
                 if (!j["e"].is_array()) return fail("\"e\" must be an array of events");

@@ -7,6 +7,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/codec/Gzip.h"
+#include "engine/content/Paths.h"
 #include "framework/assets/AssetBundleLog.h"
 #include "framework/assets/StringExtensions.h"
 #include "framework/core/BasicConfig.h"
@@ -137,6 +138,8 @@ void CustomAssetBundleManifest::LoadFromGZip(ByteSpan data) {
     auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < n; ++i) {
         names.push_back(r.String("bundle names"));
+        // A name becomes part of a URL and, with a file:// base, of a path: it must stay below the base.
+        if (std::string why; !Engine::IsPlainRelativeName(names.back(), why)) Reader::Fail("bundle " + why);
         Info info;
         info.FileNameHash = GetAssetBunldeFileNameHash(names.back());
         infos.push_back(std::move(info));

@@ -9,6 +9,7 @@
 #include "engine/content/Paths.h"
 #include "engine/core/Runtime.h"
 #include "engine/bundle/BundleRequest.h"
+#include "engine/codec/Hash128.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
 #include "engine/rx/FrameClock.h"
@@ -38,20 +39,24 @@ void Fail(const TextureLoader::ErrorCallback& errorEvent, const std::string& tex
     if (errorEvent) errorEvent(text);
 }
 
-// "<persistent data folder>/<fileName>", refusing names that would leave the folder.
+// The cache keeps its files in a folder of their own, each named after the hash of the name it
+// was asked for, so no name from a server can reach the save store, the log or another cache.
 bool LocalPath(const std::string& fileName, std::string& out, std::string& error) {
     const std::string& root = Engine::Application::persistentDataPath();
     if (root.empty()) {
         error = "there is no persistent data folder to keep " + fileName + " in";
         return false;
     }
-    std::string why;
-    if (!Engine::JoinInside(root, fileName, out, why)) {
+    std::string clean, why;
+    if (!Engine::CleanRelativePath(fileName, clean, why)) {
         error = "refused cache file name: " + why;
         return false;
     }
+    out = root + "/" + TextureLoader::CacheFolder + "/" + Engine::Hash128::Compute(clean).ToString();
     return true;
 }
+
+std::string PrefKey(const std::string& fileName) { return TextureLoader::PrefKeyPrefix + fileName; }
 
 bool ReadFile(const std::string& path, Engine::Bytes& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -91,8 +96,17 @@ bool WriteFile(const std::string& path, const Engine::Bytes& bytes, std::string&
     return true;
 }
 
+// The file first, then its hash: a hash is never stored for a file that is not there.
+bool Store(const std::string& localPath, const std::string& fileName, const std::string& hash, const Engine::Bytes& bytes,
+           std::string& error) {
+    if (!WriteFile(localPath, bytes, error)) return false;
+    Engine::PlayerPrefs::SetString(PrefKey(fileName), hash);
+    Engine::PlayerPrefs::Save();
+    return true;
+}
+
 bool CacheValid(const std::string& fileName, const std::string& hash, const std::string& localPath) {
-    std::string stored = Engine::PlayerPrefs::GetString(fileName);
+    std::string stored = Engine::PlayerPrefs::GetString(PrefKey(fileName));
     std::error_code ec;
     return !stored.empty() && stored == hash && fs::is_regular_file(localPath, ec);
 }
@@ -154,11 +168,9 @@ void TextureLoader::LoadTextureOnCache(const std::string& filePath, const std::s
             filePath,
             [localPath, fileName, hash, completeEvent, errorEvent](const Engine::Bytes& bytes) {
                 std::string why;
-                if (!WriteFile(localPath, bytes, why)) return Fail(errorEvent, why);
-                Engine::PlayerPrefs::SetString(fileName, hash);
-                Engine::PlayerPrefs::Save();
                 auto texture = GetTexture(bytes, why);
                 if (!texture) return Fail(errorEvent, why);
+                if (!Store(localPath, fileName, hash, bytes, why)) return Fail(errorEvent, why);
                 if (completeEvent) completeEvent(texture);
             },
             errorEvent);
@@ -216,9 +228,9 @@ void TextureLoader::PreLoadTexture(const std::string& filePath, const std::strin
         filePath,
         [localPath, fileName, hash, completeEvent, errorEvent](const Engine::Bytes& bytes) {
             std::string why;
-            if (!WriteFile(localPath, bytes, why)) return Fail(errorEvent, why);
-            Engine::PlayerPrefs::SetString(fileName, hash);
-            Engine::PlayerPrefs::Save();
+            // Decoded once even here: an error page answered with 200 must not become the cached image.
+            if (!GetTexture(bytes, why)) return Fail(errorEvent, why);
+            if (!Store(localPath, fileName, hash, bytes, why)) return Fail(errorEvent, why);
             if (completeEvent) completeEvent();
         },
         errorEvent);

@@ -18,9 +18,11 @@ namespace QV {
 // the caller supplies: an image is fetched again only when its hash changes. Downloads are
 // moved on once a frame.
 //
-// A cache file name is a path inside the persistent data folder: absolute names and ".." parts
-// are refused through the error callback. An answer with an error status is a failed download:
-// nothing is stored, and the error callback gets the status.
+// A cache file name is a relative path (absolute names and ".." parts are refused through the
+// error callback). The file is kept as CacheFolder/<hash of the name> in the persistent data
+// folder and its hash text under PrefKeyPrefix + name in the preference store, so that a name
+// from a server can never replace another file or preference. An answer with an error status, and
+// one that is not an image, is a failed download: nothing is stored, and the error callback says why.
 class TextureLoader : public SingletonClass<TextureLoader> {
 public:
     using TextureCallback = std::function<void(const std::shared_ptr<Engine::Texture2D>&)>;
@@ -44,6 +46,9 @@ public:
     // cached completes at once as well.
     static void PreLoadTexture(const std::string& filePath, const std::string& fileName, const std::string& hash,
                                std::function<void()> completeEvent = {}, ErrorCallback errorEvent = {});
+
+    static constexpr const char* CacheFolder = "TextureCache";
+    static constexpr const char* PrefKeyPrefix = "QV.TextureLoader/";
 
     // The texture in image bytes (PNG or JPEG); null with `error` when they hold none.
     static std::shared_ptr<Engine::Texture2D> GetTexture(const Engine::Bytes& bytes, std::string& error);

@@ -41,9 +41,29 @@ std::string CipherKey() {
 }  // namespace
 
 SaveEntry::SaveEntry(std::string fullTypeName)
-    : typeName(std::move(fullTypeName)), storeKey(Engine::Base64::Encode(std::string_view(typeName))) {}
+    : typeName(std::move(fullTypeName)), storeKey(Engine::Base64::Encode(std::string_view(typeName))) {
+    constexpr std::string_view framework = "QV.";
+    if (std::string_view(typeName).starts_with(framework))
+        earlierStoreKey = Engine::Base64::Encode(std::string_view(typeName).substr(framework.size()));
+}
 
-bool SaveEntry::Exists() const { return Engine::PlayerPrefs::HasKey(storeKey); }
+void SaveEntry::MoveEarlierEntry() const {
+    // Checked on every use rather than once: the store can be swapped (a new data folder, tests).
+    if (earlierStoreKey.empty() || !Engine::PlayerPrefs::HasKey(earlierStoreKey)) return;
+    if (Engine::PlayerPrefs::HasKey(storeKey)) return;  // the current entry is the newer one
+    Engine::PlayerPrefs::SetString(storeKey, Engine::PlayerPrefs::GetString(earlierStoreKey));
+    Engine::PlayerPrefs::DeleteKey(earlierStoreKey);
+    if (Engine::PlayerPrefs::Save()) {
+        Engine::Log::InfoF("{}: the record stored under its earlier key was moved to the current key", typeName);
+    } else {
+        Engine::Log::ErrorF("Save Error: {}: the record under its earlier key could not be moved", typeName);
+    }
+}
+
+bool SaveEntry::Exists() const {
+    MoveEarlierEntry();
+    return Engine::PlayerPrefs::HasKey(storeKey);
+}
 
 void SaveEntry::FailLoad(std::string_view why) const {
     Engine::Log::ErrorF("Load Error: {}: {}", typeName, why);
@@ -57,6 +77,7 @@ bool SaveEntry::FailSave(std::string_view why) const {
 }
 
 std::optional<std::string> SaveEntry::ReadJson() const {
+    MoveEarlierEntry();
     std::string stored = Engine::PlayerPrefs::GetString(storeKey);
     if (stored.empty()) return std::nullopt;
     try {
@@ -100,6 +121,8 @@ bool SaveEntry::WriteJson(std::string_view json) const {
 
 void SaveEntry::Delete() const {
     Engine::PlayerPrefs::DeleteKey(storeKey);
+    // Else a deleted record would come back from its earlier key.
+    if (!earlierStoreKey.empty()) Engine::PlayerPrefs::DeleteKey(earlierStoreKey);
     Engine::PlayerPrefs::Save();
 }
 

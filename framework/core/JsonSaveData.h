@@ -16,10 +16,16 @@ namespace detail {
 struct SaveEntry {
     std::string typeName;  // "Tarn.UserSaveData"
     std::string storeKey;  // Base64 of the type name
+    // Earlier builds wrote the framework's own records under their name without the outer "QV."
+    // ("Network.NetworkSaveData"); such an entry is moved to storeKey when first met. Empty for
+    // records that never had another key.
+    std::string earlierStoreKey;
 
     explicit SaveEntry(std::string fullTypeName);
 
     bool Exists() const;
+    // Moves an entry stored under earlierStoreKey to storeKey, unless storeKey already holds one.
+    void MoveEarlierEntry() const;
     // The record's JSON text, or nullopt when there is no entry (empty: none either). An entry that
     // cannot be read is logged as "Load Error: <type>: <why>" and deleted; when the key material
     // itself is unusable the entry is kept, since it may well be intact.

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxErrorBody = 400;
 constexpr const char* kHidden = "********";
+constexpr const char* kKeyHeader = "X-Redmine-API-Key";
 
 struct State {
     std::optional<std::string> keyOverride;
@@ -70,6 +71,29 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
         text.replace(at, what.size(), with);
 }
 
+// The path and query of a URL, for log lines (the host is in the configuration).
+std::string_view PathOf(std::string_view url) {
+    auto scheme = url.find("://");
+    auto path = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    return path == std::string_view::npos ? url : url.substr(path);
+}
+
+// Line breaks as the tracker stores them (\r\n) compare equal to the ones sent.
+void NormalizeText(nlohmann::ordered_json& j) {
+    for (auto& [key, value] : j.items()) {
+        if (!value.is_string()) continue;
+        std::string text = value.get<std::string>();
+        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+        value = text;
+    }
+}
+
+nlohmann::ordered_json UpdateFields(const UpdateTicket& ticket) {
+    auto j = Engine::ToJson<nlohmann::ordered_json>(ticket);
+    if (ticket.assigned_to_id == 0) j["assigned_to_id"] = "";
+    return j;
+}
+
 void DropNulls(nlohmann::json& j) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end();) {
@@ -96,8 +120,6 @@ std::string Redmine::AccessKey() {
 }
 
 void Redmine::SetAccessKey(std::optional<std::string> key) { S().keyOverride = std::move(key); }
-
-std::string Redmine::EncodedKey() { return PercentEncode(AccessKey()); }
 
 std::string Redmine::Redact(std::string text) {
     std::string key = AccessKey();
@@ -135,6 +157,12 @@ bool Redmine::BuildUrl(const std::string& pathAndQuery, std::string& url, std::s
             return false;
         }
     }
+    for (char c : AccessKey()) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            error = "The access key holds a control character, which a request header cannot carry";
+            return false;
+        }
+    }
     // Plain HTTP would carry the key readable by anyone on the way; only this machine may.
     if (protocol == "http" && !AccessKey().empty() && !IsLoopback(host)) {
         error = "The access key is only sent over https (the tracker configuration says http for " + host + ")";
@@ -168,9 +196,12 @@ Redmine::Answer Redmine::Send(const std::string& url, const std::string* body) {
         request.method = "GET";
     }
     request.headers.Add("Accept", "application/json");
+    // In the header, not the URL: the tracker's request log writes every URL it is asked for.
+    if (std::string key = AccessKey(); !key.empty()) request.headers.Add(kKeyHeader, key);
     auto config = RedmineConfig::Instance();
     request.timeoutSeconds = config ? config->TimeoutSeconds() : 30;
 
+    const std::string method = request.method;
     Engine::HttpResponse response = Engine::HttpBlockingClient::Send(std::move(request));
     std::string text = Engine::ToText(response.body);
     if (!response.received) {
@@ -187,47 +218,62 @@ Redmine::Answer Redmine::Send(const std::string& url, const std::string* body) {
         answer.error = Redact(std::move(message));
         return answer;
     }
-    if (!IsBlank(text)) Engine::Log::Info(Redact(text));
+    // A list of 100 tickets is some 50 KB: only its size is worth an info line.
+    Engine::Log::InfoF("Tracker {} {}: HTTP {}, {} bytes", method, PathOf(url), response.status, text.size());
+    if (!IsBlank(text)) Engine::Log::Debug(Redact(text));
     answer.ok = true;
     answer.text = std::move(text);
     return answer;
 }
 
 std::string Redmine::UpdateBody(const Ticket& ticket) {
-    return Engine::ToJson<nlohmann::ordered_json>(RequestUpdateTicket(ticket)).dump();
+    return nlohmann::ordered_json{{"issue", UpdateFields(::QV::Redmine::UpdateTicket(ticket))}}.dump();
+}
+
+std::string Redmine::FieldsNotTaken(const ::QV::Redmine::UpdateTicket& sent, const ::QV::Redmine::UpdateTicket& now) {
+    auto want = UpdateFields(sent), have = UpdateFields(now);
+    auto wantText = want, haveText = have;
+    NormalizeText(wantText);
+    NormalizeText(haveText);
+    std::string out;
+    for (auto& [key, value] : wantText.items()) {
+        if (haveText[key] == value) continue;
+        if (!out.empty()) out += ", ";
+        out += key + " (sent " + want[key].dump() + ", the ticket has " + have[key].dump() + ")";
+    }
+    return out;
 }
 
 void Redmine::GetTicketList(std::function<void(const TicketList&)> succeededEvent, ErrorEvent errorEvent) {
-    std::string url, error;
-    if (!BuildUrl("issues.json?project_id=" + std::to_string(ProjectId()) + "&key=" + EncodedKey() + "&limit=100", url,
-                  error)) {
-        if (errorEvent) errorEvent(error);
-        return;
-    }
-    Exec<TicketList>(url, std::move(succeededEvent), std::move(errorEvent));
+    ReadAllPages("issues.json?project_id=" + std::to_string(ProjectId()) + "&key=&limit=100", &TicketList::issues,
+                 std::move(succeededEvent), std::move(errorEvent));
 }
 
 void Redmine::GetMemberList(std::function<void(const MemberList&)> succeededEvent, ErrorEvent errorEvent) {
-    std::string url, error;
-    if (!BuildUrl("projects/" + std::to_string(ProjectId()) + "/memberships.json?key=" + EncodedKey(), url, error)) {
-        if (errorEvent) errorEvent(error);
-        return;
-    }
-    Exec<MemberList>(url, std::move(succeededEvent), std::move(errorEvent));
+    ReadAllPages("projects/" + std::to_string(ProjectId()) + "/memberships.json?key=&limit=100",
+                 &MemberList::memberships, std::move(succeededEvent), std::move(errorEvent));
 }
 
 void Redmine::UpdateTicket(const Ticket& ticket, std::function<void()> succeededEvent, ErrorEvent errorEvent) {
+    auto fail = [&](const std::string& message) {
+        if (errorEvent) errorEvent(message);
+    };
+    const std::string id = std::to_string(ticket.id);
     std::string url, error;
-    if (!BuildUrl("issues/" + std::to_string(ticket.id) + ".json?key=" + EncodedKey() + "&limit=100", url, error)) {
-        if (errorEvent) errorEvent(error);
-        return;
-    }
-    Exec<Response>(
-        url, UpdateBody(ticket),
-        [succeededEvent = std::move(succeededEvent)](const Response&) {
-            if (succeededEvent) succeededEvent();
-        },
-        std::move(errorEvent));
+    if (!BuildUrl("issues/" + id + ".json?key=&limit=100", url, error)) return fail(error);
+    const std::string body = UpdateBody(ticket);
+    Response response;
+    if (!Fetch(url, &body, response, error)) return fail(error);
+
+    std::string readUrl;
+    if (!BuildUrl("issues/" + id + ".json?key=", readUrl, error)) return fail(error);
+    TicketAnswer now;
+    if (!Fetch(readUrl, nullptr, now, error))
+        return fail("The update of ticket " + id + " was sent, but the ticket could not be read back: " + error);
+    std::string notTaken = FieldsNotTaken(::QV::Redmine::UpdateTicket(ticket), ::QV::Redmine::UpdateTicket(now.issue));
+    if (!notTaken.empty())
+        return fail(Redact("The tracker accepted the update of ticket " + id + " but did not take " + notTaken));
+    if (succeededEvent) succeededEvent();
 }
 
 }  // namespace QV::Redmine

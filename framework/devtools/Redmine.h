@@ -31,11 +31,14 @@ public:
     // Sets the key for this run (a tool that asks its user for it); nullopt clears it.
     static void SetAccessKey(std::optional<std::string> key);
 
-    // GET {protocol}://{host}/issues.json?project_id={projectId}&key={key}&limit=100
+    // GET {protocol}://{host}/issues.json?project_id={projectId}&key=&limit=100, then the further
+    // pages (&offset=...) until the tracker's total_count is reached, joined into one list.
     void GetTicketList(std::function<void(const TicketList&)> succeededEvent, ErrorEvent errorEvent);
-    // GET {protocol}://{host}/projects/{projectId}/memberships.json?key={key}
+    // GET {protocol}://{host}/projects/{projectId}/memberships.json?key=&limit=100, paged as above.
     void GetMemberList(std::function<void(const MemberList&)> succeededEvent, ErrorEvent errorEvent);
-    // PUT {protocol}://{host}/issues/{ticket.id}.json?key={key}&limit=100 with {"issue": {...}}.
+    // PUT {protocol}://{host}/issues/{ticket.id}.json?key=&limit=100 with {"issue": {...}}, then
+    // the ticket is read back: the tracker answers success for changes its workflow silently
+    // drops, so fields that did not take are reported through errorEvent.
     void UpdateTicket(const Ticket& ticket, std::function<void()> succeededEvent, ErrorEvent errorEvent);
 
     // A GET of `url` whose answer is read as a T (an empty answer gives a default T).
@@ -71,27 +74,72 @@ private:
     // The URL of a call: {protocol}://{host}/{pathAndQuery}; false with a reason when the
     // configuration cannot be used.
     static bool BuildUrl(const std::string& pathAndQuery, std::string& url, std::string& error);
-    static std::string EncodedKey();
     static std::string Redact(std::string text);
     static int ProjectId();
+
+    // One exchange read as a T; false with the reason (key taken out) when it failed.
+    template <class T>
+    static bool Fetch(const std::string& url, const std::string* body, T& result, std::string& error) {
+        Answer answer = Send(url, body);
+        if (!answer.ok) {
+            error = answer.error;
+            return false;
+        }
+        result = T{};
+        if (IsBlank(answer.text)) return true;
+        nlohmann::json doc;
+        if (!ParseAnswer(answer.text, doc, error) || !Engine::FromJson(result, doc, error)) {
+            error = Redact("The tracker's answer cannot be read: " + error);
+            return false;
+        }
+        return true;
+    }
 
     template <class T>
     void Run(const std::string& url, const std::string* body, std::function<void(const T&)> succeededEvent,
              ErrorEvent errorEvent) {
-        auto fail = [&](const std::string& message) {
-            if (errorEvent) errorEvent(message);
-        };
-        Answer answer = Send(url, body);
-        if (!answer.ok) return fail(answer.error);
         T result{};
-        if (!IsBlank(answer.text)) {
-            nlohmann::json doc;
-            std::string error;
-            if (!ParseAnswer(answer.text, doc, error) || !Engine::FromJson(result, doc, error))
-                return fail(Redact("The tracker's answer cannot be read: " + error));
+        std::string error;
+        if (!Fetch(url, body, result, error)) {
+            if (errorEvent) errorEvent(error);
+            return;
         }
         if (succeededEvent) succeededEvent(result);
     }
+
+    // Every page of a list: the tracker gives at most 100 entries an answer, however many there are.
+    template <class List, class Item>
+    void ReadAllPages(const std::string& pathAndQuery, std::vector<Item> List::*items,
+                      std::function<void(const List&)> succeededEvent, ErrorEvent errorEvent) {
+        auto fail = [&](const std::string& message) {
+            if (errorEvent) errorEvent(message);
+        };
+        List all{};
+        for (std::size_t offset = 0;;) {
+            std::string url, error;
+            std::string page = offset == 0 ? pathAndQuery : pathAndQuery + "&offset=" + std::to_string(offset);
+            if (!BuildUrl(page, url, error)) return fail(error);
+            List part{};
+            if (!Fetch(url, nullptr, part, error)) return fail(error);
+            const std::size_t received = (part.*items).size();
+            if (offset == 0) {
+                all = std::move(part);
+            } else {
+                auto& into = all.*items;
+                into.insert(into.end(), std::make_move_iterator((part.*items).begin()),
+                            std::make_move_iterator((part.*items).end()));
+                all.total_count = part.total_count;
+            }
+            offset += received;
+            // An empty page ends it too: entries can be closed or removed while we read.
+            if (received == 0 || offset >= static_cast<std::size_t>(std::max(all.total_count, 0))) break;
+        }
+        all.offset = 0;  // limit stays the tracker's page size
+        if (succeededEvent) succeededEvent(all);
+    }
+
+    // The names of the fields of `sent` that `now` does not hold, with both values.
+    static std::string FieldsNotTaken(const ::QV::Redmine::UpdateTicket& sent, const ::QV::Redmine::UpdateTicket& now);
 };
 
 }  // namespace QV::Redmine

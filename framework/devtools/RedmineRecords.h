@@ -1,6 +1,11 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/content/JsonRecord.h"
 
 namespace QV::Redmine {
 
@@ -18,17 +23,14 @@ struct Status {
     }
 };
 
+// A custom field of a ticket. The tracker sends one value as a string (or null) and the values
+// of a field that allows several as an array (`[]` when none is chosen, with "multiple": true).
 struct CustomField {
     int id = 0;
     std::string name;
-    std::string value;
-
-    template <class V>
-    void VisitFields(V& v) {
-        v("id", id);
-        v("name", name);
-        v("value", value);
-    }
+    bool multiple = false;
+    std::string value;                // the value; for several, the values joined with ", "
+    std::vector<std::string> values;  // every chosen value (an empty value is none)
 };
 
 struct Ticket {
@@ -45,7 +47,7 @@ struct Ticket {
     std::string start_date;
     std::string due_date;
     int done_ratio = 0;
-    float estimated_hours = 0;
+    std::optional<float> estimated_hours;  // none: no estimate (the tracker's null)
     std::vector<CustomField> custom_fields;
     std::string created_on;
     std::string updated_on;
@@ -125,13 +127,14 @@ struct UpdateTicket {
     int tracker_id = 0;
     int status_id = 0;
     int priority_id = 0;
-    int assigned_to_id = 0;
+    int assigned_to_id = 0;  // 0: nobody, sent as "" (the tracker refuses an assignee 0)
     std::string subject;
     std::string description;
     std::string start_date;
     std::string due_date;
     int done_ratio = 0;
-    float estimated_hours = 0;
+    // Sent as null when there is none: a number 0 would give the ticket an estimate of 0.
+    std::optional<float> estimated_hours;
 
     UpdateTicket() = default;
     explicit UpdateTicket(const Ticket& ticket)
@@ -163,6 +166,17 @@ struct UpdateTicket {
     }
 };
 
+// The tracker's answer for one ticket.
+class TicketAnswer {
+public:
+    Ticket issue;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("issue", issue);
+    }
+};
+
 class RequestUpdateTicket {
 public:
     UpdateTicket issue;
@@ -183,3 +197,9 @@ struct Response {
 };
 
 }  // namespace QV::Redmine
+
+template <>
+struct Engine::FieldCodec<QV::Redmine::CustomField> {
+    static bool Read(QV::Redmine::CustomField& out, const nlohmann::json& j, JsonReadContext& ctx);
+    static nlohmann::json Write(const QV::Redmine::CustomField& field, const JsonWriteContext&);
+};

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/rx/Subject.h"
 
@@ -24,8 +25,16 @@ public:
 
     // Back to `sharedKey` with no session id and time stamp 0, then notifies.
     void Initialize(std::string sharedKey);
-    // The time stamp is always taken; key and session id only when not empty. Then notifies.
+    // The time stamp is always taken; key and session id only when not empty and valid (an
+    // invalid one is logged and the current one stays). Then notifies.
     void Update(const std::string& sharedKey, const std::string& sessionId, std::int64_t timeStamp);
+
+    // A shared key keys the cipher: printable ASCII without spaces, at least 32 characters (the
+    // cipher key is its first 32) and at most kMaxSessionValueLength.
+    static bool IsValidSharedKey(std::string_view key);
+    // A session id travels in a header: 1 to kMaxSessionValueLength HTTP token characters.
+    static bool IsValidSessionId(std::string_view id);
+    static constexpr std::size_t kMaxSessionValueLength = 1024;
 
     Engine::Disposable Subscribe(std::function<void(NetworkActivity&)> observer);
     Engine::Observable<NetworkActivity*> AsObservable() const { return subject_.AsObservable(); }

@@ -177,6 +177,14 @@ void NetworkManager::Execute() {
     S().isLoading = true;
     retryCount_ = 0;
     request_ = std::make_shared<NetworkRequest>(currentCommand_, requestEncoder_);
+    if (request_->Exception() && request_->Exception()->ClientErrorType() == ClientErrorType::FailedEncrypt &&
+        activity_->SharedKey() != Config()->InitialSharedKey()) {
+        // The session's key cannot encrypt: every later command would fail the same way, so the
+        // session starts anew from the initial key instead.
+        Engine::Log::Error("The session key cannot encrypt requests; starting a new session");
+        ReinitializeSession();
+        request_ = std::make_shared<NetworkRequest>(currentCommand_, requestEncoder_);
+    }
     if (request_->Exception()) {
         Fail(*request_->Exception());
         return;

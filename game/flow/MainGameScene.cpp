@@ -9,13 +9,66 @@
 #include "game/gimmicks/GimmickGoalController.h"
 #include "game/gimmicks/GimmickType.h"
 #include "game/services/AdNetworkManager.h"
+#include "game/stage/CameraFraming.h"
 #include "game/stage/CameraManager.h"
+#include "game/stage/ItemImportController.h"
+#include "game/stage/ItemStockController.h"
+#include "game/gimmicks/GimmickGoldController.h"
+#include "game/ui/HudArea.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/services/SoundManager.h"
 
 namespace Tarn {
+
+namespace {
+
+// How tall an installation stands, so its roof stays in view too.
+constexpr float kInstallationHeight = 3.f;
+// Room above the topmost installation for its floating list, as a share of the screen's short side.
+constexpr float kLabelRoom = 0.08f;
+
+void AddPoint(std::vector<Engine::Vector3>& points, const Engine::Component* c) {
+    if (c) points.push_back(c->transform()->position());
+}
+
+void AddImport(std::vector<Engine::Vector3>& points, const ItemImportController* import) {
+    if (!import) return;
+    AddPoint(points, import);
+    if (Engine::Transform* anchor = import->UIPosition()) points.push_back(anchor->position());
+}
+
+}  // namespace
+
+std::vector<Engine::Vector3> MainGameScene::FramedPoints(const StageController& stage) {
+    std::vector<Engine::Vector3> points;
+    for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
+        if (!gimmick) continue;
+        Engine::Vector3 at = gimmick->transform()->position();
+        points.push_back(at);
+        points.push_back(at + Engine::Vector3(0, kInstallationHeight, 0));
+        AddImport(points, gimmick->ItemImport());
+        AddPoint(points, gimmick->ItemStock());
+        if (auto* gold = dynamic_cast<GimmickGoldController*>(gimmick)) AddImport(points, gold->EnergyItemImport());
+    }
+    AddPoint(points, stage.DefaultItemStock());
+    return points;
+}
+
+void MainGameScene::FrameStage() {
+    if (!stage || !cameraManager) return;
+    Engine::VirtualCamera* vcam = cameraManager->MainVirtualCamera();
+    auto* framing = vcam ? vcam->GetComponent<CameraFraming>() : nullptr;
+    if (!framing) return;
+    framing->SetArea(FramedPoints(*stage));
+    framing->SetInsetsProvider([] {
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        ScreenInsets insets = HudArea::Insets(w, h);
+        insets.top += kLabelRoom * std::min(w, h);
+        return insets;
+    });
+}
 
 void MainGameScene::Initialize(Callback callBackOnLoaded) {
     Engine::Forget(Load(std::move(callBackOnLoaded)));
@@ -81,6 +134,7 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
         cameras->SetCameraType(CameraType::Main);
         cameras->SetTarget(player->transform());
     }
+    FrameStage();
     if (onCompleted) onCompleted();
 }
 

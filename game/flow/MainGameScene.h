@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/content/Template.h"
 #include "engine/core/Object.h"
@@ -37,6 +38,10 @@ public:
         v("cameraManager", cameraManager);
     }
 
+    // The world points that must stay on screen while a stage is played: every installation
+    // (foot and roof), its import points, label anchors and piles, and the stage pile.
+    static std::vector<Engine::Vector3> FramedPoints(const StageController& stage);
+
     GameState State() const { return state; }
     PlayerController* Player() const { return player.Get(); }
     StageController* Stage() const { return stage.Get(); }
@@ -44,6 +49,7 @@ public:
 private:
     Engine::Task<> Load(Callback onCompleted);
     void ChangeState(GameState next);
+    void FrameStage();
     void PlayStageSetup(Callback onCompleted);
     void PlayMain(Callback onCompleted);
     void PlayResult(Callback onCompleted);

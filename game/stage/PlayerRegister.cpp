@@ -4,6 +4,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
+#include "game/stage/CameraFraming.h"
 #include "game/stage/CameraManager.h"
 #include "game/stage/CompanionController.h"
 #include "game/stage/DragUI.h"
@@ -29,6 +30,7 @@ void RegisterPlayerComponents() {
     r.Register<ItemStockPositionGeneratorMounten>("ItemStockPositionGeneratorMounten");
     r.Register<ItemStockPositionGeneratorMountenFixed5>("ItemStockPositionGeneratorMountenFixed5");
     r.Register<CameraManager>("CameraManager");
+    r.Register<CameraFraming>("CameraFraming");
     r.Register<DragUI>("DragUI");
 }
 

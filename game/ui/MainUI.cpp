@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Watch.h"
 #include "game/gimmicks/GimmickControllerBase.h"
+#include "game/gimmicks/GimmickGoalController.h"
 #include "game/gimmicks/GimmickGoldController.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
@@ -12,6 +13,7 @@
 #include "game/ui/ImportItemList.h"
 #include "game/ui/ItemStockUI.h"
 #include "game/ui/PlayerItemListItem.h"
+#include "game/ui/ProgressUI.h"
 #include "game/ui/UiChildren.h"
 
 namespace Tarn {
@@ -39,6 +41,8 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
         Engine::Log::Error("MainUI.StartGame: there is no stage");
         return Engine::Disposable::Empty();
     }
+
+    ShowProgress(stage);
 
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
@@ -79,6 +83,36 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
         return Engine::Disposable::Empty();
     }
     return ObservePlayerItems(player->ItemStock());
+}
+
+void MainUI::ShowProgress(StageController* stage) {
+    progressWatch.Dispose();
+    ProgressUI* progress = progressUI.Get();
+    if (!progress || !stage || !stage->Model()) return;
+    progress->Initialize(stage->Model()->Id());
+    GimmickGoalController* goal = stage->Goal();
+    std::shared_ptr<GimmickModel> model = goal ? goal->Model() : nullptr;
+    if (!model) {
+        progress->SetBarValue(0, 0);
+        return;
+    }
+    // Delivered over wanted, summed over the goal's kinds; a new import after a level-up counts anew.
+    auto delivered = [model]() -> std::pair<std::int32_t, std::int32_t> {
+        std::int32_t have = 0, want = 0;
+        if (const auto& import = model->ItemImport()) {
+            for (const auto& item : import->Items()) {
+                if (!item) continue;
+                have += item->Quantity();
+                want += item->Max();
+            }
+        }
+        return {have, want};
+    };
+    Engine::Ref<ProgressUI> bar(progress);
+    progressWatch = Engine::ObserveEveryValueChanged(this, delivered).Subscribe([bar](const std::pair<std::int32_t, std::int32_t>& v) {
+        if (bar) bar->SetBarValue(v.first, v.second);
+    });
+    AddDisposable(progressWatch);
 }
 
 Engine::Disposable MainUI::ObservePlayerItems(std::shared_ptr<const ItemStockModel> stock) {

@@ -12,6 +12,7 @@
 namespace Tarn {
 
 class PlayerModel;
+class ProgressUI;
 class StageController;
 
 // The in-game UI: a floating list over every gimmick's import point with what it still wants, a
@@ -30,6 +31,10 @@ public:
     // this for the current player).
     Engine::Disposable ObservePlayerItems(std::shared_ptr<const ItemStockModel> stock);
 
+    // Shows the stage number and fills the bar with what the stage's goal has received so far.
+    void ShowProgress(StageController* stage);
+    ProgressUI* Progress() const { return progressUI.Get(); }
+
     Engine::Camera* MainCamera() const { return mainCamera.Get(); }
     Engine::Camera* UiCamera() const { return uiCamera.Get(); }
     Engine::Transform* PlayerItemRoot() const { return playerItemRoot.Get(); }
@@ -47,6 +52,7 @@ public:
         v("itemStockUITemplate", itemStockUITemplate);
         v("mainCamera", mainCamera);
         v("uiCamera", uiCamera);
+        v("progressUI", progressUI);
     }
 
 private:
@@ -59,6 +65,8 @@ private:
     std::shared_ptr<Engine::Template> itemStockUITemplate;
     Engine::Ref<Engine::Camera> mainCamera;
     Engine::Ref<Engine::Camera> uiCamera;
+    Engine::Ref<ProgressUI> progressUI;
+    Engine::Disposable progressWatch;
 };
 
 }  // namespace Tarn

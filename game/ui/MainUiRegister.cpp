@@ -12,6 +12,9 @@
 #include "game/ui/OkPopup.h"
 #include "game/ui/PlayerItemListItem.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/BannerStripInset.h"
+#include "game/ui/AspectPlacement.h"
+#include "game/ui/HudArea.h"
 #include "game/ui/ProgressUI.h"
 #include "game/ui/SafeAreaRevision.h"
 #include "game/ui/UISelectableSoundHelper.h"
@@ -29,6 +32,9 @@ void RegisterMainUiComponents() {
     r.Register<ItemStockUI>("ItemStockUI");
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
+    r.Register<HudArea>("HudArea");
+    r.Register<AspectPlacement>("AspectPlacement");
+    r.Register<BannerStripInset>("BannerStripInset");
     r.Register<PopupManager>("PopupManager");
     r.Register<BasePopup>("BasePopup");
     r.Register<OkPopup>("OkPopup");

@@ -11,6 +11,14 @@ void ProgressUI::Initialize(std::int32_t stageID) {
     SetEnabled(true);
     if (auto* text = currentStageText.Get()) text->SetText(std::to_string(stageID));
     if (auto* text = nextStageText.Get()) text->SetText(std::to_string(static_cast<std::int64_t>(stageID) + 1));
+    if (auto* text = stageTitleText.Get()) text->SetText(StageTitle(stageID));
+}
+
+std::string ProgressUI::StageTitle(std::int32_t stageID) { return "Stage " + std::to_string(stageID); }
+
+float ProgressUI::FillAmount() const {
+    const auto* image = barImage.Get();
+    return image ? image->fillAmount() : 0.f;
 }
 
 void ProgressUI::SetBarValue(std::int32_t currentValue, std::int32_t allValue) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
@@ -11,7 +12,7 @@ namespace Tarn {
 // shows 1 − barRange of the bar.
 class ProgressUI : public Engine::Component {
 public:
-    // Shows the component with `stageID` and `stageID` + 1.
+    // Shows the component with `stageID` and `stageID` + 1 (and "Stage N" in the heading).
     void Initialize(std::int32_t stageID);
     // Fills 1 − barRange + (current ÷ all) × barRange of the bar; the share counts as 0 when
     // `allValue` is not above 0.
@@ -26,13 +27,19 @@ public:
         v("currentStageText", currentStageText);
         v("nextStageText", nextStageText);
         v("barRange", barRange);
+        v("stageTitleText", stageTitleText);
     }
+
+    // "Stage N" for a stage number.
+    static std::string StageTitle(std::int32_t stageID);
+    float FillAmount() const;
 
 private:
     Engine::Ref<Engine::UI::Image> barImage;
     Engine::Ref<Engine::UI::Text> currentStageText;
     Engine::Ref<Engine::UI::Text> nextStageText;
     float barRange = 0.9f;
+    Engine::Ref<Engine::UI::Text> stageTitleText;  // optional heading over the bar
 };
 
 }  // namespace Tarn

@@ -1,8 +1,13 @@
 #include "game/ui/ScreenFollow.h"
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 #include "engine/rx/Subject.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/ui/HudArea.h"
 
 namespace Tarn {
 
@@ -44,7 +49,38 @@ bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* m
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, uiCamera, local))
         return false;
     element->SetLocalPosition({local.x, local.y, 0});
+    KeepOnScreen(element, uiCamera, {screen.x, screen.y});
     return true;
+}
+
+void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera,
+                                Engine::Vector2 screenPoint) {
+    Engine::Rect drawn = HudArea::DrawnScreenRect(element);
+    if (drawn.width <= 0 || drawn.height <= 0) return;
+    Engine::Rect screen{0, 0, static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height())};
+    if (auto* canvas = element->GetComponentInParent<Engine::Canvas>(true)) screen = canvas->rootCanvas()->pixelRect();
+    // Slide back inside the screen; a label wider than the screen keeps its left edge in view.
+    auto slide = [](float lo, float hi, float min, float max) {
+        if (lo < min) return min - lo;
+        if (hi > max) return std::max(max - hi, min - lo);
+        return 0.f;
+    };
+    float dx = slide(drawn.xMin(), drawn.xMax(), screen.xMin(), screen.xMax());
+    float dy = slide(drawn.yMin(), drawn.yMax(), screen.yMin(), screen.yMax());
+    if (dx != 0 || dy != 0) {
+        Engine::Vector2 local;
+        if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                element->parentRect(), {screenPoint.x + dx, screenPoint.y + dy}, uiCamera, local))
+            element->SetLocalPosition({local.x, local.y, 0});
+        drawn.x += dx;
+        drawn.y += dy;
+    }
+    // Under the HUD the label is not drawn at all rather than drawn beneath it.
+    const bool covered = HudArea::Covers(drawn);
+    for (int i = 0; i < element->transform()->childCount(); ++i) {
+        Engine::GameObject* child = element->transform()->GetChild(i)->gameObject();
+        if (child->activeSelf() == covered) child->SetActive(!covered);
+    }
 }
 
 Engine::Disposable ScreenFollow::Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,

@@ -25,6 +25,10 @@ public:
                                      Engine::Camera* uiCamera, Engine::Transform* target);
 
     // One placement now (what Follow does every frame); false when the element was left alone.
+    // Slides an element placed at `screenPoint` back inside the screen, and hides what is drawn
+    // under it (its children) while any of it lies under the HUD.
+    static void KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera, Engine::Vector2 screenPoint);
+
     static bool Place(Engine::RectTransform* element, const Engine::Camera* mainCamera, const Engine::Camera* uiCamera,
                       const Engine::Transform* target);
 };

@@ -27,6 +27,9 @@ TEST(OptionsTest, ValuesArriveInEitherSpelling) {
         {{"--screenshot=a.png", "--screenshot-frame=3"},
          [](const Options& o) { return o.screenshotFile == "a.png" && o.screenshotFrame == 3; }},
         {{"--record=r.json", "--print-digest"}, [](const Options& o) { return o.recordFile == "r.json" && o.printDigest; }},
+        {{"--autoplay"}, [](const Options& o) { return o.autoplay && o.autoplayStages == 0 && o.autoplayPolicy == "all"; }},
+        {{"--autoplay", "--stages=10", "--policy", "none"},
+         [](const Options& o) { return o.autoplay && o.autoplayStages == 10 && o.autoplayPolicy == "none"; }},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -37,6 +40,31 @@ TEST(OptionsTest, ValuesArriveInEitherSpelling) {
         EXPECT_EQ(TarnApp::ParseOptions(c.args, o, out, err), std::nullopt) << err.str();
         EXPECT_TRUE(c.holds(o));
         EXPECT_EQ(out.str() + err.str(), "");
+    }
+}
+
+TEST(OptionsTest, AutoplaySettingsNeedTheBotAndSensibleValues) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // part of the message on stderr
+    };
+    const Case cases[] = {
+        {{"--stages", "2"}, "--stages requires --autoplay"},
+        {{"--policy=none"}, "--policy requires --autoplay"},
+        {{"--autoplay", "--policy=some"}, "--policy"},
+        {{"--autoplay", "--stages=0"}, "--stages"},
+        {{"--autoplay", "--stages=two"}, "--stages"},
+        {{"--autoplay", "--replay=r.json"}, "excludes"},
+        {{"--autoplay", "--demo=ui"}, "excludes"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Options o;
+        std::ostringstream out, err;
+        EXPECT_EQ(TarnApp::ParseOptions(c.args, o, out, err), 2);
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     }
 }
 

@@ -105,3 +105,29 @@ TEST_F(HeadlessRunTest, DemosWriteTheirPictureHeadless) {
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << demo;
     }
 }
+
+TEST_F(HeadlessRunTest, AutoplayPrintsAStageLinePerClearAndGoesOnFromTheSave) {
+    const std::string data = " --log-level none --data-dir " + Data("play");
+    RunResult first = RunTarn("--headless --autoplay --stages 2" + data);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("stage 1: "), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("stage 2: "), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(", bills "), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("stage 3: "), std::string::npos) << "--stages 2 stops after two clears";
+
+    RunResult next = RunTarn("--headless --autoplay --stages 1 --policy none" + data);
+    ASSERT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(next.output.rfind("stage 3: ", 0), 0u) << "the bot plays on from the saved clears:\n" << next.output;
+}
+
+TEST_F(HeadlessRunTest, AutoplayThatMakesNoProgressFailsWithWhereItWasAndWhatItTried) {
+    // A finger that went down first and never moves holds the character still; the bot's own
+    // finger is only the second touch.
+    std::ofstream(dir / "hold.json") << R"([{"frame": 1, "down": [100, 100]}])";
+    RunResult r = RunTarn("--headless --autoplay --log-level none --touch-script " + Data("hold.json") +
+                          " --data-dir " + Data("stuck"));
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find("no progress for 60 s of game time: stage 1, main loop in state Main"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("collecting at the stage pile"), std::string::npos) << r.output;
+}

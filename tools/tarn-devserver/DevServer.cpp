@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tools/tarn-devserver/AccountStore.h"
+#include "tools/tarn-devserver/Listen.h"
 #include "tools/tarn-devserver/WireCodec.h"
 
 namespace Tarn::DevServer {
@@ -23,6 +24,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxRequestBytes = 1 << 20;
+constexpr const char* kMisbehavePath = "/_devserver/misbehave";
+constexpr const char* kApiPattern = R"(/([a-z_]+/[a-z_]+)/?)";
 
 // Error numbers this server answers with; the client's handling follows from their ranges.
 constexpr int kBadHash = 20001;
@@ -180,7 +183,6 @@ struct Server::Impl {
         } else {
             Serve(api, request, reply);
         }
-        Log("POST /" + api + "/ -> " + std::to_string(reply.result));
         Send(res, reply, mb);
     }
 
@@ -277,20 +279,32 @@ void Server::Start() {
     s.accounts = std::make_unique<AccountStore>((dir / "accounts.sqlite3").string());
 
     s.http.set_payload_max_length(kMaxRequestBytes);
-    s.http.Post(R"(/([a-z_]+/[a-z_]+)/?)", [this](const httplib::Request& req, httplib::Response& res) {
-        impl_->Handle(req.matches[1], req, res);
-    });
-    s.http.Post("/_devserver/misbehave", [this](const httplib::Request& req, httplib::Response& res) {
+    // Before the game API's pattern, which would take this path for an API name too.
+    s.http.Post(kMisbehavePath, [this](const httplib::Request& req, httplib::Response& res) {
         impl_->SetMisbehaviourFromJson(req, res);
     });
-
-    const char* host = "127.0.0.1";
-    if (s.options.port == 0) {
-        s.port = s.http.bind_to_any_port(host);
-    } else {
-        s.port = s.http.bind_to_port(host, s.options.port) ? s.options.port : -1;
+    s.http.Post(kApiPattern, [this](const httplib::Request& req, httplib::Response& res) {
+        impl_->Handle(req.matches[1], req, res);
+    });
+    // Every route here is POST; other methods learn that instead of a bare 404.
+    auto postOnly = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "POST");
+        res.set_content("only POST is served here\n", "text/plain");
+    };
+    for (const char* pattern : {kMisbehavePath, kApiPattern}) {
+        s.http.Get(pattern, postOnly);
+        s.http.Put(pattern, postOnly);
+        s.http.Delete(pattern, postOnly);
+        s.http.Patch(pattern, postOnly);
     }
-    if (s.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(s.options.port));
+    s.http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        std::string line = req.method + " " + req.path + " -> HTTP " + std::to_string(res.status);
+        if (res.has_header("QVF_RESULT")) line += ", QVF_RESULT " + res.get_header_value("QVF_RESULT");
+        impl_->Log(line);
+    });
+
+    s.port = BindLoopbackExclusively(s.http, s.options.port);
     s.thread = std::thread([this] {
         impl_->http.listen_after_bind();
         impl_->listenEnded = true;

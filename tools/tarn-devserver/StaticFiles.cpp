@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tools/tarn-devserver/Listen.h"
+
 namespace fs = std::filesystem;
 
 namespace Tarn::DevServer {
@@ -131,12 +133,7 @@ void StaticFiles::Start() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
     }
-    if (impl_->options.port == 0) {
-        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    } else {
-        impl_->port = impl_->server.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
-    }
-    if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(impl_->options.port));
+    impl_->port = BindLoopbackExclusively(impl_->server, impl_->options.port);
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // A stop before the serving loop has begun would be forgotten by it; wait until it runs.
     for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* kKeyEnvironment = "TARN_NETWORK_SHARED_KEY_VM";
+
 bool InitialKeyFromConfig(const std::string& contentDir, std::string& key, std::string& error) {
     std::string file = contentDir + "/Resources/" + QV::Network::NetworkConfig::ConfigName + ".json";
     nlohmann::json doc;
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
     CLI::App app;
     TarnCli::Configure(app, {"tarn-devserver",
                              "The development game server (and, with `static`, an asset server) on 127.0.0.1.",
-                             {{"TARN_NETWORK_SHARED_KEY_VM", "initial shared key when --shared-key is not given"},
+                             {{kKeyEnvironment, "initial shared key (else the VM entry of "
+                                                "<content>/Resources/QV.Network.Config.json)"},
                               {"TARN_CONTENT_DIR", "content folder when --content is not given"}},
                              {{0, "stopped by SIGINT or SIGTERM"},
                               {1, "the server could not start (a message says why)"},
@@ -51,12 +54,12 @@ int main(int argc, char** argv) {
     TarnCli::AddNumber(app, "--port", options.port, 0, 65535, "Port on 127.0.0.1 (0: any free port, printed when ready; needed)")
         ->default_str("");
     app.add_option("--data", options.dataDir, "Folder for the account database (needed)")->type_name("DIR");
-    auto* sharedKey = app.add_option("--shared-key", options.sharedKey,
-                                     "Initial shared key (default: the VM entry of "
-                                     "<content>/Resources/QV.Network.Config.json, or TARN_NETWORK_SHARED_KEY_VM)")
-                          ->type_name("KEY");
+    // Not offered, only recognised: every user of the machine can read a process's command line,
+    // so a key given there is refused with a pointer to the environment.
+    std::string keyOnCommandLine;
+    auto* sharedKey = app.add_option("--shared-key", keyOnCommandLine)->group("");
     app.add_option("--content", content, "Content folder (default: $TARN_CONTENT_DIR, else the installed or built content)")->type_name("DIR");
-    app.add_flag("--verbose", options.verbose, "One line per request on stderr");
+    app.add_flag("--verbose", options.verbose, "One line per request on stderr, with the answer's status");
 
     Tarn::DevServer::StaticOptions staticOptions;
     auto* serveStatic = app.add_subcommand("static", "Serve the files below one folder (published bundles)");
@@ -75,7 +78,14 @@ int main(int argc, char** argv) {
         std::cerr << "tarn-devserver: --port and --data are needed (see --help)\n";
         return TarnCli::kUsageError;
     }
-    if (!*sharedKey) {
+    if (*sharedKey) {
+        std::cerr << "tarn-devserver: a secret is not taken on the command line; set " << kKeyEnvironment
+                  << " instead of --shared-key\n";
+        return TarnCli::kUsageError;
+    }
+    if (const char* key = std::getenv(kKeyEnvironment); key && *key) {
+        options.sharedKey = key;
+    } else {
         std::string error;
         content = Engine::ContentLocation::Find(content, error);
         if (content.empty()) {

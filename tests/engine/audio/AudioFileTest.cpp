@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -165,6 +166,51 @@ TEST(AudioFile, OggVorbisDecodesToTheSameLengthAndPitch) {
     Bytes broken = ogg;
     for (std::size_t i = 200; i < broken.size(); i += 7) broken[i] ^= 0x5a;
     EXPECT_EQ(AudioClip::LoadFromMemory(broken, "tone", &error), nullptr) << "a damaged stream is refused, not played as noise";
+}
+
+Bytes ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(AudioFile, HostileAndTruncatedOggFilesAreErrorsNotCrashes) {
+    // Small files that once crashed the decoder, made it allocate gigabytes or spin for seconds,
+    // and cut-off copies of a real stream.
+    const std::filesystem::path hostile = std::filesystem::path(TARN_SOURCE_DIR) / "tests/engine/audio/hostile";
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const char* name : {"segv-622.ogg", "segv-521.ogg", "huge-alloc-250.ogg", "slow-640.ogg"}) {
+        files.emplace_back(name, ReadAll(hostile / name));
+        ASSERT_FALSE(files.back().second.empty()) << name;
+    }
+    std::vector<float> mono(48000, 0.25f);
+    Bytes ogg = TarnSynth::EncodeOggVorbis(mono, 1, 48000);
+    ASSERT_GT(ogg.size(), 1000u);
+    for (std::size_t cut : {std::size_t{639}, std::size_t{58}, ogg.size() / 2}) {
+        files.emplace_back("first " + std::to_string(cut) + " bytes", Bytes(ogg.begin(), ogg.begin() + cut));
+    }
+    for (const auto& [what, bytes] : files) {
+        std::string error;
+        auto clip = AudioClip::LoadFromMemory(bytes, "x", &error);
+        if (!clip) {
+            EXPECT_FALSE(error.empty()) << what;
+        } else {
+            // A cut stream may keep the audio before the cut, and never more than a clip may hold.
+            EXPECT_LE(static_cast<std::size_t>(clip->samples()) * clip->channels(), AudioFile::MaxDecodedSamples) << what;
+        }
+    }
+}
+
+TEST(AudioFile, ADecodedSizeBeyondTheCapIsRefused) {
+    std::vector<float> mono(4800, 0.25f);
+    Bytes ogg = TarnSynth::EncodeOggVorbis(mono, 1, 48000);
+    Bytes wav = AudioFile::EncodeWav16(mono, 1, 48000);
+    for (const Bytes* file : {&ogg, &wav}) {
+        DecodedAudio out;
+        std::string error;
+        EXPECT_TRUE(AudioFile::Decode(*file, out, error, 4800)) << error;
+        EXPECT_FALSE(AudioFile::Decode(*file, out, error, 4799));
+        EXPECT_NE(error.find("more than 4799 samples"), std::string::npos) << error;
+    }
 }
 
 TEST(AudioFile, FilesAreNamedAfterTheirStem) {

@@ -321,4 +321,8 @@ TEST(JsonRecord, ParseErrorsCarryLineAndColumn) {
     EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
     // Comments are allowed in data files.
     EXPECT_TRUE(ParseJson("{ // note\n \"a\": 1 }", j, error)) << error;
+    // A number beyond a double's range is an error of the file, not an exception that ends the game.
+    error.clear();
+    EXPECT_FALSE(ParseJson("{\"a\": 1e999}", j, error));
+    EXPECT_NE(error.find("1e999"), std::string::npos) << error;
 }

@@ -178,6 +178,21 @@ TEST(InputRecording, BrokenRecordingsAreRefusedWithTheLine) {
          "source"},
         {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1,\"dt\":0.1,\"e\":[{\"t\":\"key\",\"down\":\"yes\"}]}\n", "down"},
         {"{\"format\":\"tarn-input\",\"version\":1}\nnot json\n", "line 2"},
+        // Numbers out of range are refused rather than converted (undefined for int and float).
+        {"{\"format\":\"tarn-input\",\"version\":1,\"screen\":[1279,7e20]}\n", "line 1: \"screen\""},
+        {"{\"format\":\"tarn-input\",\"version\":1,\"screen\":[-5,720]}\n", "line 1: \"screen\""},
+        {"{\"format\":\"tarn-input\",\"version\":1,\"screen\":[1280.5,720]}\n", "line 1: \"screen\""},
+        {"{\"format\":\"tarn-input\",\"version\":1e300}\n", "line 1: unsupported recording version"},
+        {"{\"format\":\"tarn-input\",\"version\":18446744073709551615}\n", "line 1: unsupported recording version"},
+        {"{\"format\":7,\"version\":1}\n", "line 1: not an input recording"},
+        {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1.0e30,\"dt\":0.1}\n", "line 2: expected frame 1"},
+        {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":18446744073709551615,\"dt\":0.1}\n", "line 2: expected frame 1"},
+        {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1,\"dt\":1e300}\n", "line 2: \"dt\""},
+        {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1,\"dt\":0.1,\"e\":[{\"t\":\"pointer\",\"k\":\"down\","
+         "\"src\":\"touch\",\"id\":0,\"p\":[1e300,0]}]}\n",
+         "line 2: a pointer event needs"},
+        {"{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1,\"dt\":0.1,\"e\":[{\"t\":\"wheel\",\"d\":[0,-1e39]}]}\n",
+         "line 2: a wheel event needs"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -96,6 +96,7 @@ TEST_F(EndToEnd, NetworkFailuresDependOnReachability) {
 
 TEST_F(EndToEnd, TheLegacySourceTreatsErrorStatusesAsFailures) {
     AssetLoader::UseLoader(AssetLoaderFromWWW::CreateInstance());
+    EXPECT_EQ(AssetLoaderFromWWW::CreateInstance()->gameObject()->Name(), "QV.AssetBundle.AssetLoaderFromWWW");
     ASSERT_TRUE(Initialize());
     ASSERT_TRUE(Load<AssetBundleText>("sample/stage", "Welcome").asset);
     StartRun();

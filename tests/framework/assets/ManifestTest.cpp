@@ -190,6 +190,25 @@ TEST_F(ManifestTest, MalformedFilesFailAndLeaveTheDictionaryEmpty) {
     }
 }
 
+TEST_F(ManifestTest, BundleNamesThatAreNotPlainRelativeNamesAreRefused) {
+    // With a file:// base a name becomes a path; with an http base a URL. Either way it must
+    // stay below the base.
+    for (std::string name : std::vector<std::string>{"../secret", "a/../../b", "/etc/passwd", "a//b", "./a", "a/", "a\\b", "a%2f..%2fb",
+                             "http://elsewhere/x", "a?b", "a#b", std::string("a\nb")}) {
+        SCOPED_TRACE(name);
+        Payload p;
+        p.I32(1).Str(name).I32(0).Str(kHashA).I64(1).Byte(0);
+        CustomAssetBundleManifest m;
+        EXPECT_THROW(m.Load(p.Gz()), ManifestFormatError);
+        EXPECT_TRUE(m.GetAllAssetBundles().empty());
+    }
+    Payload plain;
+    plain.I32(1).Str("sample/stage-2.v1").I32(0).Str(kHashA).I64(1).Byte(0);
+    CustomAssetBundleManifest m;
+    EXPECT_NO_THROW(m.Load(plain.Gz()));
+    EXPECT_EQ(m.GetAllAssetBundles(), (Strings{"sample/stage-2.v1"}));
+}
+
 TEST_F(ManifestTest, ARepeatedNameFailsAtTheRepeatKeepingTheEntriesBefore) {
     Payload p;
     p.I32(3).Str("a").Str("b").Str("a").I32(0).I32(0).I32(0).Str(kHashA).Str(kHashA).Str(kHashA);

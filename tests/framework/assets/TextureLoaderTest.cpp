@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/codec/Hash128.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Sprite.h"
@@ -22,6 +23,7 @@ struct TextureCache : ::testing::Test {
         std::filesystem::create_directories(dir.path / "www");
         std::filesystem::copy_file(TARN_SOURCE_DIR "/content/bundles/sample/common/icon.png", dir.path / "www/icon.png");
         WriteText(dir.path / "www/short.png", "\x89PNG too short");
+        WriteText(dir.path / "www/page.png", "<html><body>503 Service Unavailable, try later</body></html>");
         server = std::make_unique<Tarn::DevServer::StaticFiles>(Tarn::DevServer::StaticOptions{0, dir / "www"});
         server->Start();
         Engine::RuntimeOptions options;
@@ -34,6 +36,11 @@ struct TextureCache : ::testing::Test {
         server->Stop();
     }
     std::string Url(const std::string& file) const { return server->BaseUrl() + file; }
+    // Where the cache keeps the file asked for by `name`, and the preference key of its hash.
+    std::filesystem::path Cached(const std::string& name) const {
+        return dir.path / "data" / TextureLoader::CacheFolder / Engine::Hash128::Compute(name).ToString();
+    }
+    static std::string Key(const std::string& name) { return TextureLoader::PrefKeyPrefix + name; }
 
     struct Result {
         std::shared_ptr<Engine::Texture2D> texture;
@@ -75,8 +82,8 @@ TEST_F(TextureCache, SecondLoadReadsTheFileAndANewHashDownloadsAgain) {
     EXPECT_FALSE(atOnce);
     EXPECT_EQ(first.texture->width(), 2);
     EXPECT_EQ(first.texture->height(), 3);
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "data/images/icon.png"));
-    EXPECT_EQ(Engine::PlayerPrefs::GetString("images/icon.png"), "h1");
+    EXPECT_TRUE(std::filesystem::exists(Cached("images/icon.png")));
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(Key("images/icon.png")), "h1");
     EXPECT_FALSE(TextureLoader::IsLoading());
 
     auto second = LoadOnCache("icon.png", "images/icon.png", "h1", &atOnce);
@@ -84,13 +91,13 @@ TEST_F(TextureCache, SecondLoadReadsTheFileAndANewHashDownloadsAgain) {
     ASSERT_TRUE(second.texture);
     EXPECT_EQ(server->CountOf("/icon.png"), 1);
     auto logs = QV::QVDebug::BasicLogObject().Logs();
-    EXPECT_NE(std::find(logs.begin(), logs.end(), "Read: " + (dir / "data") + "/images/icon.png"), logs.end());
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "Read: " + Cached("images/icon.png").string()), logs.end());
 
     LoadOnCache("icon.png", "images/icon.png", "h2");
     EXPECT_EQ(server->CountOf("/icon.png"), 2);
-    EXPECT_EQ(Engine::PlayerPrefs::GetString("images/icon.png"), "h2");
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(Key("images/icon.png")), "h2");
 
-    std::filesystem::remove(dir.path / "data/images/icon.png");
+    std::filesystem::remove(Cached("images/icon.png"));
     ASSERT_TRUE(LoadOnCache("icon.png", "images/icon.png", "h2").texture);
     EXPECT_EQ(server->CountOf("/icon.png"), 3) << "a deleted file is fetched again";
 }
@@ -115,12 +122,58 @@ TEST_F(TextureCache, AnErrorStatusIsAFailedDownloadAndNothingIsStored) {
     auto r = LoadOnCache("missing.png", "images/missing.png", "h");
     EXPECT_FALSE(r.texture);
     EXPECT_NE(r.error.find("404"), std::string::npos) << r.error;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "data/images/missing.png"));
-    EXPECT_FALSE(Engine::PlayerPrefs::HasKey("images/missing.png"));
+    EXPECT_FALSE(std::filesystem::exists(Cached("images/missing.png")));
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey(Key("images/missing.png")));
 
     auto tooShort = LoadOnCache("short.png", "images/short.png", "h");
     EXPECT_FALSE(tooShort.texture);
     EXPECT_FALSE(tooShort.error.empty());
+}
+
+TEST_F(TextureCache, AnAnswerThatIsNotAnImageIsNeitherStoredNorServedLater) {
+    // An error page answered with 200 (a captive portal, a proxy) is refused before it is stored.
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preload" : "load");
+        std::string error;
+        if (preload) {
+            bool done = false;
+            TextureLoader::PreLoadTexture(Url("page.png"), "images/page.png", "h", [&] { done = true; },
+                                          [&](const std::string& e) { error = e; done = true; });
+            for (int i = 0; i < 5000 && !done; ++i) {
+                rt->Step(1 / 60.f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } else {
+            auto r = LoadOnCache("page.png", "images/page.png", "h");
+            EXPECT_FALSE(r.texture);
+            error = r.error;
+        }
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(std::filesystem::exists(Cached("images/page.png")));
+        EXPECT_FALSE(Engine::PlayerPrefs::HasKey(Key("images/page.png")));
+    }
+    EXPECT_EQ(server->CountOf("/page.png"), 2) << "nothing was cached, so each call asked again";
+}
+
+TEST_F(TextureCache, NamesOfTheSaveRecordAndOfDataFilesReplaceNothing) {
+    // Base64 of the save record's type name, the key it is stored under.
+    const std::string saveKey = "VGFybi5Vc2VyU2F2ZURhdGE=";
+    Engine::PlayerPrefs::SetString(saveKey, "progress");
+    ASSERT_TRUE(Engine::PlayerPrefs::Save());
+    WriteText(dir.path / "data/engine.log", "log line\n");
+    for (std::string name : {saveKey, std::string("prefs.db"), std::string("engine.log"), std::string("prefs.db-wal")}) {
+        SCOPED_TRACE(name);
+        auto r = LoadOnCache("icon.png", name, "h");
+        EXPECT_TRUE(r.texture) << r.error;
+    }
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(saveKey), "progress");
+    rt.reset();  // the store is read back from its file
+    Engine::RuntimeOptions options;
+    options.dataPath = dir / "data";
+    rt = std::make_unique<Engine::Runtime>(options);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(saveKey), "progress");
+    EXPECT_EQ(Engine::ToText(ReadBytes(dir.path / "data/engine.log")), "log line\n");
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(Key(saveKey)), "h");
 }
 
 TEST_F(TextureCache, SpritesPreloadsAndUncachedLoads) {
@@ -135,7 +188,7 @@ TEST_F(TextureCache, SpritesPreloadsAndUncachedLoads) {
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->rect(), (Engine::Rect{0, 0, 2, 3}));
     EXPECT_EQ(sprite->pivot(), Engine::Vector2(0.5f, 0.5f));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "data/icon.png")) << "no cache without a file name";
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / TextureLoader::CacheFolder)) << "no cache without a file name";
 
     int completions = 0;
     TextureLoader::PreLoadTexture(Url("icon.png"), "pre/icon.png", "p", [&] { ++completions; });
@@ -144,7 +197,7 @@ TEST_F(TextureCache, SpritesPreloadsAndUncachedLoads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(completions, 1);
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "data/pre/icon.png"));
+    EXPECT_TRUE(std::filesystem::exists(Cached("pre/icon.png")));
     TextureLoader::PreLoadTexture(Url("icon.png"), "pre/icon.png", "p", [&] { ++completions; });
     EXPECT_EQ(completions, 2) << "a cached file completes at once";
     EXPECT_EQ(server->CountOf("/icon.png"), 2);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@ public:
     struct Seen {
         std::string method, target, path, body, contentType;
         httplib::Params params;
+        httplib::Headers headers;
     };
     struct Reply {
         int status = 200;
@@ -25,7 +27,8 @@ public:
     FakeTracker() {
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
-            seen_.push_back({req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.params});
+            seen_.push_back({req.method, req.target, req.path, req.body, req.get_header_value("Content-Type"), req.params,
+                             req.headers});
             Reply reply = reply_ ? reply_(seen_.back()) : Reply{};
             res.status = reply.status;
             if (!reply.body.empty()) res.set_content(reply.body, "application/json");
@@ -65,4 +68,23 @@ private:
     std::mutex mutex_;
     std::vector<Seen> seen_;
     std::function<Reply(const Seen&)> reply_;
+};
+
+// What one call of the client delivered to its two callbacks.
+template <class T>
+struct Outcome {
+    int succeeded = 0;
+    std::vector<std::string> errors;
+    std::optional<T> value;
+
+    std::function<void(const T&)> OnSuccess() {
+        return [this](const T& v) {
+            ++succeeded;
+            value = v;
+        };
+    }
+    std::function<void(const std::string&)> OnError() {
+        return [this](const std::string& e) { errors.push_back(e); };
+    }
+    std::string FirstError() const { return errors.empty() ? "" : errors[0]; }
 };

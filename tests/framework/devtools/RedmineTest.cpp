@@ -43,24 +43,6 @@ const char* kMemberAnswer = R"({
   "total_count": 2, "offset": 0, "limit": 25
 })";
 
-// One call's outcome.
-template <class T>
-struct Outcome {
-    int succeeded = 0;
-    std::vector<std::string> errors;
-    std::optional<T> value;
-
-    std::function<void(const T&)> OnSuccess() {
-        return [this](const T& v) {
-            ++succeeded;
-            value = v;
-        };
-    }
-    std::function<void(const std::string&)> OnError() {
-        return [this](const std::string& e) { errors.push_back(e); };
-    }
-};
-
 class RedmineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,12 +121,12 @@ TEST_F(RedmineTest, TicketListAsksForProjectOneAndReadsTheTrackersAnswer) {
     EXPECT_EQ(t.assigned_to.id, 6);
     EXPECT_EQ(t.subject, "Gold pile overflows");
     EXPECT_EQ(t.due_date, "") << "null reads as unset";
-    EXPECT_FLOAT_EQ(t.estimated_hours, 2.5f);
+    EXPECT_EQ(t.estimated_hours, 2.5f);
     ASSERT_EQ(t.custom_fields.size(), 2u);
     EXPECT_EQ(t.custom_fields[0].value, "118");
     EXPECT_EQ(t.updated_on, "2024-05-02T11:30:00Z");
     EXPECT_EQ(list.issues[1].assigned_to.id, 0) << "no assignee";
-    EXPECT_EQ(list.issues[1].estimated_hours, 0.f);
+    EXPECT_FALSE(list.issues[1].estimated_hours.has_value()) << "no estimate";
     EXPECT_TRUE(LoggedAnything("Gold pile overflows")) << "the answer goes to the engine log";
 }
 
@@ -156,7 +138,7 @@ TEST_F(RedmineTest, MemberListOfTheConfiguredProject) {
 
     auto seen = tracker.Requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].target, "/projects/12/memberships.json?key=");
+    EXPECT_EQ(seen[0].target, "/projects/12/memberships.json?key=&limit=100") << "the tracker's own default is 25";
     ASSERT_EQ(out.succeeded, 1) << (out.errors.empty() ? "" : out.errors[0]);
     const MemberList& list = *out.value;
     ASSERT_EQ(list.memberships.size(), 2u);
@@ -193,7 +175,11 @@ TEST_F(RedmineTest, UpdateSendsTheWritableFieldsAndTakesAnEmptyAnswerAsSuccess) 
     const std::vector<FakeTracker::Reply> answers = {{204, ""}, {200, ""}, {200, " "}, {200, "{}"}};
     for (const auto& answer : answers) {
         SCOPED_TRACE(testing::Message() << answer.status << " \"" << answer.body << "\"");
-        tracker.Answer(answer.status, answer.body);
+        // The update is read back: the tracker then holds what was sent.
+        const std::string stored = R"({"issue":)" + Engine::ToJson(t).dump() + "}";
+        tracker.Answer([&](const FakeTracker::Seen& s) {
+            return s.method == "PUT" ? answer : FakeTracker::Reply{200, stored};
+        });
         int succeeded = 0;
         std::vector<std::string> errors;
         Redmine::Instance()->UpdateTicket(t, [&] { ++succeeded; }, [&](const std::string& e) { errors.push_back(e); });
@@ -201,11 +187,13 @@ TEST_F(RedmineTest, UpdateSendsTheWritableFieldsAndTakesAnEmptyAnswerAsSuccess) 
         EXPECT_TRUE(errors.empty()) << errors[0];
     }
     auto seen = tracker.Requests();
-    ASSERT_EQ(seen.size(), answers.size());
+    ASSERT_EQ(seen.size(), 2 * answers.size());
     EXPECT_EQ(seen[0].method, "PUT");
     EXPECT_EQ(seen[0].target, "/issues/42.json?key=&limit=100");
     EXPECT_EQ(seen[0].contentType, "application/json");
     EXPECT_EQ(seen[0].body, expected);
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[1].target, "/issues/42.json?key=");
 }
 
 TEST_F(RedmineTest, FailuresReachOnlyTheErrorCallback) {
@@ -259,29 +247,41 @@ TEST_F(RedmineTest, AccessKeyComesFromSettingsIsEscapedAndNeverShown) {
     auto config = UseTracker(tracker.Host());
     config->SetAccessKey("from-asset");
     EXPECT_EQ(Redmine::AccessKey(), "from-asset");
-    const std::string key = "k3y&project_id=9 #x";
+    const std::string key = "k3y&project_id=9 #x%";
     setenv(RedmineConfig::AccessKeyEnvironment, key.c_str(), 1);
     EXPECT_EQ(Redmine::AccessKey(), key) << "the environment wins over the asset";
 
     // The tracker echoes what it was asked, as error pages like to.
-    tracker.Answer([](const FakeTracker::Seen& s) { return FakeTracker::Reply{500, "bad request " + s.target}; });
+    tracker.Answer([](const FakeTracker::Seen& s) {
+        auto key = s.headers.find("X-Redmine-API-Key");
+        return FakeTracker::Reply{500, "bad request " + s.target + " " + (key == s.headers.end() ? "" : key->second)};
+    });
     Outcome<TicketList> out;
     Redmine::Instance()->GetTicketList(out.OnSuccess(), out.OnError());
     auto seen = tracker.Requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].params.find("key")->second, key) << "the key arrives whole";
-    EXPECT_EQ(seen[0].params.count("project_id"), 1u) << "and cannot add parameters";
+    EXPECT_EQ(seen[0].headers.find("X-Redmine-API-Key")->second, key) << "the key arrives whole";
+    EXPECT_EQ(seen[0].params.find("key")->second, "") << "and never in the URL";
+    EXPECT_EQ(seen[0].params.count("project_id"), 1u) << "nor can it add parameters";
     EXPECT_EQ(seen[0].params.find("project_id")->second, "1");
     ASSERT_EQ(out.errors.size(), 1u);
     EXPECT_EQ(out.errors[0].find("k3y"), std::string::npos) << out.errors[0];
     EXPECT_NE(out.errors[0].find("********"), std::string::npos) << out.errors[0];
 
-    tracker.Answer(200, std::string(R"({"issues": [], "total_count": 0, "note": "k3y&project_id=9 #x"})"));
+    tracker.Answer(200, std::string(R"({"issues": [], "total_count": 0, "note": "k3y&project_id=9 #x%"})"));
     Outcome<TicketList> ok;
     Redmine::Instance()->GetTicketList(ok.OnSuccess(), ok.OnError());
     EXPECT_EQ(ok.succeeded, 1);
     EXPECT_TRUE(LoggedAnything("total_count"));
     EXPECT_FALSE(LoggedAnything("k3y")) << "no log line carries the key";
+
+    // A key that would end the header and start another one is refused before anything is sent.
+    Redmine::SetAccessKey("k3y\r\nX-Other: 1");
+    Outcome<TicketList> split;
+    Redmine::Instance()->GetTicketList(split.OnSuccess(), split.OnError());
+    EXPECT_EQ(tracker.Requests().size(), 2u);
+    ASSERT_EQ(split.errors.size(), 1u);
+    EXPECT_NE(split.errors[0].find("control character"), std::string::npos) << split.errors[0];
 
     Redmine::SetAccessKey("typed-in");
     EXPECT_EQ(Redmine::AccessKey(), "typed-in");

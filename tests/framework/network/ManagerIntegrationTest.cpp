@@ -92,6 +92,7 @@ TEST_F(ManagerTest, FreshClientOpensTheGateSignsUpAndLogsIn) {
     // Credentials are masked wherever the network log shows them, and no secret is logged at all.
     std::string loginLog = NetworkLog::GetLog("user/login");
     EXPECT_NE(loginLog.find(R"("pwd":"********")"), std::string::npos) << loginLog;
+    EXPECT_NE(loginLog.find("Finished: QV.Network.NetworkRequest"), std::string::npos) << loginLog;
     std::string all = NetworkLog::Output() + QV::QVDebug::BasicLogObject().LogString();
     for (const auto& line : fx().EngineLog()) all += line + "\n";
     EXPECT_NE(all.find("sid: ********"), std::string::npos);
@@ -324,6 +325,62 @@ TEST_F(ManagerTest, ReplacedDecoderDecidesWhatIsSavedAndHalfCredentialsAreNotSav
     EXPECT_EQ(manager()->SaveData().UserId(), uid);
     EXPECT_EQ(manager()->SaveData().Password(), pwd);
     EXPECT_EQ(manager()->Activity()->TimeStamp(), 77);
+}
+
+TEST_F(ManagerTest, UnusableSessionValuesFromTheServerAreNotInstalled) {
+    SignUp();
+    auto activity = manager()->Activity();
+    const std::string key = activity->SharedKey();
+    const std::string sid = activity->SessionId();
+    // A correctly signed answer whose session values could not key the cipher or travel in a
+    // header; before, every later command failed to encrypt, or failed and retried, until restart.
+    struct Case {
+        const char* what;
+        std::string sharedKey, sessionId;
+    } cases[] = {
+        {"one-character key", "x", ""},
+        {"key with a space", "0123456789 0123456789 0123456789 0123", ""},
+        {"key beyond ASCII", std::string(31, 'k') + "\xc3\xa9" + std::string(8, 'k'), ""},
+        {"session id with CR LF", "", "abc\r\nX-Injected: 1"},
+        {"session id with a space", "", "abc def"},
+        {"overlong session id", "", std::string(5000, 's')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager()->SetNetworkResponseDecoder(ResponseDecorder::Create([&c](const HttpDataPtr&, const DecodeType& type) {
+            auto body = std::make_shared<GateOpen::ResponseBody>();
+            body->timestamp = 99;
+            body->data.shared_key = c.sharedKey;
+            body->data.sessionid = c.sessionId;
+            return DecodedObject{type.type, body};
+        }));
+        auto hostile = Play(std::make_shared<GateOpen>());
+        ASSERT_TRUE(Finish(hostile));
+        EXPECT_EQ(activity->SharedKey(), key);
+        EXPECT_EQ(activity->SessionId(), sid);
+        EXPECT_EQ(activity->TimeStamp(), 99);
+
+        manager()->SetNetworkResponseDecoder(ResponseDecorder::Standard(activity));
+        server().ClearRequests();
+        auto next = Play(std::make_shared<GateOpen>());
+        ASSERT_TRUE(Finish(next));
+        EXPECT_EQ(next->succeeded, 1) << (next->error ? next->error->what() : "");
+        ASSERT_EQ(server().Requests().size(), 1u);
+        EXPECT_EQ(server().Requests()[0].Header("sid"), sid);
+        EXPECT_TRUE(server().Requests()[0].verified);
+    }
+}
+
+TEST_F(ManagerTest, ASessionKeyThatCannotEncryptStartsANewSession) {
+    SignUp();
+    manager()->Activity()->Initialize("too short to key the cipher");
+    server().ClearRequests();
+    auto next = Play(std::make_shared<GateOpen>());
+    ASSERT_TRUE(Finish(next));
+    EXPECT_EQ(next->succeeded, 1) << (next->error ? next->error->what() : "");
+    EXPECT_EQ(server().CountOf("gate/open"), 1);
+    EXPECT_TRUE(server().Requests()[0].verified);
+    EXPECT_FALSE(server().Requests()[0].HasHeader("sid"));
 }
 
 TEST_F(ManagerTest, ResetMakesANewIdentityAndLogOutKeepsIt) {

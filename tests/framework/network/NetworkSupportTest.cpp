@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "engine/core/Runtime.h"
+#include "engine/codec/Base64.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "framework/network/JsonDiffAnalyzer.h"
 #include "framework/network/NetworkConfig.h"
 #include "framework/network/NetworkLog.h"
@@ -69,6 +71,50 @@ TEST(NetworkSaveDataTest, IsEntryNeedsBothUserIdAndPassword) {
     EXPECT_FALSE(d.IsEntry());
     d.SetUserId("u");
     EXPECT_TRUE(d.IsEntry());
+}
+
+TEST(NetworkSaveDataTest, StoredUnderTheFullTypeName) {
+    NetTest::Fixture fx;
+    EXPECT_EQ(Engine::ToText(*Engine::Base64::Decode(NetworkSaveData::SaveDataKey())), "QV.Network.NetworkSaveData");
+}
+
+// Earlier builds stored the record under the name without its outer namespace; such a record is
+// read, moved to the current key and not left behind.
+TEST(NetworkSaveDataTest, RecordUnderTheEarlierKeyIsMovedOnce) {
+    NetTest::Fixture fx;
+    NetworkSaveData d;
+    d.SetUUID("u-earlier");
+    d.SetUserId("user-7");
+    d.SetPassword("secret");
+    ASSERT_TRUE(d.Save());
+    const std::string stored = Engine::PlayerPrefs::GetString(NetworkSaveData::SaveDataKey());
+    const std::string earlierKey = Engine::Base64::Encode(std::string_view("Network.NetworkSaveData"));
+    Engine::PlayerPrefs::DeleteKey(NetworkSaveData::SaveDataKey());
+    Engine::PlayerPrefs::SetString(earlierKey, stored);
+
+    EXPECT_TRUE(NetworkSaveData::IsExist());
+    NetworkSaveData loaded = NetworkSaveData::Load();
+    EXPECT_EQ(loaded.UUID(), "u-earlier");
+    EXPECT_EQ(loaded.UserId(), "user-7");
+    EXPECT_TRUE(loaded.IsEntry());
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(NetworkSaveData::SaveDataKey()), stored);
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey(earlierKey));
+
+    // A current record is never overwritten by an earlier one.
+    Engine::PlayerPrefs::SetString(earlierKey, "stale");
+    EXPECT_EQ(NetworkSaveData::Load().UserId(), "user-7");
+    // Deleting the record leaves nothing to come back.
+    NetworkSaveData::Delete();
+    EXPECT_FALSE(NetworkSaveData::IsExist());
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey(earlierKey));
+    EXPECT_EQ(NetworkSaveData::Load().UserId(), "");
+}
+
+TEST(NetworkManagerTest, PersistentObjectIsNamedAfterTheFullTypeName) {
+    NetTest::Fixture fx;
+    NetworkManager* m = NetworkManager::CreateInstance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->gameObject()->Name(), "QV.Network.NetworkManager");
 }
 
 TEST(NetworkLogTest, LogsAreNamedPerCommandAndReadByName) {

@@ -38,7 +38,7 @@ constexpr const char* kSample = R"({
                           {"Type": 3, "Id": 1, "Gimmick": "Stage/Gold1"}],
       "playerRoot": "Stage/PlayerRoot", "defaultItemStock": "Stage/Pile"}}],
      "children": [
-      {"template": "Templates/Gimmicks/Goal", "name": "Goal", "position": [4, 0, 7], "rotation": [0, -20, 0]},
+      {"template": "Templates/Gimmicks/Goal", "name": "Goal", "position": [5, 0, 3], "rotation": [0, -20, 0]},
       {"template": "Templates/Gimmicks/Money", "name": "Money1", "position": [-5, 0, 2], "rotation": [0, 25, 0]},
       {"template": "Templates/Gimmicks/GoldMine", "name": "Gold1", "position": [-3, 0, 9], "rotation": [0, 10, 0]},
       {"name": "Pile", "position": [2.5, 0, -1], "components": [
@@ -47,7 +47,7 @@ constexpr const char* kSample = R"({
         {"type": "ItemStockController", "fields": {"generator": "Stage/Pile", "collider": "Stage/Pile"}}]},
       {"name": "PlayerRoot", "position": [0, 0, -3]}
     ]},
-    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 14, -8], "rotation": [52, 0, 0],
+    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 21, -15], "rotation": [52, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 45}}]}
   ]
 })";

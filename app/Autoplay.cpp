@@ -1,0 +1,33 @@
+#include "app/Autoplay.h"
+
+#include <cstdio>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "game/bot/AutoplayBot.h"
+
+namespace TarnApp {
+
+std::shared_ptr<Tarn::AutoplayBot> StartAutoplay(const Options& options, Engine::Runtime& runtime) {
+    Tarn::AutoplaySettings settings;
+    settings.stages = static_cast<int>(options.autoplayStages);
+    Tarn::ParseAutoplayPolicy(options.autoplayPolicy, settings.policy);
+    auto bot = std::make_shared<Tarn::AutoplayBot>(settings);
+    bot->stageCleared().Add([](const Tarn::AutoplayStageReport& report) {
+        std::printf("%s\n", Tarn::FormatAutoplayStage(report).c_str());
+        std::fflush(stdout);
+    });
+    Tarn::AutoplayBot* seen = bot.get();
+    Engine::Runtime* rt = &runtime;
+    bot->ended().Add([seen, rt](Tarn::AutoplayBot::Outcome outcome) {
+        if (outcome == Tarn::AutoplayBot::Outcome::Stalled) {
+            std::fprintf(stderr, "tarn: autoplay: %s\n", seen->diagnostic().c_str());
+            rt->exitCode = AutoplayStalledStatus;
+        }
+        rt->quitRequested = true;
+    });
+    Engine::Input::AddSource(bot);
+    return bot;
+}
+
+}  // namespace TarnApp

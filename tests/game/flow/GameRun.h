@@ -1,0 +1,98 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameSetup.h"
+#include "game/data/UserSaveData.h"
+#include "game/flow/MainGameScene.h"
+
+// The real game from the boot scene on a screen of a given size (offscreen), from a save record
+// with a given clear count, in a fresh data folder.
+class GameRun {
+public:
+    struct Screen {
+        int width = 1280, height = 720;
+        // Pixels the platform keeps for a notch (top) and a home bar (bottom).
+        int notch = 0, homeBar = 0;
+        std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+    };
+
+    GameRun(Screen s, int clearCount, const std::string& tag) : screen(s) {
+        dataDir = std::filesystem::temp_directory_path() / ("tarn-run-" + std::to_string(::getpid()) + "-" + tag);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        Engine::RuntimeOptions o;
+        o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
+        o.dataPath = dataDir.string();
+        rt = std::make_unique<Engine::Runtime>(o);
+        Tarn::InstallGame(*rt);
+        std::string error;
+        surface = Engine::Graphics::OpenOffscreen(*rt, {s.width, s.height, 0}, error);
+        if (!surface) skipReason = error;
+        Engine::Screen::SetPlatformSize(s.width, s.height);
+        KeepSafeArea();
+        if (clearCount > 0) {
+            Tarn::UserSaveData save;
+            save.SetDefault();
+            save.SetClearCount(clearCount);
+            save.Save();
+        }
+    }
+    ~GameRun() {
+        surface.reset();
+        rt.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    bool Boot() { return rt->StartFirstScene("Boot"); }
+
+    // Steps until the main game plays a stage (or `frames` pass); null when it never does.
+    Tarn::MainGameScene* UntilPlaying(int frames = 900) {
+        for (int i = 0; i < frames; ++i) {
+            auto* scene = Engine::FindObjectOfType<Tarn::MainGameScene>();
+            if (scene && scene->State() == Tarn::MainGameScene::GameState::Main && scene->Stage()) return scene;
+            Step();
+        }
+        return nullptr;
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            KeepSafeArea();
+            rt->Step(1.f / 60.f);
+        }
+    }
+    // The platform reports the notch again after the game changes the resolution.
+    void KeepSafeArea() {
+        if (!screen.notch && !screen.homeBar) return;
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const float k = h / static_cast<float>(screen.height);
+        Engine::Screen::SetSafeArea({0, screen.homeBar * k, w, h - (screen.notch + screen.homeBar) * k});
+    }
+
+    // Writes the next frame to `<build>/screens/<name>-<W>x<H>.png` and returns its path.
+    std::string Shoot(const std::string& name) {
+        auto dir = std::filesystem::path(TARN_BINARY_DIR) / "screens";
+        std::filesystem::create_directories(dir);
+        std::string path = (dir / (name + "-" + screen.Name() + ".png")).string();
+        rt->Service<Engine::RenderSystem>().CaptureScreenshot(path);
+        Step();
+        return path;
+    }
+
+    Screen screen;
+    std::filesystem::path dataDir;
+    std::unique_ptr<Engine::Runtime> rt;
+    std::unique_ptr<Engine::OffscreenSurface> surface;
+    std::string skipReason;
+};
