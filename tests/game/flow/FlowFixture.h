@@ -22,7 +22,7 @@ protected:
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         Engine::RuntimeOptions o;
-        o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
+        o.contentPath = TARN_BUILD_CONTENT_DIR;  // the content with the sounds made by the build
         o.dataPath = dataDir.string();
         rt = std::make_unique<Engine::Runtime>(o);
         Tarn::InstallGame(*rt);
