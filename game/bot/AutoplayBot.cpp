@@ -29,6 +29,8 @@
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/ResultUI.h"
 
 namespace Tarn {
 
@@ -177,6 +179,15 @@ Engine::UI::Button* AdvertCloseButton() {
     return nullptr;
 }
 
+// The result screen's Next button while the screen waits for it.
+Engine::UI::Button* ResultNextButton() {
+    MainGameUiScene* ui = MainGameUiScene::Instance();
+    ResultUI* result = ui ? ui->Result() : nullptr;
+    if (!result || !result->gameObject()->activeInHierarchy()) return nullptr;
+    Engine::UI::Button* next = result->NextButton();
+    return next && next->isActiveAndEnabled() && next->interactable() ? next : nullptr;
+}
+
 // Where on the screen a player would press a button: the middle of its rectangle.
 std::optional<Vector2> ScreenCentre(const Engine::UI::Button& button) {
     auto* rect = button.GetComponent<Engine::RectTransform>();
@@ -321,6 +332,7 @@ void AutoplayBot::CheckProgress(MainGameScene* scene, double now) {
     if (PlayerController* player = scene->Player(); player && player->Model())
         MixStock(h, player->Model()->ItemStock().get());
     h = Mix(h, AdvertCloseButton() != nullptr);
+    h = Mix(h, ResultNextButton() != nullptr);
     if (h != lastPrint_) {
         lastPrint_ = h;
         lastChange_ = now;
@@ -612,7 +624,9 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
 }
 
 void AutoplayBot::TapAdverts(std::vector<Engine::InputEvent>& out) {
+    // An advert first; otherwise the result screen waiting for Next.
     Engine::UI::Button* close = AdvertCloseButton();
+    if (!close) close = ResultNextButton();
     if (!close) {
         adSeen_ = -1;
         finger_.Release(out);

@@ -15,6 +15,9 @@
 #include "game/stage/ItemStockController.h"
 #include "game/gimmicks/GimmickGoldController.h"
 #include "game/ui/HudArea.h"
+#include "game/ui/ResultUI.h"
+#include "game/stage/CompanionController.h"
+#include "game/stage/ItemModel.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
 #include "game/ui/MainGameUiScene.h"
@@ -28,6 +31,8 @@ namespace {
 constexpr float kInstallationHeight = 3.f;
 // Room above the topmost installation for its floating list, as a share of the screen's short side.
 constexpr float kLabelRoom = 0.08f;
+// From the driver's seat to the middle of the load bed, in the vehicle's own space.
+const Engine::Vector3 kBedFromSeat{-1.6f, -0.92f, 0.f};
 
 void AddPoint(std::vector<Engine::Vector3>& points, const Engine::Component* c) {
     if (c) points.push_back(c->transform()->position());
@@ -167,19 +172,45 @@ void MainGameScene::PlayResult(Callback onCompleted) {
     goal->HideItemImport();
     Engine::Ref<GimmickGoalController> goalRef(goal);
     Engine::Ref<MainGameScene> self(this);
-    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, onCompleted] {
+    // The goal's received items, read before the drive-off clears anything.
+    std::vector<std::shared_ptr<ItemModel>> delivered;
+    if (goal->Model() && goal->Model()->ItemImport())
+        for (const auto& item : goal->Model()->ItemImport()->Items())
+            if (item) delivered.push_back(std::make_shared<ItemModel>(item->Type(), item->Max(), item->Max()));
+    const std::int32_t stageID = stage->Model() ? stage->Model()->Id() : 0;
+    // After the drive-off the result screen waits for Next; the advert comes after it.
+    auto showResult = [stageID, delivered, onCompleted] {
+        ResultUI* result = MainGameUiScene::Instance() ? MainGameUiScene::Instance()->Result() : nullptr;
+        if (!result) {
+            if (onCompleted) onCompleted();
+            return;
+        }
+        result->Show(stageID, delivered, onCompleted);
+    };
+    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, showResult] {
         if (!self) return;
         float wait = 0.f;
         if (auto* config = GameConfig::Instance()) wait = config->Result().MoveWait();
-        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([goalRef, cameras, onCompleted] {
+        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([goalRef, cameras, showResult] {
             if (!goalRef) return;
             goalRef->PlayResultAnimation(
                 [cameras] {
                     if (cameras) cameras->SetTarget(nullptr);
                 },
-                onCompleted);
+                showResult);
         }));
     });
+    RideAlong(goal);
+}
+
+void MainGameScene::RideAlong(GimmickGoalController* goal) {
+    CompanionController* companion = player ? player->Companion() : nullptr;
+    Engine::Transform* seat = goal ? goal->CarRoot() : nullptr;
+    if (!companion || !seat || !seat->parent()) return;
+    // The companion climbs onto the vehicle's load bed, behind the player's seat, and leaves with it.
+    companion->transform()->SetParent(seat->parent(), false);
+    companion->transform()->SetLocalPosition(seat->localPosition() + kBedFromSeat);
+    companion->transform()->SetLocalRotation(seat->localRotation());
 }
 
 void MainGameScene::PlayAd(Callback onCompleted) {

@@ -15,6 +15,8 @@
 
 namespace Tarn {
 
+class GimmickGoalController;
+
 // The main game scene: builds a stage and the player, lets the player play until the goal levels
 // up, plays the result, may show an interstitial, and builds the next stage, for as long as the
 // scene exists.
@@ -50,6 +52,7 @@ private:
     Engine::Task<> Load(Callback onCompleted);
     void ChangeState(GameState next);
     void FrameStage();
+    void RideAlong(GimmickGoalController* goal);
     void PlayStageSetup(Callback onCompleted);
     void PlayMain(Callback onCompleted);
     void PlayResult(Callback onCompleted);

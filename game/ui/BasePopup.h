@@ -31,12 +31,12 @@ public:
         v("closeButton", closeButton);
     }
 
+    // The button's clicks, one per ClickThrottleFrames frames; empty without a button.
+    static Engine::Observable<Engine::Unit> ThrottledClicks(Engine::UI::Button* button);
+
 protected:
     void Awake() override;
     void OnDestroy() override;
-
-    // The button's clicks, one per ClickThrottleFrames frames; empty without a button.
-    static Engine::Observable<Engine::Unit> ThrottledClicks(Engine::UI::Button* button);
 
     Engine::Ref<Engine::UI::Button> closeButton;
 

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "framework/core/SingletonComponent.h"
 #include "game/ui/MainUI.h"
+#include "game/ui/ResultUI.h"
 
 namespace Tarn {
 
@@ -13,17 +14,21 @@ public:
     void Initialize(Engine::Camera* mainCamera);
 
     MainUI* Main() const { return main.Get(); }
+    // The cleared-stage screen (null when the scene has none).
+    ResultUI* Result() const { return result.Get(); }
     Engine::Camera* UiCamera() const { return uiCamera.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
         v("uiCamera", uiCamera);
         v("main", main);
+        v("result", result);
     }
 
 private:
     Engine::Ref<Engine::Camera> uiCamera;
     Engine::Ref<MainUI> main;
+    Engine::Ref<ResultUI> result;
 };
 
 }  // namespace Tarn

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,11 +13,16 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/data/UserSaveData.h"
 #include "game/flow/MainGameScene.h"
 #include "game/level/StageController.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/ResultUI.h"
 
 using namespace Tarn;
 
@@ -78,13 +84,28 @@ TEST_F(AutoplayTest, AFreshPlayerClearsAllTenStagesAndTheEleventhIsSetUp) {
     }
     EXPECT_GT(bot->reports()[4].gold, 0) << "stage 5 is the first that wants gold";
 
-    // Nobody plays any more; the result and the advert pass and the eleventh stage is set up.
+    // Nobody plays any more; a tap on the result screen's Next, the advert passes and the
+    // eleventh stage is set up.
     auto* scene = Engine::FindObjectOfType<MainGameScene>();
     ASSERT_TRUE(scene);
+    bool tapped = false;
     for (int i = 0; i < 60 * 60 && !(scene->State() == MainGameScene::GameState::Main && scene->Stage() &&
                                       scene->Stage()->Model()->Id() == 11);
-         ++i)
+         ++i) {
+        ResultUI* result = MainGameUiScene::Instance()->Result();
+        if (!tapped && result && result->IsShown()) {
+            std::array<Engine::Vector3, 4> corners;
+            result->NextButton()->GetComponent<Engine::RectTransform>()->GetWorldCorners(corners);
+            Engine::Vector2 at = Engine::RectTransformUtility::WorldToScreenPoint(
+                MainGameUiScene::Instance()->UiCamera(), (corners[0] + corners[2]) * 0.5f);
+            Engine::Input::Submit(Engine::InputEvents::TouchDown(7, at));
+            rt->Step(kStep);
+            Engine::Input::Submit(Engine::InputEvents::TouchUp(7, at));
+            tapped = true;
+        }
         rt->Step(kStep);
+    }
+    EXPECT_TRUE(tapped) << "the result screen waits for Next";
     ASSERT_TRUE(scene->Stage());
     EXPECT_EQ(scene->Stage()->Model()->Id(), 11);
     EXPECT_EQ(scene->State(), MainGameScene::GameState::Main);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSystem.h"
@@ -28,7 +35,8 @@ public:
         std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
     };
 
-    GameRun(Screen s, int clearCount, const std::string& tag) : screen(s) {
+    // Without `draw` nothing is rendered (much faster; no screenshots).
+    GameRun(Screen s, int clearCount, const std::string& tag, bool draw = true) : screen(s) {
         dataDir = std::filesystem::temp_directory_path() / ("tarn-run-" + std::to_string(::getpid()) + "-" + tag);
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
@@ -38,8 +46,10 @@ public:
         rt = std::make_unique<Engine::Runtime>(o);
         Tarn::InstallGame(*rt);
         std::string error;
-        surface = Engine::Graphics::OpenOffscreen(*rt, {s.width, s.height, 0}, error);
-        if (!surface) skipReason = error;
+        if (draw) {
+            surface = Engine::Graphics::OpenOffscreen(*rt, {s.width, s.height, 0}, error);
+            if (!surface) skipReason = error;
+        }
         Engine::Screen::SetPlatformSize(s.width, s.height);
         KeepSafeArea();
         if (clearCount > 0) {
@@ -80,8 +90,39 @@ public:
         Engine::Screen::SetSafeArea({0, screen.homeBar * k, w, h - (screen.notch + screen.homeBar) * k});
     }
 
+    // Presses a button with a touch in the middle of it, as a player would.
+    void Tap(const Engine::UI::Button& button) {
+        auto* rect = button.GetComponent<Engine::RectTransform>();
+        auto* canvas = button.GetComponentInParent<Engine::Canvas>();
+        std::array<Engine::Vector3, 4> corners;
+        rect->GetWorldCorners(corners);
+        Engine::Vector2 at = Engine::RectTransformUtility::WorldToScreenPoint(
+            canvas ? canvas->rootCanvas()->eventCamera() : nullptr, (corners[0] + corners[2]) * 0.5f);
+        Engine::Input::Submit(Engine::InputEvents::TouchDown(9, at));
+        Step();
+        Engine::Input::Submit(Engine::InputEvents::TouchUp(9, at));
+        Step();
+    }
+
     // Writes the next frame to `<build>/screens/<name>-<W>x<H>.png` and returns its path.
+    // A run made without drawing opens its picture for this one frame only.
     std::string Shoot(const std::string& name) {
+        bool borrowed = false;
+        if (!surface) {
+            std::string error;
+            surface = Engine::Graphics::OpenOffscreen(*rt, {screen.width, screen.height, 0}, error);
+            if (!surface) {
+                ADD_FAILURE() << "cannot draw offscreen: " << error;
+                return "";
+            }
+            borrowed = true;
+        }
+        std::string path = Capture(name);
+        if (borrowed) surface.reset();
+        return path;
+    }
+
+    std::string Capture(const std::string& name) {
         auto dir = std::filesystem::path(TARN_BINARY_DIR) / "screens";
         std::filesystem::create_directories(dir);
         std::string path = (dir / (name + "-" + screen.Name() + ".png")).string();

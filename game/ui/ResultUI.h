@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/rx/Disposable.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/stage/ItemModel.h"
+
+namespace Tarn {
+
+// The screen after a cleared stage: "Stage N clear!", what the goal received, and a Next button
+// that moves on (the advert and the next stage come after it).
+class ResultUI : public Engine::Component {
+public:
+    // Shows the screen; `onNext` runs once, on the first press of Next.
+    void Show(std::int32_t stageID, const std::vector<std::shared_ptr<ItemModel>>& delivered, std::function<void()> onNext);
+    void Hide();
+    bool IsShown() const { return gameObject()->activeSelf(); }
+    // Presses Next as a tap on it would.
+    void Next();
+
+    static std::string Title(std::int32_t stageID);
+    Engine::UI::Button* NextButton() const { return nextButton.Get(); }
+    Engine::UI::Text* TitleText() const { return titleText.Get(); }
+    Engine::Transform* ItemRoot() const { return itemRoot.Get(); }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("panel", panel);
+        v("titleText", titleText);
+        v("itemRoot", itemRoot);
+        v("itemTemplate", itemTemplate);
+        v("nextButton", nextButton);
+    }
+
+private:
+    Engine::Ref<Engine::Transform> panel;
+    Engine::Ref<Engine::UI::Text> titleText;
+    Engine::Ref<Engine::Transform> itemRoot;
+    std::shared_ptr<Engine::Template> itemTemplate;  // a PlayerItemListItem
+    Engine::Ref<Engine::UI::Button> nextButton;
+    std::function<void()> onNext;
+    Engine::Disposable clicks;
+    Engine::Disposable pulse;
+};
+
+}  // namespace Tarn
