@@ -1,8 +1,6 @@
 #include "app/GameApp.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +10,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLocation.h"
 #include "engine/core/Digest.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -144,40 +143,26 @@ int Run(const Options& o) {
 
     if (!rt.StartFirstScene(o.scene)) return Fail("the first scene \"" + o.scene + "\" could not be loaded");
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long frames = 0;
-    double simulated = 0;
-    while (!rt.quitRequested) {
-        if (o.frames && frames >= *o.frames) break;
-        if (o.seconds && simulated + 1e-9 >= *o.seconds) break;
-        float dt = kHeadlessStep;
-        if (window) {
-            if (!window->PumpEvents()) break;
-            auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            // Without vsync, keep to the target frame rate rather than spinning.
-            int fps = Engine::Application::targetFrameRate();
-            if (fps > 0 && dt < 1.f / fps) {
-                std::this_thread::sleep_for(std::chrono::duration<float>(1.f / fps - dt));
-                now = Clock::now();
-                dt += std::chrono::duration<float>(now - last).count();
-                last = now;
-            }
-        }
-        if (replay) {
-            auto next = replay->NextDeltaTime();
-            if (!next) break;
-            dt = *next;
-        }
-        bool shoot = !o.screenshotFile.empty() && frames + 1 == o.screenshotFrame && surface;
+    // In a window real time paces the frames; headless every frame is one fixed step, so a run is
+    // reproducible to the frame; a replay steps the recorded times.
+    Engine::FrameLoopOptions lo;
+    lo.realTime = window != nullptr;
+    lo.fixedDeltaTime = kHeadlessStep;
+    if (o.frames) lo.maxFrames = *o.frames;
+    if (o.seconds) lo.maxSeconds = *o.seconds;
+    Engine::FrameLoop loop(rt, lo);
+    bool shoot = false;
+    loop.beforeFrame = [&] {
+        if (window && !window->PumpEvents()) return false;
+        shoot = !o.screenshotFile.empty() && loop.frames() + 1 == o.screenshotFrame && surface;
         if (shoot) surface->renderSystem()->CaptureScreenshot(o.screenshotFile);
-        rt.Step(dt);
-        ++frames;
-        simulated += dt;
-        if (shoot && o.headless) break;
-    }
+        return true;
+    };
+    if (replay) loop.deltaTimeSource = [&] { return replay->NextDeltaTime(); };
+    // A headless run that was asked for a picture ends with it.
+    loop.afterFrame = [&] { return !(shoot && o.headless); };
+    loop.Run();
+    const long frames = loop.frames();
     if (recorder) recorder->Stop();
     if (o.printDigest) std::printf("digest: %016llx frames: %ld\n", static_cast<unsigned long long>(Engine::SceneDigest(rt)), frames);
     return rt.exitCode;

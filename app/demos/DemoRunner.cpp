@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 
@@ -48,25 +49,25 @@ int RunDemoFrames(Runtime& rt, const DemoOptions& o, DemoSurface& s, std::functi
         });
     };
 
-    if (!s.window) {
-        long last = o.screenshotFile.empty() ? o.frames.value_or(1) : std::max(o.screenshotFrame, o.frames.value_or(0));
-        for (long frame = 1; frame <= last && !rt.quitRequested; ++frame) {
-            requestShot(frame);
-            rt.Step(1.f / 60.f);
-        }
-        if (!o.screenshotFile.empty() && !shotWritten) return Fail("the screenshot could not be written");
-        return rt.exitCode;
+    // Headless: fixed steps up to the screenshot (or the frame limit); in a window: real time until closed.
+    FrameLoopOptions options;
+    options.realTime = s.window != nullptr;
+    if (s.window) options.maxFrames = o.frames.value_or(-1);
+    else options.maxFrames = o.screenshotFile.empty() ? o.frames.value_or(1) : std::max(o.screenshotFrame, o.frames.value_or(0));
+    FrameLoop loop(rt, options);
+    loop.beforeFrame = [&] {
+        if (s.window && !s.window->PumpEvents()) return false;
+        requestShot(loop.frames() + 1);
+        return true;
+    };
+    if (s.window && everyWindowFrame) {
+        loop.afterFrame = [&] {
+            everyWindowFrame();
+            return true;
+        };
     }
-
-    long frame = 0;
-    rt.AddSystem(FramePhase::EndOfFrame, 0, [&] {
-        requestShot(++frame + 1);
-        if (everyWindowFrame) everyWindowFrame();
-    });
-    requestShot(1);
-    Graphics::LoopOptions loop;
-    loop.maxFrames = o.frames.value_or(-1);
-    Graphics::RunWindowLoop(rt, *s.window, loop);
+    loop.Run();
+    if (!s.window && !o.screenshotFile.empty() && !shotWritten) return Fail("the screenshot could not be written");
     return rt.exitCode;
 }
 

@@ -9,10 +9,10 @@ namespace Engine {
 
 namespace {
 
-Haptics::Handler& CustomHandler() {
-    static Haptics::Handler h;
-    return h;
-}
+// A test's handler ends with its runtime.
+struct CustomHandler {
+    Haptics::Handler handler;
+};
 
 // The controller found on first use is kept until it is unplugged.
 SDL_GameController* g_controller = nullptr;
@@ -50,18 +50,14 @@ void DesktopVibrate(int milliseconds) {
 }  // namespace
 
 void Haptics::Vibrate(int milliseconds) {
-    if (CustomHandler()) CustomHandler()(milliseconds);
+    if (auto* custom = FindCurrentService<CustomHandler>(); custom && custom->handler) custom->handler(milliseconds);
     else DesktopVibrate(milliseconds);
 }
 
 void Haptics::SetHandler(Handler handler) {
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        // A test's handler must not outlive its runtime.
-        Runtime::OnShutdown([] { CustomHandler() = nullptr; });
-    }
-    CustomHandler() = std::move(handler);
+    // Clearing after the runtime ended has nothing left to clear.
+    if (!handler && !FindCurrentService<CustomHandler>()) return;
+    CurrentService<CustomHandler>().handler = std::move(handler);
 }
 
 }  // namespace Engine

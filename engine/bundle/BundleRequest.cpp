@@ -3,7 +3,7 @@
 #include <zlib.h>
 
 #include "engine/core/Log.h"
-#include "engine/bundle/BundleRequestTransport.h"
+#include "engine/bundle/BundleDownload.h"
 #include "engine/bundle/DownloadCache.h"
 
 namespace Engine {
@@ -42,7 +42,7 @@ BundleRequest& BundleRequest::Send() {
     auto& cache = DownloadCache::Current();
     if (mode_ == Mode::CachedBundle && cache.IsVersionCached(url_, version_)) {
         readingCache_ = true;
-        job_ = detail::DownloadTransport::Current().Start(cache.PathFor(url_, version_), true);
+        job_ = detail::BundleDownload::Start(cache.PathFor(url_, version_), true);
     } else {
         StartDownload();
     }
@@ -52,11 +52,11 @@ BundleRequest& BundleRequest::Send() {
 void BundleRequest::StartDownload() const {
     readingCache_ = false;
     // Only the network: a URL never reads a local file through this request.
-    job_ = detail::DownloadTransport::Current().Start(url_, false);
+    job_ = detail::BundleDownload::Start(url_, false);
 }
 
 void BundleRequest::Advance() const {
-    if (done_ || !job_ || !job_->done) return;
+    if (done_ || !job_ || !job_->Done()) return;
     if (readingCache_) {
         std::string why;
         std::shared_ptr<AssetBundle> bundle;
@@ -83,10 +83,12 @@ void BundleRequest::Advance() const {
 }
 
 void BundleRequest::FinishDownload() const {
-    detail::DownloadJob& j = *job_;
+    detail::BundleDownload& j = *job_;
     networkError_ = j.networkError;
     status_ = j.status;
     error_ = j.error;
+    downloaded_ = j.received;
+    expected_ = j.expected;
     done_ = true;
     if (mode_ == Mode::Bytes) {
         data_ = std::move(j.body);
@@ -129,6 +131,18 @@ float BundleRequest::downloadProgress() const {
     if (done_) return 1.f;
     if (!job_ || readingCache_) return 0.f;
     return job_->Progress();
+}
+
+std::uint64_t BundleRequest::downloadedBytes() const {
+    Advance();
+    if (done_) return fromCache_ ? 0 : downloaded_;
+    return job_ && !readingCache_ ? job_->received : 0;
+}
+
+std::int64_t BundleRequest::expectedBytes() const {
+    Advance();
+    if (done_) return fromCache_ ? -1 : expected_;
+    return job_ && !readingCache_ ? job_->expected : -1;
 }
 
 bool BundleRequest::isNetworkError() const {

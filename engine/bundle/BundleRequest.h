@@ -10,7 +10,7 @@
 namespace Engine {
 
 namespace detail {
-struct DownloadJob;
+class BundleDownload;
 }
 
 // A web request of the newer kind: a GET of a file or of a bundle, moved on once a frame by the
@@ -39,6 +39,10 @@ public:
     bool isDone() const;
     // 0 to 1; 1 once done.
     float downloadProgress() const;
+    // Bytes of the answer received so far, and the length it announced (-1 while unknown). A bundle
+    // read from the download cache reports none.
+    std::uint64_t downloadedBytes() const;
+    std::int64_t expectedBytes() const;
     // The transfer failed: no answer arrived.
     bool isNetworkError() const;
     // An answer arrived with an error status (400 or more).
@@ -76,7 +80,9 @@ private:
     mutable Bytes data_;
     mutable std::shared_ptr<AssetBundle> bundle_;
     mutable bool fromCache_ = false;
-    mutable std::shared_ptr<detail::DownloadJob> job_;
+    mutable std::uint64_t downloaded_ = 0;
+    mutable std::int64_t expected_ = -1;
+    mutable std::shared_ptr<detail::BundleDownload> job_;
 };
 
 // CRC-32 (as zlib and gzip compute it) of `bytes`.

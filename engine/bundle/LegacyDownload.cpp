@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/BundleRequestTransport.h"
+#include "engine/bundle/BundleDownload.h"
 #include "engine/bundle/DownloadCache.h"
 
 namespace Engine {
@@ -11,12 +11,11 @@ LegacyDownload::LegacyDownload(std::string url) : LegacyDownload(std::move(url),
 
 LegacyDownload::LegacyDownload(std::string url, bool cached, Hash128 version, std::uint32_t crc)
     : url_(std::move(url)), cached_(cached), version_(version), crc_(crc) {
-    auto& transport = detail::DownloadTransport::Current();
     if (cached_ && DownloadCache::Current().IsVersionCached(url_, version_)) {
         readingCache_ = true;
-        job_ = transport.Start(DownloadCache::Current().PathFor(url_, version_), true);
+        job_ = detail::BundleDownload::Start(DownloadCache::Current().PathFor(url_, version_), true);
     } else {
-        job_ = transport.Start(url_, true);
+        job_ = detail::BundleDownload::Start(url_, true);
     }
 }
 
@@ -28,7 +27,7 @@ std::shared_ptr<LegacyDownload> LegacyDownload::LoadFromCacheOrDownload(std::str
 LegacyDownload::~LegacyDownload() = default;
 
 void LegacyDownload::Advance() const {
-    if (done_ || !job_ || !job_->done) return;
+    if (done_ || !job_ || !job_->Done()) return;
     if (readingCache_) {
         std::string why;
         if (!job_->networkError && (crc_ == 0 || BundleCrc32(job_->body) == crc_))
@@ -44,11 +43,13 @@ void LegacyDownload::Advance() const {
         DownloadCache::Current().Remove(url_, version_);
         readingCache_ = false;
         bundleTried_ = false;
-        job_ = detail::DownloadTransport::Current().Start(url_, true);
+        job_ = detail::BundleDownload::Start(url_, true);
         return;
     }
     done_ = true;
     error_ = job_->error;
+    downloaded_ = job_->received;
+    expected_ = job_->expected;
     if (error_.empty() && job_->networkError) error_ = "download failed";
     if (error_.empty()) bytes_ = std::move(job_->body);
     job_.reset();
@@ -81,6 +82,18 @@ float LegacyDownload::progress() const {
     if (done_) return 1.f;
     if (!job_ || readingCache_) return 0.f;
     return job_->Progress();
+}
+
+std::uint64_t LegacyDownload::downloadedBytes() const {
+    Advance();
+    if (done_) return downloaded_;
+    return job_ && !readingCache_ ? job_->received : 0;
+}
+
+std::int64_t LegacyDownload::expectedBytes() const {
+    Advance();
+    if (done_) return expected_;
+    return job_ && !readingCache_ ? job_->expected : -1;
 }
 
 const std::string& LegacyDownload::error() const {

@@ -10,7 +10,7 @@
 namespace Engine {
 
 namespace detail {
-struct DownloadJob;
+class BundleDownload;
 }
 
 // The older download facility: starts at once, moves on once a frame, and reports any failure,
@@ -30,6 +30,9 @@ public:
     const std::string& url() const { return url_; }
     bool isDone() const;
     float progress() const;
+    // Bytes received so far, and the length announced (-1 while unknown).
+    std::uint64_t downloadedBytes() const;
+    std::int64_t expectedBytes() const;
     // Empty on success; otherwise what went wrong ("HTTP 404 Not Found", "Couldn't connect ...").
     const std::string& error() const;
     const Bytes& bytes() const;
@@ -53,8 +56,10 @@ private:
     mutable std::string error_;
     mutable Bytes bytes_;
     mutable bool bundleTried_ = false;
+    mutable std::uint64_t downloaded_ = 0;
+    mutable std::int64_t expected_ = -1;
     mutable std::shared_ptr<AssetBundle> bundle_;
-    mutable std::shared_ptr<detail::DownloadJob> job_;
+    mutable std::shared_ptr<detail::BundleDownload> job_;
 };
 
 }  // namespace Engine

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -12,14 +11,6 @@ namespace Engine {
 namespace {
 thread_local Runtime* g_current = nullptr;
 
-std::vector<std::function<void()>>& ShutdownHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
-std::mutex& ShutdownMutex() {
-    static std::mutex m;
-    return m;
-}
 double WallNow() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -59,12 +50,6 @@ Runtime::~Runtime() {
         last.reset();
     }
     services_.clear();
-    std::vector<std::function<void()>> hooks;
-    {
-        std::lock_guard lock(ShutdownMutex());
-        hooks = ShutdownHooks();
-    }
-    for (auto& h : hooks) h();
     components_.clear();
     for (auto& l : phaseLists_) l.items.clear();
     if (g_current == this) g_current = previous_;
@@ -75,11 +60,6 @@ Runtime& Runtime::Current() {
     return *g_current;
 }
 Runtime* Runtime::TryCurrent() { return g_current; }
-
-void Runtime::OnShutdown(std::function<void()> fn) {
-    std::lock_guard lock(ShutdownMutex());
-    ShutdownHooks().push_back(std::move(fn));
-}
 
 bool Runtime::StartFirstScene(const std::string& name) {
     beforeSceneLoad_.Invoke();

@@ -71,7 +71,10 @@ public:
     int AddSystem(FramePhase phase, int order, std::function<void()> fn);
     void RemoveSystem(int id);
 
-    // Module state that lives as long as the runtime (made on first use, ended in reverse order).
+    // State that lives as long as the runtime: module state, and every singleton and cached
+    // configuration of the layers above (made on first use, ended in reverse order after every
+    // object is gone). A runtime run inside another has its own, so ending it leaves the outer
+    // one's as they were.
     template <class T>
     T& Service() {
         auto key = std::type_index(typeid(T));
@@ -90,9 +93,6 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : std::static_pointer_cast<T>(it->second).get();
     }
-
-    // Called when the runtime ends, after every object is gone (static state resets itself here).
-    static void OnShutdown(std::function<void()> fn);
 
     void SetSceneSource(std::function<bool(Scene&, std::string&)> source) { sceneSource_ = std::move(source); }
 
@@ -247,6 +247,14 @@ private:
 };
 
 // Shorthands for the current runtime.
+template <class T>
+T& CurrentService() { return Runtime::Current().Service<T>(); }
+// Null without a runtime or before the runtime made one; never makes it.
+template <class T>
+T* FindCurrentService() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->FindService<T>() : nullptr;
+}
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return Runtime::Current().FindObjectsOfType<T>(includeInactive); }
 template <class T>

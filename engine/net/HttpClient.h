@@ -4,23 +4,23 @@
 #include <memory>
 
 #include "engine/net/HttpMessage.h"
+#include "engine/net/HttpTransport.h"
 #include "engine/rx/Observable.h"
 
 namespace Engine {
 
-// Asynchronous HTTP on the main thread: requests progress and complete only inside Poll(), so
-// every callback runs on the thread that polls. The runtime's client (Current()) is polled once a
-// frame in the Update phase, before the frame clock's update tick.
-//
-// TLS certificates and host names are always verified; redirects are not followed; the response
-// body is handed over exactly as received (no content decoding).
+// Asynchronous HTTP on the main thread, over an HttpTransport: requests progress and complete only
+// inside Poll(), so every callback runs on the thread that polls. The runtime's client (Current())
+// uses the runtime's transport, which the runtime polls once a frame.
 class HttpClient {
 public:
-    using Callback = std::function<void(const HttpResponse&)>;
-    using Id = std::uint64_t;
+    using Callback = HttpTransport::Callback;
+    using Id = HttpTransport::Id;
 
+    // A client with a transport of its own, moved on by its Poll().
     HttpClient();
-    ~HttpClient();  // abandons every pending request without calling back
+    explicit HttpClient(std::shared_ptr<HttpTransport> transport);
+    ~HttpClient();  // with a transport of its own: abandons every pending request without calling back
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -37,12 +37,11 @@ public:
     // Disposing the subscription abandons the request.
     Observable<HttpResponse> Request(HttpRequest request);
 
-    // The client of the current runtime (made on first use, polled every frame).
+    // The client of the current runtime (made on first use; its transport is polled every frame).
     static HttpClient& Current();
 
 private:
-    struct Impl;
-    std::shared_ptr<Impl> impl_;
+    std::shared_ptr<HttpTransport> transport_;
 };
 
 }  // namespace Engine

@@ -1,10 +1,18 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/codec/Bytes.h"
 #include "engine/net/HttpHeaders.h"
 
 namespace Engine {
+
+// How much of a response body has arrived.
+struct HttpProgress {
+    std::uint64_t received = 0;
+    std::int64_t expected = -1;  // from Content-Length; -1 while unknown
+};
 
 struct HttpRequest {
     std::string method = "POST";  // "POST", "GET", or any other token (sent as given)
@@ -14,6 +22,9 @@ struct HttpRequest {
     // The whole exchange, connecting included; 0 or less: no limit. Real time, since a stalled
     // network does not wait for the game's clock.
     double timeoutSeconds = 0;
+    // Runs, where the polling runs, each time more of the body has arrived (the last time before
+    // the answer is delivered). Not called by the blocking client.
+    std::function<void(const HttpProgress&)> onProgress;
 };
 
 struct HttpResponse {

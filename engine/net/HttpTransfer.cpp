@@ -57,6 +57,7 @@ std::string Trim(std::string_view s) {
 
 std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::string& error) {
     GlobalInit();
+    request.onProgress = nullptr;  // reported by the transport, not kept with the transfer
     if (request.url.empty()) {
         error = "no URL";
         return nullptr;
@@ -161,6 +162,15 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     if (colon == std::string_view::npos || colon == 0) return n;
     t->response_.headers.Append(std::string(line.substr(0, colon)), Trim(line.substr(colon + 1)));
     return n;
+}
+
+HttpProgress HttpTransfer::Progress() const {
+    HttpProgress p;
+    p.received = response_.body.size();
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        p.expected = length;
+    return p;
 }
 
 HttpResponse HttpTransfer::Finish(int resultCode) {

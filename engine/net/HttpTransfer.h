@@ -6,8 +6,9 @@
 
 namespace Engine::detail {
 
-// One prepared exchange (a transport handle with its buffers), shared by the frame-polled and the
-// blocking client. Keeps the transport library out of every header.
+// One prepared exchange (a libcurl handle with its buffers), shared by the polled transport and the
+// blocking client. Keeps the transport library out of every header. Every byte of a response body
+// comes in through OnBody.
 class HttpTransfer {
 public:
     // Null with `error` set when the request cannot be sent at all (bad header text, no URL).
@@ -17,6 +18,8 @@ public:
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     void* Handle() const { return easy_; }
+    // The body so far, and its announced length.
+    HttpProgress Progress() const;
     // The response once the transport reports `resultCode` for this exchange.
     HttpResponse Finish(int resultCode);
     // Runs the exchange on the calling thread until it ends.

@@ -1,8 +1,6 @@
 #include "engine/render/Graphics.h"
 
-#include <chrono>
-#include <thread>
-
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Runtime.h"
 
 namespace Engine::Graphics {
@@ -20,26 +18,12 @@ std::unique_ptr<OffscreenSurface> OpenOffscreen(Runtime& rt, const OffscreenOpti
 }
 
 long RunWindowLoop(Runtime& rt, WindowSurface& window, const LoopOptions& o) {
-    using Clock = std::chrono::steady_clock;
-    long frames = 0;
-    auto last = Clock::now();
-    while (!rt.quitRequested && (o.maxFrames < 0 || frames < o.maxFrames)) {
-        if (!window.PumpEvents()) break;
-        auto now = Clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        // The first frame has no previous one; it counts as a regular frame.
-        if (frames == 0 || dt <= 0) dt = 1.f / 60.f;
-        rt.Step(std::min(dt, o.maxDeltaTime));
-        ++frames;
-        int fps = Application::targetFrameRate();
-        if (fps > 0) {
-            auto budget = std::chrono::duration<double>(1.0 / fps);
-            auto spent = Clock::now() - now;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
-        }
-    }
-    return frames;
+    FrameLoopOptions options;
+    options.maxFrames = o.maxFrames;
+    options.maxDeltaTime = o.maxDeltaTime;
+    FrameLoop loop(rt, options);
+    loop.beforeFrame = [&window] { return window.PumpEvents(); };
+    return loop.Run();
 }
 
 }  // namespace Engine::Graphics

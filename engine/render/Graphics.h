@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/FrameLoop.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/WindowSurface.h"
 
@@ -24,12 +25,12 @@ std::unique_ptr<OffscreenSurface> OpenOffscreen(Runtime& rt, const OffscreenOpti
 
 struct LoopOptions {
     long maxFrames = -1;          // stop after this many frames (-1: until closed or quit)
-    float maxDeltaTime = 0.1f;    // a long stall (window dragged, debugger) counts as this much time
+    float maxDeltaTime = FrameLoopOptions{}.maxDeltaTime;  // a long stall counts as this much time
 };
 
-// Steps `rt` with real time until the window is closed, Application::Quit is called or maxFrames
-// have run. Honours Application::targetFrameRate() (otherwise the swap interval paces it).
-// Returns the number of frames run.
+// Steps `rt` with the engine's frame loop (real time, see FrameLoop) until the window is closed,
+// Application::Quit is called or maxFrames have run. Honours Application::targetFrameRate()
+// (otherwise the swap interval paces it). Returns the number of frames run.
 long RunWindowLoop(Runtime& rt, WindowSurface& window, const LoopOptions& options = {});
 
 }  // namespace Graphics

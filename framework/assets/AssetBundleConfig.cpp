@@ -1,27 +1,15 @@
 #include "framework/assets/AssetBundleConfig.h"
 
-#include "engine/content/Resources.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/core/Runtime.h"
 
 namespace QV::AssetBundle {
 
 namespace {
-struct State {
-    std::shared_ptr<AssetBundleConfig> instance;
-    std::optional<std::string> assetVersion;
-    bool resetRegistered = false;
+// The version the game chose for this run.
+struct ChosenVersion {
+    std::optional<std::string> version;
 };
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            S().instance.reset();
-            S().assetVersion.reset();
-        });
-    }
-    return s;
-}
 const AssetBundleConfig& OrDefaults() {
     static const AssetBundleConfig defaults;
     AssetBundleConfig* c = AssetBundleConfig::Instance();
@@ -29,13 +17,11 @@ const AssetBundleConfig& OrDefaults() {
 }
 }  // namespace
 
-AssetBundleConfig* AssetBundleConfig::Instance() {
-    auto& s = S();
-    if (!s.instance && Engine::Runtime::TryCurrent()) s.instance = Engine::Resources::Load<AssetBundleConfig>(ConfigName);
-    return s.instance.get();
-}
+AssetBundleConfig* AssetBundleConfig::Instance() { return Engine::ConfigAsset<AssetBundleConfig>::Get(ConfigName); }
 
-void AssetBundleConfig::SetInstance(std::shared_ptr<AssetBundleConfig> config) { S().instance = std::move(config); }
+void AssetBundleConfig::SetInstance(std::shared_ptr<AssetBundleConfig> config) {
+    Engine::ConfigAsset<AssetBundleConfig>::Set(std::move(config));
+}
 
 LoadType AssetBundleConfig::LoadType() { return OrDefaults().loadType; }
 std::string AssetBundleConfig::AssetBundleFolderName() { return OrDefaults().assetBundleFolderName; }
@@ -45,11 +31,13 @@ std::string AssetBundleConfig::FilenameExtension() { return OrDefaults().filenam
 std::string AssetBundleConfig::CustomManifestExtension() { return OrDefaults().customManifestExtension; }
 
 std::string AssetBundleConfig::AssetVersion() {
-    auto& s = S();
-    if (s.assetVersion && !s.assetVersion->empty()) return *s.assetVersion;
+    auto* chosen = Engine::FindCurrentService<ChosenVersion>();
+    if (chosen && chosen->version && !chosen->version->empty()) return *chosen->version;
     return OrDefaults().defaultAssetVersion;
 }
 
-void AssetBundleConfig::SetAssetVersion(std::optional<std::string> version) { S().assetVersion = std::move(version); }
+void AssetBundleConfig::SetAssetVersion(std::optional<std::string> version) {
+    Engine::CurrentService<ChosenVersion>().version = std::move(version);
+}
 
 }  // namespace QV::AssetBundle

@@ -12,17 +12,8 @@ namespace {
 
 struct State {
     std::unique_ptr<QVDebug> debug;
-    bool resetRegistered = false;
 };
-
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { S().debug.reset(); });
-    }
-    return s;
-}
+State& S() { return Engine::CurrentService<State>(); }
 
 QVDebug& Debug() {
     auto& s = S();

@@ -12,20 +12,9 @@ struct State {
     std::optional<std::string> platformBaseUrl;
     std::optional<std::string> platformFolderForAssetBundles;
     std::optional<std::string> resourceServerAddress;
-    bool resetRegistered = false;
 };
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            S().platformBaseUrl.reset();
-            S().platformFolderForAssetBundles.reset();
-            S().resourceServerAddress.reset();
-        });
-    }
-    return s;
-}
+// Worked out once per runtime.
+State& S() { return Engine::CurrentService<State>(); }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;

@@ -20,23 +20,9 @@ struct FacadeState {
     std::mutex handlersMutex;
     std::vector<std::pair<AssetLoader::RetryHandle, RetryHandlingDelegate>> handlers;
     AssetLoader::RetryHandle nextHandle = 0;
-    bool resetRegistered = false;
 };
 
-FacadeState& F() {
-    static FacadeState f;
-    if (!f.resetRegistered) {
-        f.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            auto& s = F();
-            s.loader.Reset();
-            s.variants.clear();
-            std::lock_guard lock(s.handlersMutex);
-            s.handlers.clear();
-        });
-    }
-    return f;
-}
+FacadeState& F() { return Engine::CurrentService<FacadeState>(); }
 
 std::string LastSegment(const std::string& name) {
     auto slash = name.rfind('/');

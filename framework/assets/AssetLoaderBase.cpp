@@ -15,25 +15,12 @@ namespace QV::AssetBundle {
 
 namespace {
 
-// ManifestLoadedEvent: every loader's deferred loads. Adding is safe from any thread.
+// ManifestLoadedEvent: the deferred loads of every loader in the runtime.
 struct DeferredQueue {
     std::mutex mutex;
     std::vector<ManifestLoadedDelegate> delegates;
-    bool resetRegistered = false;
 };
-DeferredQueue& Deferred() {
-    static DeferredQueue q;
-    std::lock_guard lock(q.mutex);
-    if (!q.resetRegistered) {
-        q.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            auto& d = Deferred();
-            std::lock_guard l(d.mutex);
-            d.delegates.clear();
-        });
-    }
-    return q;
-}
+DeferredQueue& Deferred() { return Engine::CurrentService<DeferredQueue>(); }
 
 std::string Lower(const std::string& s) { return StringExtensions::ToLower(s); }
 

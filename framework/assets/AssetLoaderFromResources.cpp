@@ -11,14 +11,11 @@
 namespace QV::AssetBundle {
 
 namespace {
-int loadingCount = 0;
-bool resetRegistered = false;
-
-void RegisterReset() {
-    if (resetRegistered) return;
-    resetRegistered = true;
-    Engine::Runtime::OnShutdown([] { loadingCount = 0; });
-}
+// Loads under way in this runtime, over every loader.
+struct Loading {
+    int count = 0;
+};
+int& LoadingCountOfRuntime() { return Engine::CurrentService<Loading>().count; }
 
 std::vector<std::string> Split(const std::string& path) {
     std::vector<std::string> parts;
@@ -82,9 +79,9 @@ bool ResolveResourceFile(const std::string& resourcePath, std::string& relative,
 }
 }  // namespace detail
 
-int AssetLoaderFromResources::LoadingCount() { return loadingCount; }
+int AssetLoaderFromResources::LoadingCount() { return LoadingCountOfRuntime(); }
 
-bool AssetLoaderFromResources::IsLoading() const { return loadingCount > 0; }
+bool AssetLoaderFromResources::IsLoading() const { return LoadingCountOfRuntime() > 0; }
 
 void AssetLoaderFromResources::Initialize(std::function<void()> completedEvent, ErrorCallback) {
     if (completedEvent) completedEvent();
@@ -102,8 +99,7 @@ void AssetLoaderFromResources::LoadAsset(const std::string& assetBundleName, con
 
 void AssetLoaderFromResources::LoadResources(const std::string& resourcePath, const AssetQuery& query,
                                              AssetCallback completedEvent, ErrorCallback errorEvent, std::size_t variantIndex) {
-    RegisterReset();
-    ++loadingCount;
+    ++LoadingCountOfRuntime();
     // The load answers on the next frame, as an asynchronous load would.
     auto waited = std::make_shared<bool>(false);
     AddFrameStep([this, waited, resourcePath, query, completedEvent, errorEvent, variantIndex] {
@@ -111,7 +107,7 @@ void AssetLoaderFromResources::LoadResources(const std::string& resourcePath, co
             *waited = true;
             return false;
         }
-        --loadingCount;
+        --LoadingCountOfRuntime();
         std::string why;
         std::shared_ptr<void> asset = query.fromResources(resourcePath, why);
         if (asset) {

@@ -24,16 +24,8 @@ namespace {
 
 struct State {
     std::vector<std::string> loadingList;
-    bool resetRegistered = false;
 };
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { S().loadingList.clear(); });
-    }
-    return s;
-}
+State& S() { return Engine::CurrentService<State>(); }
 
 void Fail(const TextureLoader::ErrorCallback& errorEvent, const std::string& text) {
     if (errorEvent) errorEvent(text);

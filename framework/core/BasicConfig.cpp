@@ -2,40 +2,29 @@
 
 #include <cstdlib>
 
-#include "engine/content/Resources.h"
-#include "engine/core/Runtime.h"
+#include "engine/content/ConfigAsset.h"
 
 namespace QV {
 
 namespace {
-struct State {
-    std::shared_ptr<BasicConfig> instance;
-    std::optional<std::string> keyOverride;
-    bool resetRegistered = false;
-};
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { S().instance.reset(); });
-    }
-    return s;
+// Given on the command line, so it holds for the whole process.
+std::optional<std::string>& KeyOverride() {
+    static std::optional<std::string> key;
+    return key;
 }
 }  // namespace
 
-BasicConfig* BasicConfig::Instance() {
-    auto& s = S();
-    if (!s.instance) s.instance = Engine::Resources::Load<BasicConfig>(ConfigName);
-    return s.instance.get();
+BasicConfig* BasicConfig::Instance() { return Engine::ConfigAsset<BasicConfig>::Get(ConfigName); }
+
+void BasicConfig::SetInstance(std::shared_ptr<BasicConfig> config) {
+    Engine::ConfigAsset<BasicConfig>::Set(std::move(config));
 }
 
-void BasicConfig::SetInstance(std::shared_ptr<BasicConfig> config) { S().instance = std::move(config); }
-
-void BasicConfig::OverrideEncryptHashKey(std::optional<std::string> key) { S().keyOverride = std::move(key); }
+void BasicConfig::OverrideEncryptHashKey(std::optional<std::string> key) { KeyOverride() = std::move(key); }
 
 std::string BasicConfig::EncryptHashKey() const {
-    auto& s = S();
-    if (s.keyOverride && !s.keyOverride->empty()) return *s.keyOverride;
+    const auto& keyOverride = KeyOverride();
+    if (keyOverride && !keyOverride->empty()) return *keyOverride;
     if (const char* env = std::getenv(EncryptHashKeyEnvironment); env && *env) return env;
     return encryptHashKey;
 }

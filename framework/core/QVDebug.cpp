@@ -12,19 +12,11 @@ namespace {
 const std::string kSeparator(57, '-');
 const std::string kRule(57, '=');
 
+// The shared log lives for a run; each runtime (each test) starts with a fresh one.
 struct Shared {
     std::unique_ptr<QVDebug> basic;
-    bool resetRegistered = false;
 };
-Shared& S() {
-    static Shared s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        // The shared log lives for a run; each runtime (each test) starts with a fresh one.
-        Engine::Runtime::OnShutdown([] { S().basic.reset(); });
-    }
-    return s;
-}
+Shared& S() { return Engine::CurrentService<Shared>(); }
 }  // namespace
 
 QVDebug::QVDebug(std::string logName, bool isShowGUI) : logName_(std::move(logName)) {
@@ -40,6 +32,11 @@ QVDebug::~QVDebug() {
 }
 
 QVDebug& QVDebug::BasicLogObject() {
+    if (!Engine::Runtime::TryCurrent()) {
+        // Outside a run nothing is kept (IsActiveLog is false), but the lines need somewhere to go.
+        static QVDebug idle(BasicLogName, false);
+        return idle;
+    }
     auto& s = S();
     if (!s.basic) s.basic = std::make_unique<QVDebug>(BasicLogName, true);
     return *s.basic;

@@ -8,37 +8,45 @@
 
 namespace QV {
 
-// Base of plain objects with one lazily created instance per type. The instance lives until the
-// runtime ends (so each test run starts afresh).
+// Base of plain objects with one lazily created instance per type and runtime. The instance lives
+// as long as the current runtime (so each test run starts afresh, and a runtime run inside another
+// has its own).
 template <class T>
 class SingletonClass {
 public:
+    // Null, with one error line, when T cannot be made or no runtime is running.
     static T* Instance() {
-        if (!instance_) {
+        Engine::Runtime* rt = Engine::Runtime::TryCurrent();
+        if (!rt) {
+            Engine::Log::Error(FullTypeName<T>() + "is nothing (no runtime is running)");
+            return nullptr;
+        }
+        auto& instance = rt->Service<Slot>().instance;
+        if (!instance) {
             try {
-                instance_.reset(new T());
+                instance.reset(new T());
             } catch (const std::exception&) {
-                instance_.reset();
+                instance.reset();
             }
-            if (!instance_) {
+            if (!instance) {
                 Engine::Log::Error(FullTypeName<T>() + "is nothing");
                 return nullptr;
             }
-            if (!resetRegistered_) {
-                resetRegistered_ = true;
-                Engine::Runtime::OnShutdown([] { instance_.reset(); });
-            }
         }
-        return instance_.get();
+        return instance.get();
     }
-    static bool HasInstance() { return instance_ != nullptr; }
+    static bool HasInstance() {
+        Slot* slot = Engine::FindCurrentService<Slot>();
+        return slot && slot->instance;
+    }
 
 protected:
     SingletonClass() = default;
 
 private:
-    inline static std::unique_ptr<T> instance_;
-    inline static bool resetRegistered_ = false;
+    struct Slot {
+        std::unique_ptr<T> instance;
+    };
 };
 
 }  // namespace QV

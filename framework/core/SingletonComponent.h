@@ -5,36 +5,45 @@
 
 namespace QV {
 
-// Base of scene components with one registered instance per type. The first component created
-// registers itself; later ones neither replace it nor are destroyed. Derived classes that override
-// Awake or OnDestroy call the base version first.
+// Base of scene components with one registered instance per type and runtime. The first component
+// created registers itself; later ones neither replace it nor are destroyed. Derived classes that
+// override Awake or OnDestroy call the base version first.
 template <class T>
 class SingletonComponent : public Engine::Component {
 public:
     // The registered instance, or null; never creates one.
-    static T* Instance() { return instance_.Get(); }
+    static T* Instance() {
+        Slot* slot = Engine::FindCurrentService<Slot>();
+        return slot ? slot->instance.Get() : nullptr;
+    }
 
     // Makes a persistent object named after the type with a T on it, unless one is registered.
     static T* CreateInstance() {
-        if (T* existing = instance_.Get()) return existing;
+        if (T* existing = Instance()) return existing;
         Engine::GameObject* go = Engine::GameObject::Create(FullTypeName<T>());
         T* t = go->AddComponent<T>();
-        if (!instance_.Get()) instance_ = t;
+        auto& registered = Registered();
+        if (!registered.Get()) registered = t;
         Engine::DontDestroyOnLoad(go);
-        return instance_.Get();
+        return registered.Get();
     }
 
 protected:
     void Awake() override {
-        if (!instance_.Get()) instance_ = static_cast<T*>(this);
+        auto& registered = Registered();
+        if (!registered.Get()) registered = static_cast<T*>(this);
     }
     void OnDestroy() override {
-        if (instance_.Get() == static_cast<T*>(this)) instance_ = nullptr;
+        Slot* slot = Engine::FindCurrentService<Slot>();
+        if (slot && slot->instance.Get() == static_cast<T*>(this)) slot->instance = nullptr;
     }
-    bool IsRegisteredInstance() const { return instance_.Get() == static_cast<const T*>(this); }
+    bool IsRegisteredInstance() const { return Instance() == static_cast<const T*>(this); }
 
 private:
-    inline static Engine::Ref<T> instance_;
+    struct Slot {
+        Engine::Ref<T> instance;
+    };
+    static Engine::Ref<T>& Registered() { return Engine::CurrentService<Slot>().instance; }
 };
 
 }  // namespace QV

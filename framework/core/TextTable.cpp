@@ -1,4 +1,4 @@
-#include "engine/content/Resources.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/QVDebug.h"
@@ -9,18 +9,16 @@
 namespace QV::Text {
 
 namespace {
-struct State {
+// The texts in use by the runtime.
+struct Texts {
     std::shared_ptr<QV::Text::TextList> list;
-    TextHelper::TextWriter writer;
 };
-State& S() {
-    static State s;
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { s.list.reset(); });
-    }
-    return s;
+std::shared_ptr<QV::Text::TextList>& List() { return Engine::CurrentService<Texts>().list; }
+
+// Set with the component registrations, so it holds for the whole process.
+TextHelper::TextWriter& Writer() {
+    static TextHelper::TextWriter writer;
+    return writer;
 }
 
 std::string At(const QV::Text::TextList& list, long long index) {
@@ -33,17 +31,17 @@ std::string At(const QV::Text::TextList& list, long long index) {
 }
 }  // namespace
 
-std::shared_ptr<TextConfig> TextConfig::Instance() { return Engine::Resources::Load<TextConfig>(ConfigName); }
+std::shared_ptr<TextConfig> TextConfig::Instance() { return Engine::ConfigAsset<TextConfig>::GetShared(ConfigName); }
 
 std::shared_ptr<QV::Text::TextList> TextManager::TextList() {
-    auto& s = S();
-    if (!s.list) {
-        if (auto config = TextConfig::Instance()) s.list = config->LocalTextList();
+    auto& list = List();
+    if (!list) {
+        if (auto config = TextConfig::Instance()) list = config->LocalTextList();
     }
-    return s.list;
+    return list;
 }
 
-void TextManager::SetTextData(std::shared_ptr<QV::Text::TextList> list) { S().list = std::move(list); }
+void TextManager::SetTextData(std::shared_ptr<QV::Text::TextList> list) { List() = std::move(list); }
 
 std::string TextManager::Get(std::string_view textName) {
     auto list = TextList();
@@ -70,11 +68,11 @@ std::string TextManager::GetAt(long long index) {
     return At(*list, index);
 }
 
-void TextHelper::SetTextWriter(TextWriter writer) { S().writer = std::move(writer); }
+void TextHelper::SetTextWriter(TextWriter writer) { Writer() = std::move(writer); }
 
 void TextHelper::Start() {
     std::string text = TextManager::Get(textName);
-    auto& writer = S().writer;
+    auto& writer = Writer();
     if (!writer || !writer(*gameObject(), text)) {
         Engine::Log::WarningF("TextHelper on \"{}\": no UI text element to fill", gameObject()->Name());
     }

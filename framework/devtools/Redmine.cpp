@@ -15,18 +15,10 @@ constexpr std::size_t kMaxErrorBody = 400;
 constexpr const char* kHidden = "********";
 constexpr const char* kKeyHeader = "X-Redmine-API-Key";
 
-struct State {
-    std::optional<std::string> keyOverride;
-    bool resetRegistered = false;
+// The key chosen for this run.
+struct KeyOverride {
+    std::optional<std::string> key;
 };
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { S().keyOverride.reset(); });
-    }
-    return s;
-}
 
 // Every byte outside the unreserved set is escaped, so a key can never end the query parameter
 // or start another one.
@@ -112,14 +104,15 @@ void DropNulls(nlohmann::json& j) {
 }  // namespace
 
 std::string Redmine::AccessKey() {
-    auto& s = S();
-    if (s.keyOverride) return *s.keyOverride;
+    if (auto* chosen = Engine::FindCurrentService<KeyOverride>(); chosen && chosen->key) return *chosen->key;
     if (const char* env = std::getenv(RedmineConfig::AccessKeyEnvironment); env && *env) return env;
     if (auto config = RedmineConfig::Instance()) return config->ConfiguredAccessKey();
     return {};
 }
 
-void Redmine::SetAccessKey(std::optional<std::string> key) { S().keyOverride = std::move(key); }
+void Redmine::SetAccessKey(std::optional<std::string> key) {
+    Engine::CurrentService<KeyOverride>().key = std::move(key);
+}
 
 std::string Redmine::Redact(std::string text) {
     std::string key = AccessKey();

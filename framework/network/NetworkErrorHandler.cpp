@@ -1,14 +1,22 @@
 #include "framework/network/NetworkErrorHandler.h"
 
+#include <mutex>
+
 #include "engine/core/Runtime.h"
 
 namespace QV::Network {
 
 namespace {
 
+// Handlers are added from any thread, also from threads that run no runtime, so they are kept for the
+// process and emptied when the runtime that first used them ends; a runtime run inside that one
+// leaves them alone.
 struct Handlers {
     NetworkErrorHandler::HandlerEvent warning, critical, others, clientUpdate, maintenance, ban, inquiry, breakSharedKey,
         accountNotFound;
+    std::mutex ownerMutex;
+    bool owned = false;
+
     void Clear() {
         for (auto* e : {&warning, &critical, &others, &clientUpdate, &maintenance, &ban, &inquiry, &breakSharedKey,
                         &accountNotFound})
@@ -16,13 +24,30 @@ struct Handlers {
     }
 };
 
-Handlers& All() {
-    static Handlers* handlers = [] {
-        auto* h = new Handlers();
-        Engine::Runtime::OnShutdown([h] { h->Clear(); });
-        return h;
-    }();
+Handlers& Shared() {
+    static Handlers* handlers = new Handlers();
     return *handlers;
+}
+
+struct Owner {
+    ~Owner() {
+        Handlers& h = Shared();
+        h.Clear();
+        std::lock_guard lock(h.ownerMutex);
+        h.owned = false;
+    }
+};
+
+Handlers& All() {
+    Handlers& h = Shared();
+    if (Engine::Runtime* rt = Engine::Runtime::TryCurrent()) {
+        std::lock_guard lock(h.ownerMutex);
+        if (!h.owned) {
+            h.owned = true;
+            rt->Service<Owner>();
+        }
+    }
+    return h;
 }
 
 }  // namespace

@@ -16,16 +16,11 @@ struct State {
     std::shared_ptr<QVDebug> current;
 };
 
+// Outside a run nothing is recorded (no log is active there), so an empty list stands in.
 State& Logs() {
-    static State* state = [] {
-        auto* s = new State();
-        Engine::Runtime::OnShutdown([s] {
-            s->debugList.clear();
-            s->current.reset();
-        });
-        return s;
-    }();
-    return *state;
+    if (Engine::Runtime* rt = Engine::Runtime::TryCurrent()) return rt->Service<State>();
+    static State none;
+    return none;
 }
 
 }  // namespace
@@ -33,6 +28,7 @@ State& Logs() {
 void NetworkLog::Start(const CommandBase& command) { Start(command.ApiName()); }
 
 void NetworkLog::Start(std::string_view apiName) {
+    if (!Engine::Runtime::TryCurrent()) return;
     // Not listed in the log viewer.
     auto log = std::make_shared<QVDebug>(std::string(apiName), false);
     Logs().current = log;

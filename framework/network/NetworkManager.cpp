@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/Resources.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/codec/Cipher.h"
@@ -27,41 +27,15 @@ struct Statics {
     ConcurrentEvent<> initialized;
     ConcurrentEvent<std::int64_t> time;
     std::deque<std::shared_ptr<CommandBase>> commandList;
-    std::shared_ptr<NetworkConfig> config;
     std::optional<std::string> clientVersion;
     std::string baseApiUrl;
     bool isConnection = false;
     bool isLoading = false;
 
-    Statics() { Reset(); }
-    void Reset() {
-        initialized.Clear();
-        time.Clear();
-        time.Add([](std::int64_t) {});
-        commandList.clear();
-        config.reset();
-        clientVersion.reset();
-        baseApiUrl.clear();
-        isConnection = false;
-        isLoading = false;
-    }
+    Statics() { time.Add([](std::int64_t) {}); }
 };
 
-Statics& S() {
-    static Statics* s = [] {
-        auto* st = new Statics();
-        Engine::Runtime::OnShutdown([st] { st->Reset(); });
-        return st;
-    }();
-    return *s;
-}
-
-std::shared_ptr<NetworkConfig> LoadConfig() {
-    // A missing or unreadable asset is logged by the loader; the defaults then leave every
-    // request failing with a clear error instead of stopping the program.
-    auto config = Engine::Resources::Load<NetworkConfig>(NetworkConfig::ConfigName);
-    return config ? config : std::make_shared<NetworkConfig>();
-}
+Statics& S() { return Engine::CurrentService<Statics>(); }
 
 // Caller callbacks must not end the frame loop or leave the queue in a half-made state.
 template <class F>
@@ -79,10 +53,13 @@ ConcurrentEvent<>& NetworkManager::InitializedEvent() { return S().initialized; 
 ConcurrentEvent<std::int64_t>& NetworkManager::TimeEvent() { return S().time; }
 
 std::shared_ptr<NetworkConfig> NetworkManager::Config() {
-    if (!S().config) S().config = LoadConfig();
-    return S().config;
+    // A missing or unreadable asset is logged by the loader; the defaults then leave every
+    // request failing with a clear error instead of stopping the program.
+    return Engine::ConfigAsset<NetworkConfig>::GetShared(NetworkConfig::ConfigName, Engine::MissingAsset::Defaults);
 }
-void NetworkManager::SetConfig(std::shared_ptr<NetworkConfig> config) { S().config = std::move(config); }
+void NetworkManager::SetConfig(std::shared_ptr<NetworkConfig> config) {
+    Engine::ConfigAsset<NetworkConfig>::Set(std::move(config));
+}
 
 const std::string& NetworkManager::ClientVersion() {
     if (!S().clientVersion) S().clientVersion = Engine::Runtime::TryCurrent() ? Engine::Application::version() : "";

@@ -1,22 +1,11 @@
 #include "game/data/GameConfig.h"
 
-#include "engine/content/Resources.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
 
 namespace Tarn {
 
 namespace {
-std::shared_ptr<GameConfig>& Cached() {
-    static std::shared_ptr<GameConfig> cached;
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { Cached().reset(); });
-    }
-    return cached;
-}
-
 template <class T, class Pred>
 const T* FirstOf(const std::vector<T>& list, Pred pred) {
     for (const auto& e : list) {
@@ -26,13 +15,11 @@ const T* FirstOf(const std::vector<T>& list, Pred pred) {
 }
 }  // namespace
 
-GameConfig* GameConfig::Instance() {
-    auto& cached = Cached();
-    if (!cached) cached = Engine::Resources::Load<GameConfig>(ConfigName);
-    return cached.get();
-}
+GameConfig* GameConfig::Instance() { return Engine::ConfigAsset<GameConfig>::Get(ConfigName); }
 
-void GameConfig::SetInstance(std::shared_ptr<GameConfig> config) { Cached() = std::move(config); }
+void GameConfig::SetInstance(std::shared_ptr<GameConfig> config) {
+    Engine::ConfigAsset<GameConfig>::Set(std::move(config));
+}
 
 const ItemConfig::AssetConfig* ItemConfig::GetAsset(std::int32_t type) const {
     return FirstOf(assets_, [&](const AssetConfig& a) { return a.Type() == type; });

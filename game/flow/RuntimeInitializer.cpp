@@ -14,15 +14,20 @@ const std::string& RuntimeInitializer::Asset_Path() {
     return path;
 }
 
+namespace {
+// The start-up list's load, ended with its runtime if still under way.
+struct PendingLoad {
+    Engine::Disposable load;
+    ~PendingLoad() { load.Dispose(); }
+};
+}  // namespace
+
 void RuntimeInitializer::Install(Engine::Runtime& runtime) {
     runtime.beforeSceneLoad().Add([] { InitializeBeforeSceneLoad(); });
-    Engine::Runtime::OnShutdown([] {
-        pending.Dispose();
-        pending = Engine::Disposable();
-    });
 }
 
 void RuntimeInitializer::InitializeBeforeSceneLoad() {
+    Engine::Disposable& pending = Engine::CurrentService<PendingLoad>().load;
     if (pending) {
         pending.Dispose();
         pending = Engine::Disposable();
@@ -36,8 +41,10 @@ void RuntimeInitializer::InitializeBeforeSceneLoad() {
                               if (go) Engine::DontDestroyOnLoad(go);
                           }
                       }
-                      pending.Dispose();
-                      pending = Engine::Disposable();
+                      if (auto* current = Engine::FindCurrentService<PendingLoad>()) {
+                          current->load.Dispose();
+                          current->load = Engine::Disposable();
+                      }
                   });
 }
 

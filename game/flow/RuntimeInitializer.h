@@ -1,8 +1,6 @@
 #pragma once
 #include <string>
 
-#include "engine/rx/Disposable.h"
-
 namespace Engine {
 class Runtime;
 }
@@ -16,9 +14,6 @@ public:
     // Registered with the runtime to run once at application start, before the first scene loads.
     static void InitializeBeforeSceneLoad();
     static void Install(Engine::Runtime& runtime);
-
-private:
-    static inline Engine::Disposable pending;
 };
 
 }  // namespace Tarn

@@ -2,34 +2,18 @@
 
 #include <cstdlib>
 
-#include "engine/content/Resources.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 
 namespace Tarn {
 
-namespace {
-std::shared_ptr<AdNetworkConfig>& Cached() {
-    static std::shared_ptr<AdNetworkConfig> cached;
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { Cached().reset(); });
-    }
-    return cached;
-}
-}  // namespace
-
 AdNetworkConfig* AdNetworkConfig::Instance() {
-    auto& cached = Cached();
-    if (!cached) {
-        cached = Engine::Resources::Load<AdNetworkConfig>(ConfigName);
-        if (!cached) cached = std::make_shared<AdNetworkConfig>();
-    }
-    return cached.get();
+    return Engine::ConfigAsset<AdNetworkConfig>::Get(ConfigName, Engine::MissingAsset::Defaults);
 }
 
-void AdNetworkConfig::SetInstance(std::shared_ptr<AdNetworkConfig> config) { Cached() = std::move(config); }
+void AdNetworkConfig::SetInstance(std::shared_ptr<AdNetworkConfig> config) {
+    Engine::ConfigAsset<AdNetworkConfig>::Set(std::move(config));
+}
 
 Engine::AdNetworkLocalSettings AdNetworkConfig::LocalSettings() const {
     Engine::AdNetworkLocalSettings s;

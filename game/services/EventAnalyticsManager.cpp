@@ -12,21 +12,41 @@
 namespace Tarn {
 
 namespace {
-struct State {
-    std::mutex mutex;  // guards `service`, which the worker thread reads
+// What the service's worker thread reads while it checks, so it is held apart from the runtime.
+struct Shared {
+    std::mutex mutex;  // guards `service`
     std::shared_ptr<Engine::AnalyticsEventService> service;
     std::atomic<bool> isInitialized{false};
-    bool resetRegistered = false;
-};
-State& S() {
-    static State s;
-    return s;
-}
 
-std::shared_ptr<Engine::AnalyticsEventService> Service() {
-    auto& s = S();
-    std::lock_guard lock(s.mutex);
-    return s.service;
+    std::shared_ptr<Engine::AnalyticsEventService> Service() {
+        std::lock_guard lock(mutex);
+        return service;
+    }
+};
+
+struct State {
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+
+    ~State() {
+        std::shared_ptr<Engine::AnalyticsEventService> ending;
+        {
+            std::lock_guard lock(shared->mutex);
+            ending.swap(shared->service);
+        }
+        // The last reference waits for a check still under way before the flag is reset.
+        ending.reset();
+        shared->isInitialized = false;
+    }
+};
+
+// The check's callback runs on the service's worker thread, which has no runtime; while it runs, that
+// thread speaks for the runtime that started the check.
+thread_local Shared* t_checking = nullptr;
+
+// Null outside a runtime or before Initialize.
+Shared* Current() {
+    if (auto* state = Engine::FindCurrentService<State>()) return state->shared.get();
+    return t_checking;
 }
 
 std::string Describe(const std::exception_ptr& e) {
@@ -41,8 +61,9 @@ std::string Describe(const std::exception_ptr& e) {
 
 // Sends through the service; nothing happens before it is ready, and nothing it throws gets out.
 void Send(const char* name, const char* parameter, const Engine::AnalyticsEventService::Value& value) {
-    if (!S().isInitialized.load()) return;
-    auto service = Service();
+    Shared* shared = Current();
+    if (!shared || !shared->isInitialized.load()) return;
+    auto service = shared->Service();
     if (!service) return;
     try {
         service->LogEvent(name, parameter, value);
@@ -54,39 +75,29 @@ void Send(const char* name, const char* parameter, const Engine::AnalyticsEventS
 }  // namespace
 
 void EventAnalyticsManager::Initialize(Callback onInitialized, Callback onError) {
-    auto& s = S();
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            auto& state = S();
-            std::shared_ptr<Engine::AnalyticsEventService> ending;
-            {
-                std::lock_guard lock(state.mutex);
-                ending.swap(state.service);
-            }
-            // The last reference waits for a check still under way before the flag is reset.
-            ending.reset();
-            state.isInitialized = false;
-        });
-    }
+    std::shared_ptr<Shared> shared = Engine::CurrentService<State>().shared;
     FrameworkLogRelay::Install();
     auto service = Engine::AnalyticsEventService::Get();
     {
-        std::lock_guard lock(s.mutex);
-        s.service = service;
+        std::lock_guard lock(shared->mutex);
+        shared->service = service;
     }
-    service->CheckDependenciesAsync([onInitialized = std::move(onInitialized), onError = std::move(onError)](
+    service->CheckDependenciesAsync([shared, onInitialized = std::move(onInitialized), onError = std::move(onError)](
                                         Engine::AnalyticsAvailability availability) {
         // On the service's worker thread.
+        t_checking = shared.get();
+        struct Leave {
+            ~Leave() { t_checking = nullptr; }
+        } leave;
         if (availability != Engine::AnalyticsAvailability::Available) {
             FrameworkLogRelay::LogError(std::string("EventAnalyticsManager: initialisation failed: ") +
                                         Engine::ToString(availability));
             if (onError) onError();
             return;
         }
-        S().isInitialized = true;
+        shared->isInitialized = true;
         FrameworkLogRelay::Log("EventAnalyticsManager: initialised");
-        if (auto svc = Service()) {
+        if (auto svc = shared->Service()) {
             try {
                 svc->LogAppOpen();
             } catch (...) {
@@ -98,7 +109,10 @@ void EventAnalyticsManager::Initialize(Callback onInitialized, Callback onError)
     });
 }
 
-bool EventAnalyticsManager::IsInitialized() { return S().isInitialized.load(); }
+bool EventAnalyticsManager::IsInitialized() {
+    Shared* shared = Current();
+    return shared && shared->isInitialized.load();
+}
 
 const char* EventAnalyticsManager::ToString(EventCategory value) {
     switch (value) {

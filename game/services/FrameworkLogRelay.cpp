@@ -20,8 +20,14 @@ Pending& Queue() {
     return p;
 }
 
-// Marks a runtime whose frames empty the queue.
-struct RelayInstalled {};
+// Marks a runtime whose frames empty the queue. Lines of a run that ended belong to no later run.
+struct RelayInstalled {
+    ~RelayInstalled() {
+        auto& q = Queue();
+        std::lock_guard lock(q.mutex);
+        q.lines.clear();
+    }
+};
 
 void Write(bool isError, std::string line) {
     if (Engine::Runtime::TryCurrent()) {
@@ -36,16 +42,6 @@ void Write(bool isError, std::string line) {
 }  // namespace
 
 void FrameworkLogRelay::Install() {
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        // Lines of a run that ended belong to no later run.
-        Engine::Runtime::OnShutdown([] {
-            auto& q = Queue();
-            std::lock_guard lock(q.mutex);
-            q.lines.clear();
-        });
-    }
     auto& rt = Engine::Runtime::Current();
     if (rt.FindService<RelayInstalled>()) return;
     rt.Service<RelayInstalled>();

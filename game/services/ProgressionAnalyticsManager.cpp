@@ -14,23 +14,12 @@ namespace {
 struct State {
     std::shared_ptr<Engine::AnalyticsProgressionService> service;
     bool isInitialized = false;
-    bool resetRegistered = false;
 };
-State& S() {
-    static State s;
-    if (!s.resetRegistered) {
-        s.resetRegistered = true;
-        Engine::Runtime::OnShutdown([] {
-            S().service.reset();
-            S().isInitialized = false;
-        });
-    }
-    return s;
-}
+State& S() { return Engine::CurrentService<State>(); }
 
 Engine::AnalyticsProgressionService* Ready() {
-    auto& s = S();
-    return s.isInitialized ? s.service.get() : nullptr;
+    auto* s = Engine::FindCurrentService<State>();
+    return s && s->isInitialized ? s->service.get() : nullptr;
 }
 }  // namespace
 
@@ -41,7 +30,7 @@ void ProgressionAnalyticsManager::Initialize() {
     s.isInitialized = true;
 }
 
-bool ProgressionAnalyticsManager::IsInitialized() { return S().isInitialized; }
+bool ProgressionAnalyticsManager::IsInitialized() { return Ready() != nullptr; }
 
 void ProgressionAnalyticsManager::SetDimension(const std::string& dimension) {
     if (auto* service = Ready()) service->SetCustomDimension01(dimension);

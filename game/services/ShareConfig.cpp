@@ -1,31 +1,15 @@
 #include "game/services/ShareConfig.h"
 
-#include "engine/content/Resources.h"
-#include "engine/core/Runtime.h"
+#include "engine/content/ConfigAsset.h"
 
 namespace Tarn {
 
-namespace {
-std::shared_ptr<ShareConfig>& Cached() {
-    static std::shared_ptr<ShareConfig> cached;
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { Cached().reset(); });
-    }
-    return cached;
-}
-}  // namespace
-
 ShareConfig* ShareConfig::Instance() {
-    auto& cached = Cached();
-    if (!cached) {
-        cached = Engine::Resources::Load<ShareConfig>(ConfigName);
-        if (!cached) cached = std::make_shared<ShareConfig>();
-    }
-    return cached.get();
+    return Engine::ConfigAsset<ShareConfig>::Get(ConfigName, Engine::MissingAsset::Defaults);
 }
 
-void ShareConfig::SetInstance(std::shared_ptr<ShareConfig> config) { Cached() = std::move(config); }
+void ShareConfig::SetInstance(std::shared_ptr<ShareConfig> config) {
+    Engine::ConfigAsset<ShareConfig>::Set(std::move(config));
+}
 
 }  // namespace Tarn

@@ -9,13 +9,14 @@ namespace Tarn {
 
 namespace {
 
-SoundManager::ClipLoader& CustomLoader() {
-    static SoundManager::ClipLoader loader;
-    return loader;
-}
+// A test's loader ends with its runtime.
+struct CustomLoader {
+    SoundManager::ClipLoader loader;
+};
 
 Engine::Observable<std::shared_ptr<Engine::AudioClip>> LoadClip(const std::string& address) {
-    if (CustomLoader()) return CustomLoader()(address);
+    auto* custom = Engine::FindCurrentService<CustomLoader>();
+    if (custom && custom->loader) return custom->loader(address);
     return AddressableAssetManager::LoadAsObservable<Engine::AudioClip>(address);
 }
 
@@ -27,12 +28,9 @@ std::string AddressOf(SoundType type, const std::string& name) {
 }  // namespace
 
 void SoundManager::SetClipLoader(ClipLoader loader) {
-    static bool resetRegistered = false;
-    if (!resetRegistered) {
-        resetRegistered = true;
-        Engine::Runtime::OnShutdown([] { CustomLoader() = nullptr; });
-    }
-    CustomLoader() = std::move(loader);
+    // Clearing after the runtime ended has nothing left to clear.
+    if (!loader && !Engine::FindCurrentService<CustomLoader>()) return;
+    Engine::CurrentService<CustomLoader>().loader = std::move(loader);
 }
 
 void SoundManager::Awake() {

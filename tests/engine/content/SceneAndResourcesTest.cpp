@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ContentTestUtil.h"
+#include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
@@ -47,6 +48,14 @@ struct GameConfig {
     void VisitFields(V& v) {
         v("swipeSpeed", swipeSpeed);
         v("title", title);
+    }
+};
+
+struct Absent {
+    int value = 3;
+    template <class V>
+    void VisitFields(V& v) {
+        v("value", value);
     }
 };
 
@@ -191,4 +200,41 @@ TEST_F(SceneTest, ResourcesMissingOrBadGiveNullAndOneErrorLine) {
         EXPECT_NE(log.errors[0].find(c.expected), std::string::npos) << log.errors[0];
         EXPECT_NE(log.errors[0].find(std::string("\"") + c.name + "\""), std::string::npos) << log.errors[0];
     }
+}
+
+TEST_F(SceneTest, ConfigurationAssetsAreLoadedOncePerRuntimeAndSetOnesEndWithIt) {
+    content.Write("Resources/GameConfig.json", R"({"swipeSpeed": 2.5})");
+    GameConfig* loaded = ConfigAsset<GameConfig>::Get("GameConfig");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->swipeSpeed, 2.5f);
+    EXPECT_EQ(ConfigAsset<GameConfig>::Get("GameConfig"), loaded);
+
+    // A missing asset: null (tried again next time), or the defaults where the caller asks for them.
+    {
+        ContentTest::LogCapture log;
+        EXPECT_EQ(ConfigAsset<Absent>::Get("Absent"), nullptr);
+        Absent* defaults = ConfigAsset<Absent>::Get("Absent", MissingAsset::Defaults);
+        ASSERT_TRUE(defaults);
+        EXPECT_EQ(defaults->value, 3);
+        EXPECT_EQ(ConfigAsset<Absent>::Get("Absent"), defaults);
+        EXPECT_EQ(log.errors.size(), 2u);
+    }
+    auto set = std::make_shared<GameConfig>();
+    set->title = "set in code";
+    ConfigAsset<GameConfig>::Set(set);
+    EXPECT_EQ(ConfigAsset<GameConfig>::Get("GameConfig"), set.get());
+    {
+        Runtime inner;
+        Content::Install(inner, content.root());
+        GameConfig* own = ConfigAsset<GameConfig>::Get("GameConfig");
+        ASSERT_TRUE(own);
+        EXPECT_NE(own, set.get()) << "a runtime inside another reads its own";
+        EXPECT_EQ(own->swipeSpeed, 2.5f);
+        ConfigAsset<GameConfig>::Set(nullptr);
+    }
+    EXPECT_EQ(ConfigAsset<GameConfig>::Get("GameConfig"), set.get()) << "the outer runtime keeps the one it was given";
+    ConfigAsset<GameConfig>::Set(nullptr);
+    EXPECT_EQ(ConfigAsset<GameConfig>::Get("GameConfig")->title, "untitled") << "cleared: read from the file again";
+    rt.reset();
+    EXPECT_EQ(ConfigAsset<GameConfig>::Get("GameConfig"), nullptr) << "no runtime, no asset";
 }

@@ -25,6 +25,8 @@
 #include "game/stage/CameraManager.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/PlayerController.h"
+#include "game/ui/MainGameUiScene.h"
+#include "game/ui/ResultUI.h"
 
 using namespace Tarn;
 using State = MainGameScene::GameState;
@@ -106,8 +108,11 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     EXPECT_FALSE(goal->ItemImport()->gameObject()->activeSelf());
 
     // The player sits down; MoveWait later the goal drives off; CameraStopTime after that the
-    // camera lets go, and TotalTime after it the advert state follows.
-    double seated = -1, drives = -1, letGo = -1, advert = -1;
+    // camera lets go, TotalTime after it the result screen shows, and its Next (the bot presses
+    // it) leads to the advert state.
+    double seated = -1, drives = -1, letGo = -1, shown = -1, advert = -1;
+    ResultUI* result = MainGameUiScene::Instance()->Result();
+    ASSERT_TRUE(result);
     auto sub = player->Anime()->OnStateEndedAsObservable().Subscribe([&](const Engine::AnimatorStateEvent& e) {
         if (e.stateName == "CarSiting" && seated < 0) seated = Now();
     });
@@ -115,6 +120,7 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     StepUntil([&] { return Scene()->State() != State::Result; }, 30, [&] {
         if (drives < 0 && goal->transform()->position() != parked) drives = Now();
         if (letGo < 0 && !cameras->ResultVirtualCamera()->follow()) letGo = Now();
+        if (shown < 0 && result->IsShown()) shown = Now();
         if (advert < 0 && Scene()->State() != State::Result) advert = Now();
         if (letGo < 0) EXPECT_EQ(cameras->ResultVirtualCamera()->follow(), player->transform());
     });
@@ -122,12 +128,15 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     ASSERT_GE(seated, 0) << "the player never sat down";
     ASSERT_GE(drives, 0) << "the goal never drove off";
     ASSERT_GE(letGo, 0) << "the camera never stopped following";
+    ASSERT_GE(shown, 0) << "the result screen never showed";
     ASSERT_GE(advert, 0) << "the result never ended";
     // The goal moves from the second frame of its run on.
     const double frame = kStep * 1.5;
     EXPECT_NEAR(drives - seated, config.Result().MoveWait() + kStep, frame);
     EXPECT_NEAR(letGo - drives, config.Gimmick().Goal().CameraStopTime() - kStep, frame);
-    EXPECT_NEAR(advert - drives, config.Gimmick().Goal().TotalTime() - kStep, frame);
+    EXPECT_NEAR(shown - drives, config.Gimmick().Goal().TotalTime() - kStep, frame);
+    EXPECT_GT(advert, shown) << "the result screen waits for Next";
+    EXPECT_FALSE(result->IsShown());
 }
 
 TEST_F(MainGameLoopTest, NoAdvertFollowsTheFirstStage) {

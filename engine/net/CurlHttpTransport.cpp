@@ -1,0 +1,156 @@
+// The desktop HTTP transport: libcurl's multi interface, moved on by Poll() without blocking.
+#include <curl/curl.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "engine/net/HttpTransfer.h"
+#include "engine/net/HttpTransport.h"
+
+namespace Engine {
+
+namespace {
+
+class CurlHttpTransport final : public HttpTransport {
+public:
+    CurlHttpTransport() : multi_(curl_multi_init()) {}
+    ~CurlHttpTransport() override {
+        for (auto& [id, p] : pending_)
+            if (p.transfer && multi_) curl_multi_remove_handle(multi_, static_cast<CURL*>(p.transfer->Handle()));
+        pending_.clear();
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+
+    Id Start(HttpRequest request, Callback done) override {
+        Id id = ++nextId_;
+        Pending p;
+        p.done = std::move(done);
+        p.onProgress = std::move(request.onProgress);
+        request.onProgress = nullptr;
+        p.transfer = detail::HttpTransfer::Create(std::move(request), p.setupError);
+        if (p.transfer && !multi_) {
+            p.transfer.reset();
+            p.setupError = "the HTTP transport is not available";
+        }
+        if (p.transfer) {
+            CURL* easy = static_cast<CURL*>(p.transfer->Handle());
+            CURLMcode mc = curl_multi_add_handle(multi_, easy);
+            if (mc != CURLM_OK) {
+                p.transfer.reset();
+                p.setupError = curl_multi_strerror(mc);
+            } else {
+                byHandle_[easy] = id;
+            }
+        }
+        if (!p.transfer) failedEarly_.push_back(id);
+        pending_.emplace(id, std::move(p));
+        return id;
+    }
+
+    bool Cancel(Id id) override {
+        auto it = pending_.find(id);
+        if (it == pending_.end()) return false;
+        if (it->second.transfer) {
+            CURL* easy = static_cast<CURL*>(it->second.transfer->Handle());
+            curl_multi_remove_handle(multi_, easy);
+            byHandle_.erase(easy);
+        }
+        pending_.erase(it);
+        return true;
+    }
+
+    void Poll() override {
+        if (polling_) return;  // a callback that polls again would deliver out of order
+        polling_ = true;
+        std::vector<Ended> ended;
+        for (Id id : failedEarly_) {
+            auto it = pending_.find(id);
+            if (it == pending_.end()) continue;  // cancelled meanwhile
+            Ended e;
+            e.done = std::move(it->second.done);
+            e.response.error = it->second.setupError;
+            ended.push_back(std::move(e));
+            pending_.erase(it);
+        }
+        failedEarly_.clear();
+
+        std::vector<std::pair<Id, HttpProgress>> moved;
+        if (multi_ && !byHandle_.empty()) {
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* easy = msg->easy_handle;
+                CURLcode code = msg->data.result;
+                auto h = byHandle_.find(easy);
+                if (h == byHandle_.end()) continue;
+                Id id = h->second;
+                byHandle_.erase(h);
+                curl_multi_remove_handle(multi_, easy);
+                auto it = pending_.find(id);
+                if (it == pending_.end()) continue;
+                Pending& p = it->second;
+                Ended e;
+                e.done = std::move(p.done);
+                HttpProgress last = p.transfer->Progress();
+                if (p.onProgress && last.received != p.reported) {
+                    e.onProgress = std::move(p.onProgress);
+                    e.progress = last;
+                }
+                e.response = p.transfer->Finish(static_cast<int>(code));
+                ended.push_back(std::move(e));
+                pending_.erase(it);
+            }
+            for (auto& [id, p] : pending_) {
+                if (!p.transfer || !p.onProgress) continue;
+                HttpProgress now = p.transfer->Progress();
+                if (now.received == p.reported) continue;
+                p.reported = now.received;
+                moved.emplace_back(id, now);
+            }
+        }
+        polling_ = false;
+        for (auto& [id, progress] : moved) {
+            auto it = pending_.find(id);  // an earlier callback may have cancelled it
+            if (it == pending_.end() || !it->second.onProgress) continue;
+            auto onProgress = it->second.onProgress;
+            onProgress(progress);
+        }
+        for (auto& e : ended) {
+            if (e.onProgress) e.onProgress(e.progress);
+            if (e.done) e.done(e.response);
+        }
+    }
+
+    std::size_t PendingCount() const override { return pending_.size(); }
+
+private:
+    struct Pending {
+        std::unique_ptr<detail::HttpTransfer> transfer;  // null: failed before sending
+        Callback done;
+        std::function<void(const HttpProgress&)> onProgress;
+        std::uint64_t reported = 0;  // bytes last reported to onProgress
+        std::string setupError;
+    };
+    struct Ended {
+        Callback done;
+        std::function<void(const HttpProgress&)> onProgress;  // set when the last bytes are unreported
+        HttpProgress progress;
+        HttpResponse response;
+    };
+
+    CURLM* multi_ = nullptr;
+    Id nextId_ = 0;
+    std::map<Id, Pending> pending_;
+    std::map<CURL*, Id> byHandle_;
+    std::vector<Id> failedEarly_;
+    bool polling_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpTransport> HttpTransport::CreateDefault() { return std::make_shared<CurlHttpTransport>(); }
+
+}  // namespace Engine
