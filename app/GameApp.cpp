@@ -20,6 +20,7 @@
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/WindowSurface.h"
+#include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
 
 namespace TarnApp {
@@ -92,6 +93,10 @@ int Run(const Options& o) {
     // Everything the engine logs also goes to engine.log in the data folder.
     Engine::LogFile logFile(Engine::LogFile::DefaultPath());
     Tarn::InstallGame(rt);
+    // The shipped configuration has debug mode off; --debug turns it on for this run only.
+    if (o.debug) {
+        if (auto* basic = QV::BasicConfig::Instance()) basic->SetIsDebugMode(true);
+    }
 
     std::shared_ptr<Engine::InputReplay> replay;
     std::shared_ptr<Engine::InputRecorder> recorder;
@@ -142,6 +147,17 @@ int Run(const Options& o) {
     }
     if (surface) surface->AttachTo(rt);
 
+    // The content's first mistake is the one message: its follow-on errors would only bury it.
+    const Engine::LogLevel consoleLevel = Engine::Log::ConsoleLevel();
+    Engine::Log::SetConsoleLevel(Engine::LogLevel::None);
+    const bool contentUsable = Tarn::CheckGameContent(error);
+    Engine::Log::SetConsoleLevel(consoleLevel);
+    if (!contentUsable) {
+        const std::string message = "the game cannot start: its content has a mistake:\n" + error;
+        if (window) window->ShowError("Tarn", message);
+        return Fail(message);
+    }
+
     if (!rt.StartFirstScene(o.scene)) return Fail("the first scene \"" + o.scene + "\" could not be loaded");
 
     // In a window real time paces the frames; headless every frame is one fixed step, so a run is
@@ -153,10 +169,16 @@ int Run(const Options& o) {
     if (o.seconds) lo.maxSeconds = *o.seconds;
     Engine::FrameLoop loop(rt, lo);
     bool shoot = false;
+    bool shotWritten = false;
     loop.beforeFrame = [&] {
         if (window && !window->PumpEvents()) return false;
         shoot = !o.screenshotFile.empty() && loop.frames() + 1 == o.screenshotFrame && surface;
-        if (shoot) surface->renderSystem()->CaptureScreenshot(o.screenshotFile);
+        if (shoot) {
+            surface->renderSystem()->CaptureNextFrame([&shotWritten, file = o.screenshotFile](const Engine::Image& img) {
+                shotWritten = img.WritePng(file);
+                if (shotWritten) Engine::Log::InfoF("Screenshot written to {}", file);
+            });
+        }
         return true;
     };
     if (replay) loop.deltaTimeSource = [&] { return replay->NextDeltaTime(); };
@@ -166,6 +188,7 @@ int Run(const Options& o) {
     const long frames = loop.frames();
     if (recorder) recorder->Stop();
     if (o.printDigest) std::printf("digest: %016llx frames: %ld\n", static_cast<unsigned long long>(Engine::SceneDigest(rt)), frames);
+    if (!o.screenshotFile.empty() && !shotWritten) return Fail("the screenshot could not be written to " + o.screenshotFile);
     return rt.exitCode;
 }
 

@@ -67,6 +67,7 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->default_str("4 on a GPU, 0 on a software renderer");
     app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
     app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
+    app.add_flag("--debug", o.debug, "Debug mode: the debug console, the version label and the framework's logs");
     app.add_flag("--print-digest", o.printDigest, "Print a fingerprint of the final state of every object");
     auto* autoplay = app.add_flag("--autoplay", o.autoplay,
                                   "Let the bot play from the current save, headless or in the window; it prints a "

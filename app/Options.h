@@ -30,6 +30,7 @@ struct Options {
     std::optional<int> msaa;     // window multisampling; unset: 4 on a GPU, off on a software renderer
     std::string scene = "Boot";  // first scene
     bool printDigest = false;    // print a fingerprint of the final state (replay checks)
+    bool debug = false;          // debug mode: console, version label, framework logs
     bool autoplay = false;       // the bot plays instead of a finger
     long autoplayStages = 0;     // --stages: clears after which the bot stops (0: plays on)
     std::string autoplayPolicy = "all";

@@ -9,7 +9,11 @@
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "framework/core/BasicConfig.h"
+#include "game/data/DebugConfig.h"
+#include "game/data/GameConfig.h"
 #include "framework/assets/Register.h"
 #include "framework/core/Register.h"
 #include "framework/devtools/Register.h"
@@ -90,6 +94,19 @@ void InstallGame(Engine::Runtime& runtime) {
     QV::Network::InstallNetwork(runtime);
     QV::InstallDevtools(runtime);
     InstallDebugConsole(runtime);
+}
+
+bool CheckGameContent(std::string& error) {
+    std::string first;
+    const int sink = Engine::Log::AddSink([&first](Engine::LogLevel level, std::string_view line) {
+        if (level >= Engine::LogLevel::Error && first.empty()) first = line;
+    });
+    const bool loaded = GameConfig::Instance() && DebugConfig::Instance() && QV::BasicConfig::Instance() &&
+                        MasterDataManager::Instance();
+    Engine::Log::RemoveSink(sink);
+    if (first.empty() && !loaded) first = "the game's configuration could not be loaded";
+    error = first;
+    return error.empty();
 }
 
 }  // namespace Tarn

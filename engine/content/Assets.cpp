@@ -200,6 +200,7 @@ void ContentStore::UnloadUnused() {
 }
 
 void ContentStore::ReleaseAll() {
+    reported_.clear();
     cache_.clear();
     addresses_.clear();
 }
@@ -291,5 +292,11 @@ std::shared_ptr<void> Assets::LoadFileErased(const std::string& relativePath, co
 }
 
 void Assets::Queue(std::function<void()> run) { CurrentStoreOrThrow().Queue(std::move(run)); }
+
+void Assets::ReportLoadError(const char* kind, const std::string& name, const std::string& error) {
+    std::string message = fmt::format("Cannot load {} \"{}\": {}", kind, name, error);
+    detail::ContentStore* store = detail::CurrentStore();
+    if (!store || store->FirstReport(message)) Log::Error(message);
+}
 
 }  // namespace Engine

@@ -62,7 +62,7 @@ public:
     static std::shared_ptr<T> Load(const std::string& address) {
         std::string error;
         auto asset = Load<T>(address, error);
-        if (!asset) Log::ErrorF("Cannot load asset \"{}\": {}", address, error);
+        if (!asset) ReportLoadError("asset", address, error);
         return asset;
     }
     // Starts a load that completes on a later frame (never during this call).
@@ -107,6 +107,9 @@ public:
         });
     }
     static const Loader* FindLoader(const std::type_info& type);
+
+    // Logs "Cannot load <kind> "<name>": <error>" the first time this runtime meets it.
+    static void ReportLoadError(const char* kind, const std::string& name, const std::string& error);
 
 private:
     template <class T>

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -41,6 +42,9 @@ public:
     void UnloadUnused();
     void ReleaseAll();
     std::string AddressOf(const void* asset) const;
+    // True the first time `message` is given: a load failure is logged once, however often the
+    // asset is asked for. Forgotten with the cache.
+    bool FirstReport(const std::string& message) { return reported_.insert(message).second; }
 
     void Queue(std::function<void()> run);
     std::size_t PendingCount() const { return pending_.size(); }
@@ -65,6 +69,7 @@ private:
     std::unordered_map<std::string, std::string> catalogue_;  // address -> relative path
     std::map<Key, CacheEntry> cache_;
     std::unordered_map<const void*, std::string> addresses_;
+    std::set<std::string> reported_;
     std::vector<Key> loading_;  // files being loaded now, to catch files that include themselves
     struct Pending {
         long frame;

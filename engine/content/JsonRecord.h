@@ -94,6 +94,14 @@ struct JsonWriteContext {
     const Transform* root = nullptr;
 };
 
+// A configuration asset may refuse values that read well but that it never allows (a kind that
+// does not exist, a negative count): `bool CheckValues(std::string& error) const`, run once it has
+// been read, sets `error` to "<json path>: <why>" and returns false.
+template <class T>
+concept HasValueCheck = requires(const T& t, std::string& error) {
+    { t.CheckValues(error) } -> std::same_as<bool>;
+};
+
 // Specialise for a field type of your own:
 //   template <> struct Engine::FieldCodec<Curve> {
 //       static bool Read(Curve&, const nlohmann::json&, JsonReadContext&);  // ctx.Fail(...) on error
@@ -502,6 +510,13 @@ std::shared_ptr<void> MakeAsset(const std::string& file, std::string& error) {
         if (!ReadValue(*asset, doc, ctx)) {
             error = file + ": " + ctx.error;
             return nullptr;
+        }
+        if constexpr (HasValueCheck<T>) {
+            std::string why;
+            if (!std::as_const(*asset).CheckValues(why)) {
+                error = file + ": " + why;
+                return nullptr;
+            }
         }
         return asset;
     } else {

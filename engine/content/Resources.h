@@ -18,12 +18,12 @@ public:
         if (!PathOf(name, relative, error)) return nullptr;
         return Assets::LoadFile<T>(relative, error);
     }
-    // Null and one error line in the log when the file is missing or bad.
+    // Null when the file is missing or bad, with one error line in the log the first time.
     template <class T>
     static std::shared_ptr<T> Load(const std::string& name) {
         std::string error;
         auto asset = Load<T>(name, error);
-        if (!asset) Log::ErrorF("Cannot load resource \"{}\": {}", name, error);
+        if (!asset) Assets::ReportLoadError("resource", name, error);
         return asset;
     }
 

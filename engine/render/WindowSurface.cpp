@@ -277,4 +277,9 @@ bool WindowSurface::PumpEvents() {
     return !closeRequested_;
 }
 
+bool WindowSurface::ShowError(const std::string& title, const std::string& message) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(),
+                                    static_cast<SDL_Window*>(window_)) == 0;
+}
+
 }  // namespace Engine

@@ -42,6 +42,10 @@ public:
     // Drawable pixels per screen point (2 on a typical high-DPI screen).
     float pixelScale() const;
 
+    // Shows `message` in an error window over this one and waits until the user closes it;
+    // false when it cannot be shown.
+    bool ShowError(const std::string& title, const std::string& message);
+
 private:
     WindowSurface() = default;
     void UpdateDrawableSize();

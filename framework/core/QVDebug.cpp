@@ -1,5 +1,6 @@
 #include "framework/core/QVDebug.h"
 
+#include <map>
 #include <memory>
 
 #include "engine/core/Runtime.h"
@@ -48,7 +49,41 @@ bool QVDebug::IsActiveLog() {
     return config && config->IsDebugMode();
 }
 
+namespace {
+
+struct Observers {
+    std::mutex mutex;
+    int nextId = 0;
+    std::map<int, QVDebug::LineObserver> all;
+};
+Observers& LineObservers() {
+    static Observers o;
+    return o;
+}
+
+}  // namespace
+
+int QVDebug::AddLineObserver(LineObserver observer) {
+    Observers& o = LineObservers();
+    std::lock_guard lock(o.mutex);
+    o.all[++o.nextId] = std::move(observer);
+    return o.nextId;
+}
+
+void QVDebug::RemoveLineObserver(int id) {
+    Observers& o = LineObservers();
+    std::lock_guard lock(o.mutex);
+    o.all.erase(id);
+}
+
 void QVDebug::Append(std::string line) {
+    std::map<int, LineObserver> observers;
+    {
+        Observers& o = LineObservers();
+        std::lock_guard lock(o.mutex);
+        observers = o.all;
+    }
+    for (auto& [id, observer] : observers) observer(logName_, line);
     std::lock_guard lock(mutex_);
     logs_.push_back(std::move(line));
 }

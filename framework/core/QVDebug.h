@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -66,6 +67,12 @@ public:
     }
     // A separator line of 57 "-".
     void AddLine();
+
+    // Told of every line any log keeps (log name, line), on the thread that added it; for viewers
+    // that show the lines of all logs as they come. Returns an id for RemoveLineObserver.
+    using LineObserver = std::function<void(const std::string& logName, const std::string& line)>;
+    static int AddLineObserver(LineObserver observer);
+    static void RemoveLineObserver(int id);
     // Empties lines and keyed values (also when logging is off).
     void Clear();
 

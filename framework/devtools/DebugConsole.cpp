@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -42,6 +43,9 @@ struct ConsoleState {
     std::map<std::string, double> numbers;
     std::map<std::string, bool> toggles;
     std::map<std::pair<std::string, int>, Engine::Rect> rects;
+    std::unique_ptr<DebugConsoleLog> log;
+    Engine::LogLevel logFilter = Engine::LogLevel::Info;
+    std::optional<DebugConsole::Page> requestedPage;
 
     ~ConsoleState() {
         for (auto& r : containers) r.container->PropertyChanged.Remove(r.handle);
@@ -147,6 +151,37 @@ void DrawSystem() {
     ImGui::Text("Frame time: %.1f ms", dt * 1000.f);
 }
 
+void DrawLog(ConsoleState& st) {
+    static const Engine::LogLevel levels[] = {Engine::LogLevel::Debug, Engine::LogLevel::Info,
+                                              Engine::LogLevel::Warning, Engine::LogLevel::Error};
+    ImGui::SetNextItemWidth(160);
+    if (ImGui::BeginCombo("Level", Engine::Log::LevelName(st.logFilter))) {
+        for (Engine::LogLevel level : levels) {
+            if (ImGui::Selectable(Engine::Log::LevelName(level), level == st.logFilter)) st.logFilter = level;
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Clear") && st.log) st.log->Clear();
+    ImGui::Separator();
+    ImGui::BeginChild("##lines", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    const bool atBottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    if (st.log) {
+        for (const DebugConsoleLog::Line& line : st.log->Lines(st.logFilter)) {
+            ImVec4 colour = line.level >= Engine::LogLevel::Error     ? ImVec4(1.f, 0.45f, 0.4f, 1.f)
+                            : line.level == Engine::LogLevel::Warning ? ImVec4(1.f, 0.85f, 0.3f, 1.f)
+                            : line.level == Engine::LogLevel::Debug   ? ImVec4(0.65f, 0.65f, 0.65f, 1.f)
+                                                                      : ImVec4(1.f, 1.f, 1.f, 1.f);
+            ImGui::PushStyleColor(ImGuiCol_Text, colour);
+            ImGui::TextWrapped("[%s] %s", line.source.c_str(), line.text.c_str());
+            ImGui::PopStyleColor();
+        }
+    }
+    // Follows new lines unless the reader has scrolled up.
+    if (atBottom) ImGui::SetScrollHereY(1.f);
+    ImGui::EndChild();
+}
+
 // The options panel's object: it draws while it is active.
 class DebugConsolePanel final : public Engine::Component {
 protected:
@@ -165,14 +200,23 @@ private:
         bool open = true;
         if (ImGui::Begin("Debug Console##QV.DebugConsole", &open, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse)) {
             if (ImGui::BeginTabBar("##pages")) {
-                if (ImGui::BeginTabItem("Options")) {
+                auto page = [&](const char* label, DebugConsole::Page which) {
+                    const bool select = st.requestedPage == which;
+                    return ImGui::BeginTabItem(label, nullptr, select ? ImGuiTabItemFlags_SetSelected : 0);
+                };
+                if (page("Options", DebugConsole::Page::Options)) {
                     DrawOptions(st);
                     ImGui::EndTabItem();
                 }
-                if (ImGui::BeginTabItem("System")) {
+                if (page("Log", DebugConsole::Page::Log)) {
+                    DrawLog(st);
+                    ImGui::EndTabItem();
+                }
+                if (page("System", DebugConsole::Page::System)) {
                     DrawSystem();
                     ImGui::EndTabItem();
                 }
+                st.requestedPage.reset();
                 ImGui::EndTabBar();
             }
         }
@@ -189,6 +233,7 @@ void DebugConsole::Init() {
     Engine::GameObject* root = Engine::GameObject::Create(RootObjectName);
     Engine::DontDestroyOnLoad(root);
     st.root = root;
+    st.log = std::make_unique<DebugConsoleLog>();
 
     Engine::RectTransform* canvasRect = Engine::RectTransform::Create(TriggerCanvasName, root->transform());
     canvasRect->gameObject()->AddComponent<Engine::Canvas>()->SetSortingOrder(kTriggerSortingOrder);
@@ -252,6 +297,16 @@ std::vector<DebugOption> DebugConsole::Entries() {
         for (DebugOption& o : r.container->Options()) out.push_back(std::move(o));
     return out;
 }
+
+void DebugConsole::ShowPage(Page page) { State().requestedPage = page; }
+
+std::vector<DebugConsoleLog::Line> DebugConsole::LogLines(Engine::LogLevel atLeast) {
+    auto* rt = Engine::Runtime::TryCurrent();
+    auto* st = rt ? rt->FindService<ConsoleState>() : nullptr;
+    return st && st->log ? st->log->Lines(atLeast) : std::vector<DebugConsoleLog::Line>{};
+}
+
+void DebugConsole::SetLogFilter(Engine::LogLevel atLeast) { State().logFilter = atLeast; }
 
 void DebugConsole::ShowPanel() {
     ConsoleState& st = State();

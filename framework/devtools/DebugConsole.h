@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "framework/devtools/DebugConsoleLog.h"
 #include "framework/devtools/DebugOption.h"
 
 namespace QV {
 
-// The in-game debug console of debug builds: a small trigger button in the top-left corner that
-// opens an options panel (drawn with the immediate-mode GUI) listing the entries of the
-// registered option containers by category, plus a page of system information. Its objects live
+// The in-game debug console of debug builds: a small trigger button on the left edge that opens a
+// panel (drawn with the immediate-mode GUI) of three pages: the entries of the registered option
+// containers by category, the log (engine and framework lines since Init, newest last, filtered
+// by level) and system information. Its objects live
 // under one persistent root; the panel's object is made the first time the panel opens.
 class DebugConsole {
 public:
@@ -28,6 +31,14 @@ public:
     static void AddOptionContainer(std::shared_ptr<IDebugOptionContainer> container);
     // The entries as listed, containers in the order added.
     static std::vector<DebugOption> Entries();
+
+    enum class Page { Options, Log, System };
+    // Opens that page the next time the panel draws.
+    static void ShowPage(Page page);
+    // The log page's lines at `atLeast` or above, oldest first (empty before Init).
+    static std::vector<DebugConsoleLog::Line> LogLines(Engine::LogLevel atLeast);
+    // The lowest level the log page lists (Info at first).
+    static void SetLogFilter(Engine::LogLevel atLeast);
 
     static void ShowPanel();
     static void HidePanel();

@@ -53,6 +53,8 @@ constexpr float Clearance = 0.5f;
 constexpr long ObstacleFrames = 30;
 // Fewer bills than this are not worth a walk while the piles are still filling.
 constexpr int SmallLoad = 5;
+// Purchases of this rank or lower come before the gold mine's energy.
+constexpr int EnergyRank = 2;
 // A player needs a moment to see an advert and find its close button.
 constexpr double AdvertGlance = 0.4;
 
@@ -430,12 +432,13 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         }
         auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
-        // What pays off first: the goal cannot open without money installation 1, gold takes the
-        // longest to come, and the money installations before what speeds them up.
+        // What pays off first: the money installations (the goal cannot open without the first,
+        // and every later bill comes from them), then the gold mine, whose gold takes the longest
+        // to come, then what only speeds the others up.
         int rank = 3;
-        if (m.Type() == GimmickType::Money && m.Id() == 1 && m.Level() == 0) rank = 0;
-        else if (m.Type() == GimmickType::Gold) rank = 1;
-        else if (m.Type() == GimmickType::Money) rank = 2;
+        if (m.Type() == GimmickType::Money) rank = m.Id() == 1 ? 0 : 1;
+        else if (m.Type() == GimmickType::Gold && m.Level() == 0) rank = 2;
+        buy->rank = rank;
         buys.emplace_back(rank, std::move(*buy));
     }
     std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -468,13 +471,21 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
 }
 
 const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need) const {
-    // The gold mine's energy first: gold is the slowest to come.
+    // The gold mine's energy once the money installations and the mine are bought: gold is the
+    // slowest to come, and what only speeds things up can wait for it.
+    for (const ImportInfo& buy : v.buys) {
+        if (buy.rank > EnergyRank) break;
+        if (buy.wantBills > 0) {
+            need = buy.wantBills;
+            return &buy;
+        }
+    }
     if (v.energy && v.energy->wantBills > 0) {
         need = v.energy->wantBills;
         return &*v.energy;
     }
     for (const ImportInfo& buy : v.buys) {
-        if (buy.wantBills > 0) {
+        if (buy.rank > EnergyRank && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }

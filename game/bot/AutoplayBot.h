@@ -86,6 +86,7 @@ private:
         std::string name;
         int wantBills = 0;
         int wantGold = 0;
+        int rank = 0;  // purchases: lower ranks are bought first
     };
     struct PileInfo {
         ItemStockController* pile = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Tarn {
@@ -47,6 +48,9 @@ public:
     void VisitFields(V& v) {
         v("param", param);
     }
+
+    // Refuses values no row may hold, naming the row and field ("param[3].itemType1: ...").
+    bool CheckValues(std::string& error) const;
 };
 
 }  // namespace Tarn

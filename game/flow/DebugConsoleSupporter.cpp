@@ -66,6 +66,8 @@ void DebugConsoleSupporter::SetupCanvas(Engine::UI::CanvasScaler* canvasScaler) 
 
     canvasScaler->SetUiScaleMode(Engine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     canvasScaler->SetReferenceResolution(Engine::Vector2(Resolution));
+    // The whole reference stays inside the screen, so the trigger keeps its share of the shorter side.
+    canvasScaler->SetScreenMatchMode(Engine::UI::CanvasScaler::ScreenMatchMode::Expand);
 
     Engine::GameObject* canvasObject = canvasScaler->gameObject();
     if (auto* canvas = canvasObject->GetComponent<Engine::Canvas>()) {

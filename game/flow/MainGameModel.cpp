@@ -1,6 +1,10 @@
 #include "game/flow/MainGameModel.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "framework/core/BasicConfig.h"
+#include "game/ui/OkPopup.h"
+#include "game/ui/PopupManager.h"
 #include "game/flow/GameManager.h"
 #include "game/data/UserSaveData.h"
 
@@ -20,7 +24,18 @@ void MainGameModel::EndGame() {
         return;
     }
     save->SetClearCount(save->ClearCount() + 1);
-    save->Save();
+    // Save() has written the reason to the log at error level; the player would not know.
+    if (!save->Save()) ShowSaveFailureOnce();
+}
+
+void MainGameModel::ShowSaveFailureOnce() {
+    const QV::BasicConfig* basic = QV::BasicConfig::Instance();
+    if (saveFailureShown || !basic || !basic->IsDebugMode()) return;
+    PopupManager* popups = PopupManager::Instance();
+    Tarn::OkPopup* popup = popups ? popups->OkPopup() : nullptr;
+    if (!popup) return;
+    saveFailureShown = true;
+    popup->Init("The progress could not be saved: clears of this run will be lost. See the log (Save Error).");
 }
 
 }  // namespace Tarn

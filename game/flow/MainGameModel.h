@@ -23,11 +23,15 @@ public:
     void EndGame();
 
 private:
+    // In debug mode, one popup per run the first time a clear could not be saved.
+    void ShowSaveFailureOnce();
     friend class QV::SingletonClass<MainGameModel>;
     MainGameModel() = default;
 
     std::shared_ptr<PlayerModel> player;
     std::shared_ptr<StageModel> stage;
+    // The model lives as long as its runtime, so this is once per run.
+    bool saveFailureShown = false;
 };
 
 }  // namespace Tarn

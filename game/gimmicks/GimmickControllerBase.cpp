@@ -1,5 +1,7 @@
 #include "game/gimmicks/GimmickControllerBase.h"
 
+#include "game/stage/ScalePulse.h"
+
 #include "engine/core/Watch.h"
 #include "engine/rx/FrameClock.h"
 #include "game/stage/ItemImportController.h"
@@ -66,6 +68,10 @@ void GimmickControllerBase::OnImportCompleted() {
     if (SoundManager* sound = SoundManager::Instance())
         sound->PlaySE(model->Level() < levelupSEBorder ? SEName::Build : SEName::Levelup, false, -1.f, 1.f, false);
     model->Levelup();
+    // The installation swells and settles as it changes, so the player sees what the payment did.
+    levelPulse.Dispose();
+    levelPulse = ScalePulse::Play(transform(), transform()->localScale(), 1.18f, 0.45f);
+    AddDisposable(levelPulse);
     levelupSubject.OnNext(model->Type());
 }
 

@@ -108,6 +108,7 @@ private:
 
     Engine::CompositeDisposable bindingDisposable;
     Engine::CompositeDisposable lifeDisposable;
+    Engine::Disposable levelPulse;
 };
 
 }  // namespace Tarn

@@ -39,10 +39,8 @@ StageModel::StageModel(std::int32_t id, std::shared_ptr<const StageMaster> stage
     gimmicks_.reserve(gimmicks ? gimmicks->param.size() + 1 : 1);
     gimmicks_.push_back(nullptr);  // the goal's place
     if (gimmicks) {
+        // The table holds no goal rows (refused when it loads): the goal is made from the stage row.
         for (const GimmickMaster::Param* row : GimmickMasterExtension::GetInitializeParams(*gimmicks)) {
-            // The goal is made from the stage row. A second goal from the gimmick table would be
-            // bound to the same goal object and replace the stage's wants with the table's.
-            if (row->type == static_cast<std::int32_t>(GimmickType::Goal)) continue;
             gimmicks_.push_back(std::make_shared<GimmickModel>(gimmicks, lookup, static_cast<GimmickType>(row->type),
                                                                row->id, row->level));
         }

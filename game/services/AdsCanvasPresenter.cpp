@@ -19,11 +19,17 @@ using Engine::RectTransform;
 using Engine::Vector2;
 namespace UI = Engine::UI;
 
-const Color kBannerColour{0.98f, 0.77f, 0.25f, 1};
+const Color kCard{1, 1, 1, 1};
 const Color kBackdrop{0, 0, 0, 0.8f};
-const Color kPanelColour{0.36f, 0.62f, 0.95f, 1};
 const Color kInk{0.1f, 0.12f, 0.18f, 1};
-const Color kCloseColour{1, 1, 1, 0.95f};
+const Color kMuted{0.42f, 0.46f, 0.54f, 1};
+const Color kCloseColour{0.2f, 0.22f, 0.28f, 0.9f};
+const Color kIconColour{0.96f, 0.45f, 0.38f, 1};
+const Color kAction{0.18f, 0.62f, 0.33f, 1};
+const Color kSky{0.55f, 0.78f, 0.98f, 1};
+const Color kHill{0.45f, 0.76f, 0.38f, 1};
+const Color kSun{1.f, 0.82f, 0.3f, 1};
+const Color kBadge{0.98f, 0.77f, 0.25f, 1};
 
 RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
                     Vector2 position, Vector2 size) {
@@ -54,6 +60,12 @@ UI::Text* AddText(RectTransform* r, std::string text, int size) {
     t->SetRaycastTarget(false);
     return t;
 }
+// The small "Ad" mark every advert carries in a corner.
+void AddBadge(RectTransform* parent, Vector2 corner, Vector2 offset) {
+    RectTransform* badge = Node(parent, "AdBadge", corner, corner, corner, offset, {50, 30});
+    AddImage(badge, kBadge);
+    AddText(Node(badge, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Ad", 20);
+}
 }  // namespace
 
 AdsCanvasPresenter::~AdsCanvasPresenter() {
@@ -78,29 +90,53 @@ void AdsCanvasPresenter::Build() {
     root = canvasRect->gameObject();
     Engine::DontDestroyOnLoad(root.Get());
 
-    // The standard banner is 320 × 50; twice that in reference units.
+    // The standard banner is 320 × 50; twice that in reference units. Drawn like a real one: a
+    // badge, an app icon, a name with a line under it and an install button.
     RectTransform* strip = Node(canvasRect, "Banner", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 100});
-    AddImage(strip, kBannerColour);
+    AddImage(strip, kCard);
     bannerButton = strip->gameObject()->AddComponent<UI::Button>();
     bannerButton->onClick().Add([this] { Call(onBannerClicked); });
-    AddText(Node(strip, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Test banner", 32);
+    AddImage(Node(strip, "Icon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {14, 0}, {76, 76}), kIconColour);
+    AddImage(Node(strip, "IconMark", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {34, 0}, {36, 36}), kCard);
+    auto* name = AddText(Node(strip, "Label", {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {106, 16}, {-300, 40}), "Garden Blocks", 30);
+    name->SetAlignment(UI::TextAnchor::MiddleLeft);
+    auto* line = AddText(Node(strip, "Line", {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {106, -20}, {-300, 30}), "Free puzzle game", 22);
+    line->SetAlignment(UI::TextAnchor::MiddleLeft);
+    line->SetColor(kMuted);
+    RectTransform* install = Node(strip, "Install", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-14, 0}, {150, 60});
+    AddImage(install, kAction);
+    AddText(Node(install, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Install", 28)->SetColor(kCard);
+    AddBadge(strip, {0, 1}, {4, -4});
     banner = strip->gameObject();
     bannerRect = strip;
     banner->SetActive(false);
 
     RectTransform* screen = Node(canvasRect, "FullScreen", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     AddImage(screen, kBackdrop);  // catches every touch meant for the game below
-    RectTransform* panel = Node(screen, "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-80, -160});
-    AddImage(panel, kPanelColour);
+    RectTransform* panel = Node(screen, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 1000});
+    AddImage(panel, kCard);
     adButton = panel->gameObject()->AddComponent<UI::Button>();
     adButton->onClick().Add([this] { Call(onAdClicked); });
-    title = AddText(Node(panel, "Title", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 60}, {0, 80}), "Advertisement", 48);
-    AddText(Node(panel, "Body", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, -30}, {0, 60}), "Local test ad", 30);
-    RectTransform* close = Node(panel, "Close", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {88, 88});
+    // The picture: a sky, a hill and a sun, the way an advert shows its game.
+    RectTransform* picture = Node(panel, "Image", {0, 1}, {1, 1}, {0.5f, 1}, {0, -24}, {-48, 560});
+    AddImage(picture, kSky);
+    AddImage(Node(picture, "Hill", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 190}), kHill);
+    AddImage(Node(picture, "Sun", {1, 1}, {1, 1}, {1, 1}, {-60, -60}, {110, 110}), kSun);
+    AddImage(Node(picture, "Block1", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-70, 190}, {100, 100}), kIconColour);
+    AddImage(Node(picture, "Block2", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {40, 190}, {100, 100}), kAction);
+    AddImage(Node(picture, "Block3", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-15, 290}, {100, 100}), kSun);
+    title = AddText(Node(panel, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -610}, {-48, 70}), "Advertisement", 46);
+    AddText(Node(panel, "Body", {0, 1}, {1, 1}, {0.5f, 1}, {0, -690}, {-48, 50}), "Garden Blocks: stack, match and grow", 28)
+        ->SetColor(kMuted);
+    RectTransform* play = Node(panel, "Play", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 48}, {420, 110});
+    AddImage(play, kAction);
+    AddText(Node(play, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Play now", 44)->SetColor(kCard);
+    AddBadge(panel, {0, 1}, {36, -36});
+    RectTransform* close = Node(panel, "Close", {1, 1}, {1, 1}, {1, 1}, {-36, -36}, {76, 76});
     AddImage(close, kCloseColour);
     closeButton = close->gameObject()->AddComponent<UI::Button>();
     closeButton->onClick().Add([this] { Call(onClose); });
-    AddText(Node(close, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X", 44);
+    AddText(Node(close, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "X", 40)->SetColor(kCard);
     fullScreen = screen->gameObject();
     fullScreen->SetActive(false);
 }

@@ -12,6 +12,10 @@ std::string BuildVersionText::Format(const std::string& versionName, const std::
     return "Ver." + versionName + "(#" + buildNumber + ")";
 }
 
+std::string BuildVersionText::BuildNumber(const std::string& configured) {
+    return configured.empty() ? std::string(BuiltBuildNumber()) : configured;
+}
+
 void BuildVersionText::Start() {
     const QV::BasicConfig* config = QV::BasicConfig::Instance();
     // Without the configuration nothing says this is a debug build, so the label goes.
@@ -24,7 +28,7 @@ void BuildVersionText::Start() {
         Engine::Log::ErrorF("BuildVersionText on {} needs a Text", gameObject()->Name());
         return;
     }
-    text->SetText(Format(QV::PluginManager::GetBundleVersion(), config->BuildNumber()));
+    text->SetText(Format(QV::PluginManager::GetBundleVersion(), BuildNumber(config->BuildNumber())));
 }
 
 }  // namespace Tarn

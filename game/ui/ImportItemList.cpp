@@ -39,6 +39,13 @@ void ImportItemList::Initialize(std::shared_ptr<const GimmickModel> model, Engin
 
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
+    Engine::ObserveEveryValueChanged(this, [model] { return model->Level(); })
+        .Subscribe([this, model](const std::int32_t& level) {
+            if (auto* text = headerText.Get()) text->SetText(Heading(model->Type(), level));
+        })
+        .AddTo(this);
+    WatchPayments([model] { return std::shared_ptr<const ItemImportModel>(model->ItemImport()); });
+
     Engine::ObserveEveryValueChanged(this, [model] { return std::shared_ptr<const ItemImportModel>(model->ItemImport()); })
         .Subscribe([this](const std::shared_ptr<const ItemImportModel>& import) { SetObserveScale(import); })
         .AddTo(this);
@@ -79,6 +86,67 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
                                      [model] { return std::shared_ptr<const ItemImportModel>(model->EnergyItemImport()); })
         .Subscribe([this](const std::shared_ptr<const ItemImportModel>& import) { SetObserveScale(import); })
         .AddTo(this);
+}
+
+std::string ImportItemList::Heading(GimmickType type, std::int32_t level) {
+    if (level > 0) return "LEVEL " + std::to_string(level + 1);
+    switch (type) {
+        case GimmickType::Money: return "BUILD CASH PRESS";
+        case GimmickType::Gold: return "BUILD GOLD MINE";
+        case GimmickType::RunningMachine: return "BUILD TREADMILL";
+        default: return "BUILD";
+    }
+}
+
+void ImportItemList::WatchPayments(std::function<std::shared_ptr<const ItemImportModel>()> import) {
+    // Counts within one import; a new import (a level-up) starts again from what it holds.
+    auto last = std::make_shared<std::pair<const ItemImportModel*, std::int32_t>>(nullptr, 0);
+    Engine::ObserveEveryValueChanged(this, [import] {
+        auto model = import();
+        std::int32_t paid = 0;
+        if (model)
+            for (const auto& item : model->Items())
+                if (item) paid += item->Quantity();
+        return std::pair<const ItemImportModel*, std::int32_t>(model.get(), paid);
+    })
+        .Subscribe([this, last](const std::pair<const ItemImportModel*, std::int32_t>& now) {
+            if (now.first == last->first && now.second > last->second && gameObject()->activeInHierarchy())
+                PopGain(now.second - last->second);
+            *last = now;
+        })
+        .AddTo(this);
+}
+
+void ImportItemList::PopGain(std::int32_t n) {
+    auto* self = GetComponent<Engine::RectTransform>();
+    if (!self || n <= 0) return;
+    Engine::RectTransform* pop = Engine::RectTransform::Create("Gain", self->transform());
+    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {120, 44});
+    pop->SetAnchoredPosition({60, 150});
+    auto* text = pop->gameObject()->AddComponent<Engine::UI::Text>();
+    text->SetText("+" + std::to_string(n));
+    text->SetFontSize(36);
+    text->SetAlignment(Engine::UI::TextAnchor::MiddleCenter);
+    text->SetRaycastTarget(false);
+    const Engine::Color colour{0.2f, 0.62f, 0.25f, 1};
+    text->SetColor(colour);
+    Engine::Ref<Engine::RectTransform> ref(pop);
+    auto elapsed = std::make_shared<float>(0.f);
+    // Rises and fades over 0.6 s, then goes.
+    Engine::Rx::EveryUpdate()
+        .Subscribe([ref, elapsed, colour] {
+            Engine::RectTransform* r = ref.Get();
+            if (!r) return;
+            *elapsed += Engine::Time::deltaTime();
+            const float t = *elapsed / 0.6f;
+            if (t >= 1.f) {
+                Engine::Destroy(r->gameObject());
+                return;
+            }
+            r->SetAnchoredPosition({60, 150 + 60 * t});
+            if (auto* label = r->GetComponent<Engine::UI::Text>()) label->SetColor({colour.r, colour.g, colour.b, 1 - t * t});
+        })
+        .AddTo(pop->gameObject()->GetComponent<Engine::UI::Text>());
 }
 
 void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type) {

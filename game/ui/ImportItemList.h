@@ -1,8 +1,12 @@
 #pragma once
+#include <functional>
+#include <string>
 #include <memory>
 
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
+#include "game/gimmicks/GimmickType.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/rx/Disposable.h"
@@ -31,6 +35,13 @@ public:
                              Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
 
     // Replaces the entries with one per item of `model`.
+    // The heading over what an installation wants: what it becomes when it is still unbuilt,
+    // else the level the payment buys.
+    static std::string Heading(GimmickType type, std::int32_t level);
+    void WatchPayments(std::function<std::shared_ptr<const ItemImportModel>()> import);
+    // Shows "+N" rising from the list for `n` items just paid.
+    void PopGain(std::int32_t n);
+
     void CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type);
     void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
     // Scales the list up while the player stands in `model`'s import point.
@@ -40,6 +51,7 @@ public:
     void VisitFields(V& v) {
         v("itemTemplate", itemTemplate);
         v("listRoot", listRoot);
+        v("headerText", headerText);
     }
 
 protected:
@@ -51,6 +63,8 @@ private:
 
     std::shared_ptr<Engine::Template> itemTemplate;
     Engine::Ref<Engine::Transform> listRoot;
+    Engine::Ref<Engine::UI::Text> headerText;  // optional: what the payment builds
+
 
     Engine::Disposable positionObserver;
     Engine::Disposable scaleObserver;

@@ -15,7 +15,8 @@ TEST(OptionsTest, ValuesArriveInEitherSpelling) {
         std::function<bool(const Options&)> holds;
     };
     const Case cases[] = {
-        {{}, [](const Options& o) { return !o.headless && !o.frames && !o.seconds && o.width == 1280 && o.scene == "Boot"; }},
+        {{}, [](const Options& o) { return !o.headless && !o.frames && !o.seconds && o.width == 1280 && o.scene == "Boot" && !o.debug; }},
+        {{"--debug"}, [](const Options& o) { return o.debug; }},
         {{"--frames", "60"}, [](const Options& o) { return o.frames == 60; }},
         {{"--frames=60"}, [](const Options& o) { return o.frames == 60; }},
         {{"--seconds=2.5"}, [](const Options& o) { return o.seconds == 2.5; }},

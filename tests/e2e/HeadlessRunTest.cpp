@@ -106,6 +106,73 @@ TEST_F(HeadlessRunTest, DemosWriteTheirPictureHeadless) {
     }
 }
 
+// A picture that cannot be written is a failed run, for the game as for the demos.
+TEST_F(HeadlessRunTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    std::ofstream(dir / "not-a-folder") << "a file where a folder is expected";
+    const std::string shot = (dir / "not-a-folder" / "shot.png").string();
+    for (std::string program : {"--demo render ", ""}) {
+        SCOPED_TRACE(program.empty() ? "the game" : program);
+        RunResult r = RunTarn(program + "--headless --screenshot " + shot + " --size 320x180 --data-dir " + Data("d"));
+        EXPECT_NE(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("screenshot could not be written"), std::string::npos) << r.output;
+    }
+}
+
+namespace {
+
+// The game's content with one file replaced.
+std::string ContentWith(const std::filesystem::path& dir, const std::string& file, const std::string& from,
+                        const std::string& to) {
+    auto root = dir / "content";
+    std::filesystem::copy(TARN_SOURCE_DIR "/content", root, std::filesystem::copy_options::recursive);
+    std::ifstream in(root / file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(root / file, std::ios::trunc) << text;
+    return root.string();
+}
+
+int CountLines(const std::string& text, const std::string& containing) {
+    int n = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (text.substr(start, end - start).find(containing) != std::string::npos) ++n;
+        start = end + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+// A mistake in the content stops the start-up with one message and a failed exit, instead of a
+// game nobody can play.
+TEST_F(HeadlessRunTest, ContentWithAMistakeEndsTheStartUpWithOneMessage) {
+    struct Case {
+        const char* what;
+        std::string file, from, to, inMessage;
+    };
+    const std::vector<Case> cases = {
+        {"a typo in the game configuration", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStok\"",
+         "Player.MaxItemStok: unknown field"},
+        {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"id\": 2, \"itemType1\": 1,",
+         "\"id\": 2, \"itemType1\": 7,", "param[1].itemType1: 7 is not an item type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "content");
+        std::string content = ContentWith(dir, c.file, c.from, c.to);
+        RunResult r = RunTarn("--headless --frames 120 --content " + content + " --data-dir " + Data("data"));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_EQ(CountLines(r.output, c.inMessage), 1) << r.output;
+        EXPECT_EQ(CountLines(r.output, "[error]"), 0) << "no follow-on errors: " << r.output;
+        EXPECT_EQ(r.output.find("SceneLoaded"), std::string::npos) << "the game did not start: " << r.output;
+    }
+}
+
 TEST_F(HeadlessRunTest, AutoplayPrintsAStageLinePerClearAndGoesOnFromTheSave) {
     const std::string data = " --log-level none --data-dir " + Data("play");
     RunResult first = RunTarn("--headless --autoplay --stages 2" + data);
@@ -130,4 +197,15 @@ TEST_F(HeadlessRunTest, AutoplayThatMakesNoProgressFailsWithWhereItWasAndWhatItT
     EXPECT_NE(r.output.find("no progress for 60 s of game time: stage 1, main loop in state Main"), std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("collecting at the stage pile"), std::string::npos) << r.output;
+}
+
+// The shipped configuration plays without developer tools; --debug brings the console for one run.
+TEST_F(HeadlessRunTest, DebugModeIsOffUnlessAskedFor) {
+    const std::string console = "DebugConsoleSupporter: fitting the debug console to the screen";
+    RunResult shipped = RunTarn("--headless --frames 120 --data-dir " + Data("data"));
+    ASSERT_EQ(shipped.exitCode, 0) << shipped.output;
+    EXPECT_EQ(shipped.output.find(console), std::string::npos) << shipped.output;
+    RunResult debug = RunTarn("--headless --debug --frames 120 --data-dir " + Data("data"));
+    ASSERT_EQ(debug.exitCode, 0) << debug.output;
+    EXPECT_NE(debug.output.find(console), std::string::npos) << debug.output;
 }

@@ -202,6 +202,21 @@ TEST_F(SceneTest, ResourcesMissingOrBadGiveNullAndOneErrorLine) {
     }
 }
 
+// Every user of a broken asset asks for it again; the reason is in the log once, not once per ask.
+TEST_F(SceneTest, AResourceThatCannotBeLoadedIsReportedOnce) {
+    content.Write("Resources/Bad.json", R"({"swipeSpeed": "fast"})");
+    ContentTest::LogCapture log;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Resources::Load<GameConfig>("Bad"), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
+    std::string error;
+    EXPECT_EQ(Resources::Load<GameConfig>("Bad", error), nullptr);
+    EXPECT_NE(error.find("swipeSpeed"), std::string::npos) << "the reason is still given to whoever asks";
+    // Fixed on disk, it loads: failures are not kept.
+    content.Write("Resources/Bad.json", R"({"swipeSpeed": 3})");
+    ASSERT_NE(Resources::Load<GameConfig>("Bad"), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
 TEST_F(SceneTest, ConfigurationAssetsAreLoadedOncePerRuntimeAndSetOnesEndWithIt) {
     content.Write("Resources/GameConfig.json", R"({"swipeSpeed": 2.5})");
     GameConfig* loaded = ConfigAsset<GameConfig>::Get("GameConfig");
@@ -217,7 +232,7 @@ TEST_F(SceneTest, ConfigurationAssetsAreLoadedOncePerRuntimeAndSetOnesEndWithIt)
         ASSERT_TRUE(defaults);
         EXPECT_EQ(defaults->value, 3);
         EXPECT_EQ(ConfigAsset<Absent>::Get("Absent"), defaults);
-        EXPECT_EQ(log.errors.size(), 2u);
+        EXPECT_EQ(log.errors.size(), 1u) << "the same missing file is reported once per runtime";
     }
     auto set = std::make_shared<GameConfig>();
     set->title = "set in code";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,11 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/ImGuiLayer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "framework/core/BasicConfig.h"
+#include "framework/core/QVDebug.h"
 #include "framework/devtools/DebugConsole.h"
 
 using namespace Engine;
@@ -135,4 +142,84 @@ TEST_F(DebugConsoleTest, TriggerOpensAPanelThatListsAndDrivesTheEntries) {
     int before = probe->actions;
     Tap({200, kHeight - 200.f});
     EXPECT_EQ(probe->actions, before);
+}
+
+// The console's log page: the engine's and the framework's lines together, newest last, filtered
+// by level.
+TEST_F(DebugConsoleTest, LogPageHoldsEngineAndFrameworkLinesNewestLast) {
+    auto basic = std::make_shared<QV::BasicConfig>();
+    basic->SetIsDebugMode(true);  // the framework log keeps lines in debug mode only
+    QV::BasicConfig::SetInstance(basic);
+    Log::SetConsoleLevel(LogLevel::None);
+    Log::Info("before the console: not listed");
+    DebugConsole::Init();
+    Log::Debug("engine detail");
+    QV::QVDebug::Log("framework line");
+    Log::Warning("engine warning");
+    QV::QVDebug::LogError("framework error");
+    Log::Error("engine error");
+
+    struct Case {
+        LogLevel atLeast;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {LogLevel::Debug, {"engine detail", "framework line", "engine warning", "framework error", "engine error"}},
+        {LogLevel::Info, {"framework line", "engine warning", "framework error", "engine error"}},
+        {LogLevel::Warning, {"engine warning", "framework error", "engine error"}},
+        {LogLevel::Error, {"framework error", "engine error"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Log::LevelName(c.atLeast));
+        std::vector<std::string> texts;
+        for (const auto& line : DebugConsole::LogLines(c.atLeast)) texts.push_back(line.text);
+        EXPECT_EQ(texts, c.texts);
+    }
+    auto all = DebugConsole::LogLines(LogLevel::Debug);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[1].source, "BasicLog");
+    EXPECT_EQ(all[3].level, LogLevel::Error) << "the framework's error markup gives the level";
+    EXPECT_EQ(all[4].source, "Engine");
+
+    // The page draws with every filter.
+    DebugConsole::ShowPanel();
+    DebugConsole::ShowPage(DebugConsole::Page::Log);
+    for (const auto& c : cases) {
+        DebugConsole::SetLogFilter(c.atLeast);
+        rt.StepFrames(2);
+    }
+    Log::SetConsoleLevel(LogLevel::Info);
+    QV::BasicConfig::SetInstance(nullptr);
+}
+
+// The log page as the developer sees it, upright and sideways: the error line in red.
+TEST(DebugConsolePicture, LogPageDrawsInBothOrientations) {
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Runtime rt;
+        std::string error;
+        auto surface = Graphics::OpenOffscreen(rt, {w, h, 4}, error);
+        ASSERT_TRUE(surface) << error;
+        rt.StartFirstScene("Test");
+        Content::Install(rt, std::string(TARN_SOURCE_DIR) + "/content");
+        Log::SetConsoleLevel(LogLevel::None);
+        DebugConsole::Init();
+        for (int i = 0; i < 30; ++i) Log::Info(fmt::format("stage {} set up", i));
+        Log::Warning("a warning line");
+        Log::Error("an error line that stands out");
+        DebugConsole::ShowPanel();
+        DebugConsole::ShowPage(DebugConsole::Page::Log);
+        rt.StepFrames(4);
+        Image img = rt.Service<RenderSystem>().ReadPixels();
+        ASSERT_TRUE(img.WritePng(std::string(TARN_BINARY_DIR) + "/debug-console-log-" + std::to_string(w) + "x" +
+                                 std::to_string(h) + ".png"));
+        int red = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                Color32 c = img.At(x, y);
+                red += c.r > 200 && c.g < 150 && c.b < 150;
+            }
+        EXPECT_GT(red, 30) << "the error line is drawn in red";
+        Log::SetConsoleLevel(LogLevel::Info);
+    }
 }

@@ -83,7 +83,8 @@ TEST(GameContent, MasterDataManagerIsOnePersistentCopyWithValidTables) {
             }
         }
     }
-    EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
+    // The goal is made from the stage row alone, so the gimmick table holds no row for it.
+    EXPECT_EQ(types, (std::set<int>{2, 3, 4}));
 }
 
 TEST(GameContent, MissingAssetsAreLookedUpAgain) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
 
 #include "framework/core/QVDebug.h"
@@ -26,6 +27,8 @@ protected:
         o.dataPath = dataDir.string();
         rt = std::make_unique<Engine::Runtime>(o);
         Tarn::InstallGame(*rt);
+        // The framework keeps its logs, which these tests read, only in debug mode.
+        if (auto* basic = QV::BasicConfig::Instance()) basic->SetIsDebugMode(true);
         sink = Engine::Log::AddSink([this](Engine::LogLevel, std::string_view line) {
             std::lock_guard lock(mutex);
             engineLines.emplace_back(line);
@@ -41,6 +44,12 @@ protected:
         for (auto& l : engineLines)
             if (l == line) return true;
         return false;
+    }
+    std::size_t CountEngineLog(const std::string& containing) {
+        std::lock_guard lock(mutex);
+        std::size_t n = 0;
+        for (auto& l : engineLines) n += l.find(containing) != std::string::npos ? 1 : 0;
+        return n;
     }
     int IndexOfEngineLog(const std::string& line) {
         std::lock_guard lock(mutex);

@@ -5,6 +5,8 @@
 #include "game/flow/MainGameModel.h"
 #include "game/data/MasterDataManager.h"
 #include "game/data/UserSaveData.h"
+#include "game/ui/PopupManager.h"
+#include "framework/core/BasicConfig.h"
 
 using namespace Tarn;
 
@@ -35,4 +37,28 @@ TEST_F(MainGameModelTest, BeyondTheLastTableRowTheNumberKeepsRising) {
     EXPECT_FALSE(model->Stage()->Gimmicks().empty()) << "the last row is played again";
     model->EndGame();
     EXPECT_EQ(UserSaveData::Load().ClearCount(), rows + 6);
+}
+
+// With key material that cannot be used every clear fails to save: the log says so every time
+// and, in debug mode, the screen says so once.
+TEST_F(MainGameModelTest, ClearsThatCannotBeSavedAreReported) {
+    for (bool debugMode : {true, false}) {
+        SCOPED_TRACE(debugMode ? "debug mode" : "release");
+        auto config = std::make_shared<QV::BasicConfig>(*QV::BasicConfig::Instance());
+        config->SetEncryptHashKey("too-short");
+        config->SetIsDebugMode(debugMode);
+        QV::BasicConfig::SetInstance(config);
+        rt->StartFirstScene("Sandbox");
+        auto* model = MainGameModel::Instance();
+        model->StartGame();
+        const std::size_t before = CountEngineLog("Save Error: Tarn.UserSaveData");
+        for (int i = 0; i < 3; ++i) model->EndGame();
+        EXPECT_EQ(CountEngineLog("Save Error: Tarn.UserSaveData"), before + 3) << "an error line for every failed save";
+        auto* popups = PopupManager::Instance();
+        ASSERT_NE(popups, nullptr);
+        EXPECT_EQ(popups->PopupHolder()->childCount(), debugMode ? 1 : 0) << "shown once, in debug mode only";
+        popups->DeleteAll();
+        rt->Step(1 / 60.f);
+    }
+    QV::BasicConfig::SetInstance(nullptr);
 }

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/Assets.h"
+#include "engine/content/Content.h"
 #include "engine/content/JsonRecord.h"
+#include "engine/core/Runtime.h"
 #include "game/data/GimmickMasterExtension.h"
 #include "game/data/StageMasterExtension.h"
 
@@ -133,3 +140,67 @@ TEST(MasterRows, SetDataCopiesEveryField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads one table from a content folder of its own; the error text, or "" when it loaded.
+template <class Table>
+std::string LoadTable(const std::string& json) {
+    auto root = std::filesystem::temp_directory_path() / ("tarn-master-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "MasterData");
+    std::ofstream(root / "MasterData" / "Table.json") << json;
+    Engine::Runtime rt;
+    Engine::Content::Install(rt, root.string());
+    std::string error;
+    auto table = Engine::Assets::LoadFile<Table>("MasterData/Table.json", error);
+    std::filesystem::remove_all(root);
+    return table ? "" : error;
+}
+
+std::string Row(const std::string& changed) {
+    std::string row = R"({"type": 2, "id": 1, "level": 0, "unlockStage": 1, "conditionType": 0, "conditionParam1": 0,
+        "conditionParam2": 0, "conditionParam3": 0, "produceItemType": 1, "produceItemMax": 20, "speed": 1.0,
+        "itemType1": 1, "itemQuantity1": 10, "itemType2": 0, "itemQuantity2": 0, "itemType3": 0, "itemQuantity3": 0)";
+    return row + (changed.empty() ? "" : ", ") + changed + "}";
+}
+
+}  // namespace
+
+// Values no row may hold are refused when the table loads, naming the row and the field.
+TEST(MasterTables, ValuesTheTablesNeverAllowAreRefusedWhenTheyLoad) {
+    struct Case {
+        std::string table;  // "gimmick" or "stage"
+        std::string json;
+        std::string inError;  // "" for a table that loads
+    };
+    const std::string good = Row("");
+    auto gimmick = [&](const std::string& second) { return R"({"param": [)" + good + ", " + second + "]}"; };
+    auto stage = [](const std::string& row) { return R"({"param": [{"id": 1, "itemType1": 1, "itemQuantity1": 5}, )" + row + "]}"; };
+    const std::vector<Case> cases = {
+        {"gimmick", gimmick(Row(R"("id": 2)")), ""},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "level": 0, "itemType1": 7})"), "param[1].itemType1: 7 is not an item type"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "level": 0, "itemQuantity1": -5})"), "param[1].itemQuantity1: -5 is negative"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "itemType3": 2, "itemQuantity3": -1})"), "param[1].itemQuantity3"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "produceItemType": 3})"), "param[1].produceItemType: 3 is not an item type"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "produceItemMax": -20})"), "param[1].produceItemMax: -20 is negative"},
+        {"gimmick", gimmick(R"({"type": 9, "id": 2})"), "param[1].type: 9 is not a gimmick type"},
+        {"gimmick", gimmick(R"({"type": 0, "id": 2})"), "param[1].type: 0 is not a gimmick type"},
+        {"gimmick", gimmick(R"({"type": 1, "id": 1})"), "param[1].type: 1 is the goal"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "conditionType": 5})"), "param[1].conditionType: 5 is not a condition type"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "level": -1})"), "param[1].level: -1 is negative"},
+        {"gimmick", gimmick(R"({"type": 2, "id": 2, "speed": -0.5})"), "param[1].speed: -0.5 is negative"},
+        {"stage", stage(R"({"id": 2, "itemType1": 1, "itemQuantity1": 80})"), ""},
+        {"stage", stage(R"({"id": 2, "itemType2": 4, "itemQuantity2": 3})"), "param[1].itemType2: 4 is not an item type"},
+        {"stage", stage(R"({"id": 2, "itemType1": 1, "itemQuantity1": -80})"), "param[1].itemQuantity1: -80 is negative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error = c.table == "gimmick" ? LoadTable<GimmickMaster>(c.json) : LoadTable<StageMaster>(c.json);
+        if (c.inError.empty()) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+            EXPECT_NE(error.find("Table.json"), std::string::npos) << "and the file: " << error;
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/services/AdNetwork.h"
 #include "framework/core/QVDebug.h"
+#include "framework/core/BasicConfig.h"
 #include "game/GameSetup.h"
 
 // A runtime over the real content with a fresh data folder, and what both logs received.
@@ -42,6 +43,8 @@ protected:
         o.dataPath = dataPath;
         rt = std::make_unique<Engine::Runtime>(o);
         Tarn::InstallGame(*rt);
+        // The framework keeps its logs, which these tests read, only in debug mode.
+        if (auto* basic = QV::BasicConfig::Instance()) basic->SetIsDebugMode(true);
     }
     // A first scene of nothing: every scene of the test loads empty.
     void StartSandbox() {

@@ -106,17 +106,9 @@ TEST_F(LevelContent, TablesAndConfigurationAgree) {
                 ASSERT_NE(machine, nullptr) << "no running machine configuration for machine " << id;
                 EXPECT_GT(machine->SpeedOffset(), 0.f);
             }
-            // The goal is made from the stage row: its rows here must not pretend otherwise.
-            if (type == static_cast<int>(GimmickType::Goal)) {
-                EXPECT_EQ(row->itemType1 + row->itemType2 + row->itemType3 + row->produceItemType, 0) << at;
-                EXPECT_EQ(row->conditionType, static_cast<int>(GimmickConditionType::GimmickClear)) << at;
-                EXPECT_EQ(row->conditionParam1, static_cast<int>(GimmickType::Money)) << at;
-                EXPECT_EQ(row->conditionParam2, 1) << at;
-                EXPECT_EQ(row->conditionParam3, 1) << at;
-            }
         }
     }
-    EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
+    EXPECT_EQ(types, (std::set<int>{2, 3, 4})) << "the goal is made from the stage row alone";
     // The goal opens when money gimmick 1 reaches level 1.
     ASSERT_TRUE(maxLevels.contains({static_cast<int>(GimmickType::Money), 1}));
 

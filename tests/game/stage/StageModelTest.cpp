@@ -10,12 +10,11 @@ namespace {
 
 class StageModelTest : public ModelFixture {
 protected:
-    // Money 1 (open from the start), a goal row as designers list it, two running machines
-    // around a second money gimmick, and gimmicks whose unlock stages are 5 and 6.
+    // Money 1 (open from the start), two running machines around a second money gimmick, and
+    // gimmicks whose unlock stages are 5 and 6.
     std::shared_ptr<GimmickMaster> gimmicks = GimmickTable({
         {.type = 2, .id = 1, .level = 0, .unlockStage = 1, .t1 = 1, .q1 = 10},
         {.type = 2, .id = 1, .level = 1, .unlockStage = 1, .produceItemType = 1, .produceItemMax = 20, .speed = 2},
-        {.type = 1, .id = 1, .level = 0, .unlockStage = 1, .conditionType = 1, .p1 = 2, .p2 = 1, .p3 = 1},
         {.type = 4, .id = 1, .level = 0, .unlockStage = 1, .t1 = 1, .q1 = 5},
         {.type = 2, .id = 2, .level = 0, .unlockStage = 1, .conditionType = 1, .p1 = 2, .p2 = 1, .p3 = 1},
         {.type = 4, .id = 2, .level = 0, .unlockStage = 1, .t1 = 1, .q1 = 5},
@@ -37,7 +36,7 @@ TEST_F(StageModelTest, BuildsTheGoalFirstThenOneModelPerTableGimmickInTableOrder
     const Expected order[] = {{GimmickType::Goal, 1},           {GimmickType::Money, 1}, {GimmickType::RunningMachine, 1},
                               {GimmickType::Money, 2},          {GimmickType::RunningMachine, 2},
                               {GimmickType::Gold, 1},           {GimmickType::Gold, 2}};
-    ASSERT_EQ(list.size(), std::size(order));  // the goal's table row makes no second goal
+    ASSERT_EQ(list.size(), std::size(order));
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i]->Type(), order[i].type) << i;
         EXPECT_EQ(list[i]->Id(), order[i].id) << i;
