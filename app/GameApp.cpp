@@ -9,6 +9,7 @@
 #include "app/demos/UiDemo.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ContentLocation.h"
+#include "engine/content/DataFolderLock.h"
 #include "engine/core/Digest.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -88,6 +89,10 @@ int Run(const Options& o) {
     std::error_code ec;
     std::filesystem::create_directories(ro.dataPath, ec);
     if (ec) return Fail("cannot create the data folder " + ro.dataPath + ": " + ec.message());
+    // Held until the run ends: a second instance on the same folder would overwrite this one's saves.
+    std::string lockError;
+    auto folderLock = Engine::DataFolderLock::Acquire(ro.dataPath, lockError);
+    if (!folderLock) return Fail(lockError + "; only one instance can use a data folder (see --data-dir)");
 
     Engine::Runtime rt(ro);
     // Everything the engine logs also goes to engine.log in the data folder.

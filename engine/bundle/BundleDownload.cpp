@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,14 +19,16 @@ long FrameNow() {
 }
 }  // namespace
 
-std::shared_ptr<BundleDownload> BundleDownload::Start(const std::string& url, bool allowFiles) {
+std::shared_ptr<BundleDownload> BundleDownload::Start(const std::string& url, bool allowFiles, std::uint64_t maxBytes) {
     std::shared_ptr<BundleDownload> d(new BundleDownload());
     d->url_ = url;
+    d->maxBytes_ = maxBytes;
     if (IsHttpUrl(url)) {
         const auto& transport = HttpTransport::Current();
         HttpRequest request;
         request.method = "GET";
         request.url = url;
+        request.maxBodyBytes = maxBytes;
         std::weak_ptr<BundleDownload> weak = d;
         request.onProgress = [weak](const HttpProgress& p) {
             if (auto self = weak.lock()) {
@@ -38,6 +41,7 @@ std::shared_ptr<BundleDownload> BundleDownload::Start(const std::string& url, bo
             auto self = weak.lock();
             if (!self) return;
             self->networkError = !r.received;
+            self->tooLarge = r.tooLarge;
             self->status = r.status;
             self->error = r.error;
             self->body = r.body;
@@ -70,6 +74,14 @@ void BundleDownload::ReadFileOrFail() {
     if (!refusal_.empty()) {
         networkError = true;
         error = refusal_;
+        return;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(filePath_, ec);
+    if (!ec && maxBytes_ > 0 && size > maxBytes_) {
+        networkError = true;
+        tooLarge = true;
+        error = filePath_ + " is larger than the limit of " + std::to_string(maxBytes_) + " bytes";
         return;
     }
     std::ifstream in(filePath_, std::ios::binary);

@@ -20,7 +20,12 @@ std::uint32_t BundleCrc32(ByteSpan bytes) {
 }
 
 BundleRequest::BundleRequest(std::string url, Mode mode, Hash128 version, std::uint32_t crc)
-    : url_(std::move(url)), mode_(mode), version_(version), crc_(crc) {}
+    : url_(std::move(url)), mode_(mode), version_(version), crc_(crc), maxBytes_(detail::BundleDownload::DefaultMaxBytes) {}
+
+BundleRequest& BundleRequest::SetMaxBytes(std::uint64_t maxBytes) {
+    if (!sent_) maxBytes_ = maxBytes;
+    return *this;
+}
 
 BundleRequest::~BundleRequest() = default;
 
@@ -42,7 +47,7 @@ BundleRequest& BundleRequest::Send() {
     auto& cache = DownloadCache::Current();
     if (mode_ == Mode::CachedBundle && cache.IsVersionCached(url_, version_)) {
         readingCache_ = true;
-        job_ = detail::BundleDownload::Start(cache.PathFor(url_, version_), true);
+        job_ = detail::BundleDownload::Start(cache.PathFor(url_, version_), true, maxBytes_);
     } else {
         StartDownload();
     }
@@ -52,7 +57,7 @@ BundleRequest& BundleRequest::Send() {
 void BundleRequest::StartDownload() const {
     readingCache_ = false;
     // Only the network: a URL never reads a local file through this request.
-    job_ = detail::BundleDownload::Start(url_, false);
+    job_ = detail::BundleDownload::Start(url_, false, maxBytes_);
 }
 
 void BundleRequest::Advance() const {
@@ -85,6 +90,7 @@ void BundleRequest::Advance() const {
 void BundleRequest::FinishDownload() const {
     detail::BundleDownload& j = *job_;
     networkError_ = j.networkError;
+    tooLarge_ = j.tooLarge;
     status_ = j.status;
     error_ = j.error;
     downloaded_ = j.received;
@@ -148,6 +154,11 @@ std::int64_t BundleRequest::expectedBytes() const {
 bool BundleRequest::isNetworkError() const {
     Advance();
     return networkError_;
+}
+
+bool BundleRequest::isTooLarge() const {
+    Advance();
+    return tooLarge_;
 }
 
 bool BundleRequest::isHttpError() const {

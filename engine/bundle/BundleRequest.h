@@ -32,6 +32,9 @@ public:
     BundleRequest(const BundleRequest&) = delete;
     BundleRequest& operator=(const BundleRequest&) = delete;
 
+    // The largest answer taken (before Send(); for a bundle, its size in the manifest). Past it,
+    // receiving stops and the request fails as a network error with isTooLarge().
+    BundleRequest& SetMaxBytes(std::uint64_t maxBytes);
     // Starts the request (once; later calls do nothing).
     BundleRequest& Send();
 
@@ -47,6 +50,8 @@ public:
     bool isNetworkError() const;
     // An answer arrived with an error status (400 or more).
     bool isHttpError() const;
+    // The answer passed the size limit (a network error too).
+    bool isTooLarge() const;
     long responseCode() const;
     // What went wrong, or empty. Also set when the bytes arrived but are not a bundle.
     const std::string& error() const;
@@ -71,10 +76,12 @@ private:
     Mode mode_;
     Hash128 version_;
     std::uint32_t crc_;
+    std::uint64_t maxBytes_;
     bool sent_ = false;
     mutable bool done_ = false;
     mutable bool readingCache_ = false;
     mutable bool networkError_ = false;
+    mutable bool tooLarge_ = false;
     mutable long status_ = 0;
     mutable std::string error_;
     mutable Bytes data_;

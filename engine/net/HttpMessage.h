@@ -22,6 +22,10 @@ struct HttpRequest {
     // The whole exchange, connecting included; 0 or less: no limit. Real time, since a stalled
     // network does not wait for the game's clock.
     double timeoutSeconds = 0;
+    // The largest body the answer may have; receiving stops there and the exchange fails with
+    // `tooLarge`. Every answer has a limit, since a hostile or broken server can stream for ever.
+    static constexpr std::uint64_t DefaultMaxBodyBytes = std::uint64_t{64} << 20;
+    std::uint64_t maxBodyBytes = DefaultMaxBodyBytes;
     // Runs, where the polling runs, each time more of the body has arrived (the last time before
     // the answer is delivered). Not called by the blocking client.
     std::function<void(const HttpProgress&)> onProgress;
@@ -32,6 +36,9 @@ struct HttpResponse {
     bool received = false;
     // The exchange was abandoned when the request's time limit ran out.
     bool timedOut = false;
+    // The exchange was abandoned because the body announced or sent passed the request's
+    // maxBodyBytes (or could not be held in memory); nothing of it is kept.
+    bool tooLarge = false;
     long status = 0;
     // Exactly the bytes the server sent: nothing is decompressed on the way.
     Bytes body;

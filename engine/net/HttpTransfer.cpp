@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -95,6 +96,10 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::str
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    // An announced length past the limit is refused before any byte of the body is taken; the body
+    // callback enforces the limit for answers without a length.
+    if (r.maxBodyBytes > 0 && r.maxBodyBytes <= static_cast<std::uint64_t>(INT64_MAX))
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     if (r.timeoutSeconds > 0) {
         long ms = static_cast<long>(r.timeoutSeconds * 1000.0);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms > 0 ? ms : 1L);
@@ -135,14 +140,35 @@ HttpTransfer::~HttpTransfer() {
     if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
+// Returning fewer bytes than given stops the exchange. Nothing may be thrown through the
+// transport's C frames, so an allocation failure stops it the same way.
 std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* t = static_cast<HttpTransfer*>(self);
     std::size_t n = size * count;
-    t->response_.body.insert(t->response_.body.end(), data, data + n);
+    const std::uint64_t limit = t->request_.maxBodyBytes;
+    if (limit > 0 && (n > limit || t->response_.body.size() > limit - n)) {
+        t->tooLarge_ = true;
+        return 0;
+    }
+    try {
+        t->response_.body.insert(t->response_.body.end(), data, data + n);
+    } catch (...) {
+        t->outOfMemory_ = true;
+        return 0;
+    }
     return n;
 }
 
 std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    try {
+        return OnHeaderLine(data, size, count, self);
+    } catch (...) {
+        static_cast<HttpTransfer*>(self)->outOfMemory_ = true;
+        return 0;
+    }
+}
+
+std::size_t HttpTransfer::OnHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
     auto* t = static_cast<HttpTransfer*>(self);
     std::size_t n = size * count;
     std::string_view line(data, n);
@@ -192,8 +218,15 @@ HttpResponse HttpTransfer::Finish(int resultCode) {
     out.received = false;
     out.status = 0;
     out.body.clear();
+    out.body.shrink_to_fit();
     out.headers.Clear();
     out.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    out.tooLarge = tooLarge_ || outOfMemory_ || code == CURLE_FILESIZE_EXCEEDED;
+    if (out.tooLarge) {
+        out.error = outOfMemory_ ? "the answer could not be held in memory"
+                                 : "the answer is larger than the limit of " + std::to_string(request_.maxBodyBytes) + " bytes";
+        return out;
+    }
     out.error = curl_easy_strerror(code);
     if (errorText_[0]) out.error += std::string(": ") + errorText_;
     return out;

@@ -29,6 +29,7 @@ private:
     HttpTransfer() = default;
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* self);
 
     HttpRequest request_;
     HttpResponse response_;
@@ -37,6 +38,9 @@ private:
     void* easy_ = nullptr;
     void* headerList_ = nullptr;
     char errorText_[256] = {};
+    // Set inside the transport's callbacks, which must never throw: why they stopped the exchange.
+    bool tooLarge_ = false;
+    bool outOfMemory_ = false;
 };
 
 }  // namespace Engine::detail

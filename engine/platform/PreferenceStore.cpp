@@ -47,4 +47,15 @@ bool PreferenceStore::HasUnsavedChanges() const {
     return pendingClear_ || !pending_.empty();
 }
 
+bool PreferenceStore::isReadOnly() const {
+    std::lock_guard lock(mutex_);
+    return readOnly_;
+}
+
+bool PreferenceStore::canSave() const {
+    std::lock_guard lock(mutex_);
+    if (path_.empty()) return true;
+    return db_ && !readOnly_ && !lastSaveFailed_;
+}
+
 }  // namespace Engine

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -75,8 +77,41 @@ PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
         MoveAside(path_);
         if (Open(rc)) return;
     }
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) && OpenReadOnly()) {
+        Log::ErrorF("Preference store \"{}\" cannot be written; it is opened read-only and saving fails until it can be written",
+                    path_);
+        return;
+    }
     Log::ErrorF("Preference store \"{}\" cannot be opened; changes are kept in memory and saving fails", path_);
 }
+
+bool PreferenceStore::OpenReadOnly() {
+    // A plain read-only connection still needs the WAL index beside the file; in a folder that
+    // cannot be written it may not exist, and then the file is read as it stands ("immutable").
+    std::string uri = "file:";
+    for (char c : path_) {
+        if (c == '?' || c == '#' || c == '%') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else uri += c;
+    }
+    for (const std::string& name : {uri + "?mode=ro", uri + "?mode=ro&immutable=1"}) {
+        auto db = std::make_unique<Db>();
+        int rc = sqlite3_open_v2(name.c_str(), &db->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) continue;
+        sqlite3_busy_timeout(db->handle, 2000);
+        db_ = std::move(db);
+        int code = SQLITE_OK;
+        values_.clear();
+        if (LoadAll(code)) {
+            readOnly_ = true;
+            return true;
+        }
+        db_.reset();
+        values_.clear();
+    }
+    return false;
+}
+
 
 bool PreferenceStore::Open(int& rc) {
     values_.clear();
@@ -101,6 +136,12 @@ bool PreferenceStore::OpenFile(int& code) {
         return false;
     }
     sqlite3_busy_timeout(db->handle, 2000);
+    // SQLite quietly opens a write-protected file for reading only; that is not a store we can save to.
+    if (sqlite3_db_readonly(db->handle, "main") == 1) {
+        code = SQLITE_READONLY;
+        Log::ErrorF("Preference store \"{}\": the file is write-protected", path_);
+        return false;
+    }
     std::string error;
     // WAL keeps the last committed state intact if the process dies mid-write; FULL syncs each
     // commit so a save also survives a power cut.
@@ -135,21 +176,38 @@ bool PreferenceStore::LoadAll(int& code) {
 
 bool PreferenceStore::Save() {
     std::lock_guard lock(mutex_);
-    if (!db_) {
-        if (!path_.empty()) {
-            Log::ErrorF("Preference store \"{}\": save failed: the file could not be opened", path_);
-            return false;
-        }
+    if (path_.empty()) {
         pending_.clear();
         pendingClear_ = false;
         return true;
     }
-    if (!pendingClear_ && pending_.empty()) return true;
+    if (readOnly_) {
+        // The folder may have become writable (space freed, permissions fixed): what is in memory
+        // is the newest state, so the file is opened for writing without reading it again.
+        auto readOnlyDb = std::move(db_);
+        int code = SQLITE_OK;
+        if (OpenFile(code)) {
+            readOnly_ = false;
+            Log::InfoF("Preference store \"{}\" can be written again", path_);
+        } else {
+            db_ = std::move(readOnlyDb);
+        }
+    }
+    if (!db_ || readOnly_) {
+        lastSaveFailed_ = true;
+        Log::ErrorF("Preference store \"{}\": save failed: the file could not be opened for writing", path_);
+        return false;
+    }
+    if (!pendingClear_ && pending_.empty()) {
+        lastSaveFailed_ = false;
+        return true;
+    }
     sqlite3* db = db_->handle;
     std::string error;
     auto fail = [&](const std::string& what) {
         std::string ignored;
         Exec(db, "ROLLBACK", ignored);
+        lastSaveFailed_ = true;
         Log::ErrorF("Preference store \"{}\": save failed: {}", path_, what);
         return false;
     };
@@ -172,6 +230,7 @@ bool PreferenceStore::Save() {
     if (!Exec(db, "COMMIT", error)) return fail(error);
     pending_.clear();
     pendingClear_ = false;
+    lastSaveFailed_ = false;
     return true;
 }
 

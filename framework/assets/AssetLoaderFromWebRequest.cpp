@@ -48,6 +48,11 @@ void AssetLoaderFromWebRequest::LoadBundle(const std::shared_ptr<CachedAssetBund
     const std::string url = GetAssetBundleDownloadUrl(record->AssetBundleName());
     const Engine::Hash128 version = Manifest() ? Manifest()->GetAssetBundleHash(record->AssetBundleName()) : Engine::Hash128{};
     auto request = Engine::BundleRequest::GetAssetBundle(url, version, 0);
+    // The manifest says how large the bundle is: an answer beyond that is not the bundle.
+    if (Manifest()) {
+        const std::int64_t size = Manifest()->GetAssetBundleFileSize(record->AssetBundleName());
+        if (size > 0) request->SetMaxBytes(static_cast<std::uint64_t>(size));
+    }
     request->Send();
     auto watch = std::make_shared<StallWatch>();
     AddFrameStep([request, record, watch, completedEvent, errorEvent] {

@@ -3,9 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "framework/core/TypeName.h"
 #include "game/data/GameModel.h"
 #include "game/data/UserSaveData.h"
+#include "game/ui/OkPopup.h"
+#include "game/ui/PopupManager.h"
 
 namespace Tarn {
 
@@ -57,7 +60,16 @@ void GameManager::DeleteUserSaveData() {
     InitializeSaveData();
 }
 
+void GameManager::TellIfSavingIsOff() {
+    if (toldSavingIsOff || Engine::PlayerPrefs::Store().canSave()) return;
+    toldSavingIsOff = true;
+    Engine::Log::Warning("Saving is off: the preference store cannot be written; the player is told once");
+    if (PopupManager* popups = PopupManager::Instance())
+        if (OkPopup* popup = popups->OkPopup()) popup->Init(SavingOffMessage);
+}
+
 void GameManager::Update() {
+    TellIfSavingIsOff();
     if (initializedEvent.Empty()) return;
     // Callbacks added while the list runs wait for the next frame's check.
     Engine::Event<> pending = std::move(initializedEvent);

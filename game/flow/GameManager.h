@@ -29,15 +29,22 @@ public:
     // Caps the longer screen side at the maximum resolution size, keeping the aspect.
     static void SetScreenResolution();
 
+    // Shown once a run when the store cannot save (read-only, full, unopenable), at start or at
+    // the first failed save; play goes on and later saves retry.
+    static constexpr const char* SavingOffMessage =
+        "Progress cannot be saved now: storage is full or read-only.";
+
 protected:
     void Update() override;
 
 private:
     void Initialize();
     void InitializeSaveData();
+    void TellIfSavingIsOff();
 
     std::unique_ptr<UserSaveData> userSaveData;
     Engine::Event<> initializedEvent;
+    bool toldSavingIsOff = false;
     inline static Engine::Ref<GameManager> instance;
 };
 

@@ -1,5 +1,7 @@
 #include "game/services/SoundManager.h"
 
+#include "game/services/PlayerSettings.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "game/services/AddressableAssetManager.h"
@@ -42,6 +44,7 @@ void SoundManager::Awake() {
     bgmSource->SetLoop(true);
     environmentalSoundSource = go->AddComponent<Engine::AudioSource>();
     environmentalSoundSource->SetLoop(true);
+    ApplySettings();
     if (IsRegisteredInstance() && instanceChanged) instanceChanged(this);
 }
 
@@ -54,6 +57,7 @@ void SoundManager::OnDestroy() {
 // ---- effects ----
 
 void SoundManager::PlaySE(const std::string& seName, bool isLoop, float volume, float pitch, bool canDuplicated) {
+    if (!PlayerSettings::IsOn(PlayerSettings::Switch::SoundEffects)) return;
     if (!canDuplicated) StopSE(seName);
     auto it = audioDictionary.find(seName);
     if (it != audioDictionary.end()) {
@@ -125,9 +129,15 @@ void SoundManager::StopLooped(SoundType type) {
 }
 
 void SoundManager::Mute(bool isMute) {
+    isMuted = isMute;
+    ApplySettings();
+}
+
+void SoundManager::ApplySettings() {
+    const bool effects = !isMuted && PlayerSettings::IsOn(PlayerSettings::Switch::SoundEffects);
     for (auto& ref : seSourceList)
-        if (Engine::AudioSource* s = ref.Get()) s->SetMute(isMute);
-    if (bgmSource) bgmSource->SetMute(isMute);
+        if (Engine::AudioSource* s = ref.Get()) s->SetMute(!effects);
+    if (bgmSource) bgmSource->SetMute(isMuted || !PlayerSettings::IsOn(PlayerSettings::Switch::Music));
 }
 
 // ---- sources and volume ----

@@ -43,6 +43,8 @@ public:
 
     // Mutes or unmutes music and effects; the environment sound is left as it is.
     void Mute(bool isMute);
+    // Applies the player's music and sound-effect switches (PlayerSettings) on top of Mute.
+    void ApplySettings();
 
     const SoundVolume& GetSoundVolume() const { return soundVolume; }
     void SetSoundVolume(const SoundVolume& value) { soundVolume = value; }
@@ -96,6 +98,7 @@ private:
     std::map<std::string, std::shared_ptr<Engine::AudioClip>> audioDictionary;
     // Loads in flight by address; requests for the same address wait for the one load.
     std::map<std::string, std::vector<Request>> loading;
+    bool isMuted = false;
 };
 
 }  // namespace Tarn

@@ -2,6 +2,7 @@
 
 #include "engine/audio/Haptics.h"
 #include "engine/core/Log.h"
+#include "game/services/PlayerSettings.h"
 
 namespace Tarn {
 
@@ -14,6 +15,7 @@ constexpr bool kIsIOS = false;
 }  // namespace
 
 void Vibration::Vibrate(VibrationType vibrationType) {
+    if (!PlayerSettings::IsOn(PlayerSettings::Switch::Vibration)) return;
     if (kIsIOS) VibrateIOS(vibrationType);
     else VibrateAndroid(vibrationType);
 }

@@ -15,6 +15,7 @@
 #include "game/ui/BannerStripInset.h"
 #include "game/ui/AspectPlacement.h"
 #include "game/ui/HudArea.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/ui/JoystickView.h"
 #include "game/ui/ResultUI.h"
 #include "game/ui/ProgressUI.h"
@@ -35,6 +36,7 @@ void RegisterMainUiComponents() {
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
     r.Register<HudArea>("HudArea");
+    r.Register<SettingsPopup>("SettingsPopup");
     r.Register<JoystickView>("JoystickView");
     r.Register<ResultUI>("ResultUI");
     r.Register<AspectPlacement>("AspectPlacement");

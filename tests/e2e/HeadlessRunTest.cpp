@@ -6,6 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "engine/content/DataFolderLock.h"
+
 namespace {
 
 struct RunResult {
@@ -51,6 +55,22 @@ TEST_F(HeadlessRunTest, BootsThroughTheLoaderIntoTheMainGame) {
     ASSERT_NE(main, std::string::npos) << r.output;
     EXPECT_LT(boot, main);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.db")) << "the first run writes a default save record";
+}
+
+TEST_F(HeadlessRunTest, ASecondInstanceOnTheSameDataFolderIsRefused) {
+    std::filesystem::create_directories(dir / "data");
+    {
+        // The first instance holds the folder (here, this test process).
+        std::string error;
+        auto held = Engine::DataFolderLock::Acquire(Data("data"), error);
+        ASSERT_TRUE(held && held->held()) << error;
+        RunResult second = RunTarn("--headless --frames 30 --data-dir " + Data("data"));
+        EXPECT_NE(second.exitCode, 0) << second.output;
+        EXPECT_NE(second.output.find("in use by process " + std::to_string(::getpid())), std::string::npos) << second.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "prefs.db")) << "the refused instance wrote nothing";
+    }
+    RunResult after = RunTarn("--headless --frames 30 --data-dir " + Data("data"));
+    EXPECT_EQ(after.exitCode, 0) << after.output;
 }
 
 TEST_F(HeadlessRunTest, BadCommandLinesAndMissingContentFailWithAMessage) {

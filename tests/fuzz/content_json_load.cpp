@@ -38,6 +38,10 @@ Engine::Runtime* SetUp() {
                                                                               : std::filesystem::temp_directory_path();
     contentRoot = (temp / ("tarn-fuzz-content-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(contentRoot + "/catalog");
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(contentRoot, ignored);
+    });
     Engine::RuntimeOptions o;
     o.contentPath = contentRoot;
     auto* rt = new Engine::Runtime(o);  // lives for the whole process

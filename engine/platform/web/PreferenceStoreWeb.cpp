@@ -139,10 +139,12 @@ bool PreferenceStore::Save() {
     nlohmann::json doc = {{"format", 1}, {"entries", std::move(entries)}};
     if (!tarn_web_storage_set(db_->entry.c_str(), doc.dump().c_str())) {
         Log::ErrorF("Preference store \"{}\": save failed: the browser's storage refused the write", path_);
+        lastSaveFailed_ = true;  // a full storage quota: told like a full disk, retried at the next save
         return false;
     }
     pending_.clear();
     pendingClear_ = false;
+    lastSaveFailed_ = false;
     return true;
 }
 

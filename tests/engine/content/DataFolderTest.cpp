@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include "ContentTestUtil.h"
 #include "engine/content/Assets.h"
 #include "engine/content/DataFolder.h"
+#include "engine/content/DataFolderLock.h"
 #include "engine/content/JsonRecord.h"
 #include "engine/content/Paths.h"
 #include "engine/content/StreamingAssets.h"
@@ -62,6 +65,39 @@ TEST(DataFolder, MadeOnDemandAndPathsStayInside) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(temp.Path("data/escape.json")));
+}
+
+TEST(DataFolder, OneLockHolderAtATimeAndTheRefusalNamesIt) {
+    ContentTest::TempContent temp;
+    const std::string folder = temp.Path("data");
+    std::filesystem::create_directories(folder);
+    std::string error;
+    auto first = DataFolderLock::Acquire(folder, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_TRUE(first->held());
+
+    const std::string holder = "in use by process " + std::to_string(::getpid());
+    EXPECT_FALSE(DataFolderLock::Acquire(folder, error)) << "a second lock in the same process";
+    EXPECT_NE(error.find(holder), std::string::npos) << error;
+    // Another process: the second instance of the game.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string why;
+        auto second = DataFolderLock::Acquire(folder, why);
+        _exit(!second && why.find(holder) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    first.reset();
+    auto again = DataFolderLock::Acquire(folder, error);
+    EXPECT_TRUE(again && again->held()) << error;
+    // Other folders are independent: tests each use their own.
+    const std::string other = temp.Path("other");
+    std::filesystem::create_directories(other);
+    EXPECT_TRUE(DataFolderLock::Acquire(other, error)) << error;
 }
 
 TEST(DataFolder, WithoutAFolderNothingIsWritten) {

@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/PreferenceStore.h"
+#include "tests/engine/platform/ChildProcess.h"
 #include "tests/engine/platform/TempDir.h"
 
 using namespace Engine;
@@ -135,6 +136,66 @@ TEST(PreferenceStore, UnopenableFileMakesSaveFail) {
     EXPECT_EQ(store.GetString("a"), "1");
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+TEST(PreferenceStore, AStoreThatCannotBeWrittenIsReadOnlyAndKeepsWhatItHolds) {
+    TestFs::TempDir dir;
+    const std::string path = dir / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.SetString("clears", "3");
+        ASSERT_TRUE(store.Save());
+    }
+    int result = TestFs::RunWithoutWriteAccess(dir.path(), [&] {
+        PreferenceStore store(path);
+        if (store.GetString("clears") != "3") return 1;  // before, the store opened empty
+        if (!store.isPersistent() || !store.isReadOnly() || store.canSave()) return 2;
+        store.SetString("clears", "4");
+        if (store.GetString("clears") != "4") return 3;  // play goes on in memory
+        if (store.Save() || !store.HasUnsavedChanges()) return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(PreferenceStore(path).GetString("clears"), "3") << "the file is as it was";
+
+    // Writable again (rights fixed): the next save writes what the store holds in memory.
+    result = TestFs::RunWithoutWriteAccess(dir.path(), [&] {
+        PreferenceStore store(path);
+        if (!store.isReadOnly()) return 1;
+        store.SetString("clears", "5");
+        if (store.Save()) return 2;
+        TestFs::SetFolderModes(dir.path(), true);
+        if (!store.Save() || !store.canSave() || store.isReadOnly()) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(PreferenceStore(path).GetString("clears"), "5");
+}
+
+TEST(PreferenceStore, AFullDiskFailsTheSaveAndSavingResumesWhenThereIsRoom) {
+    TestFs::TempDir dir;
+    const std::string path = dir / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.SetString("clears", "3");
+        ASSERT_TRUE(store.Save());
+    }
+    int result = TestFs::RunWithFileSizeLimit(64 * 1024, [&](const std::function<void()>& raiseLimit) {
+        PreferenceStore store(path);
+        if (store.GetString("clears") != "3" || !store.canSave()) return 1;
+        store.SetString("clears", "4");
+        store.SetString("big", std::string(1 << 20, 'x'));
+        if (store.Save()) return 2;  // the disk is full
+        if (store.canSave() || !store.HasUnsavedChanges()) return 3;
+        raiseLimit();
+        if (!store.Save()) return 4;  // room again: nothing was lost meanwhile
+        if (!store.canSave() || store.HasUnsavedChanges()) return 5;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetString("clears"), "4");
+    EXPECT_EQ(store.GetString("big").size(), std::size_t{1} << 20);
 }
 
 TEST(PlayerPrefs, UsesTheDataFolderAndSavesWhenTheRuntimeEnds) {

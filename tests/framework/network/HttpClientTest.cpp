@@ -58,6 +58,12 @@ protected:
             res.status = 500;
             res.set_content("oops", "text/plain");
         });
+        s.Post("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, '\0');
+                return sink.is_writable() && sink.write(chunk.data(), chunk.size());
+            });
+        });
         s.Post("/hold", [this](const httplib::Request&, httplib::Response& res) {
             { std::lock_guard lock(seen.m); ++seen.requests; }
             gate.Wait();
@@ -184,6 +190,31 @@ TEST_F(HttpClientTest, RuntimeClientCompletesWhileFramesAreStepped) {
     EXPECT_TRUE(Until([&] { return responses > 0; }, [&] { rt.Step(1 / 60.f); }));
     EXPECT_EQ(responses, 1);
     EXPECT_GE(frameOfAnswer, 1);
+}
+
+TEST_F(HttpClientTest, AnAnswerPastItsSizeLimitEndsAsTooLargeWithoutThrowing) {
+    // A server streaming for ever: receiving stops at the limit, the exchange fails with a typed
+    // reason, and nothing is thrown through the transport's callbacks.
+    HttpClient client;
+    for (bool blocking : {false, true}) {
+        SCOPED_TRACE(blocking ? "blocking" : "polled");
+        auto req = Post("/endless");
+        req.maxBodyBytes = 1 << 20;
+        HttpResponse r = blocking ? HttpBlockingClient::Send(req) : Run(client, req);
+        EXPECT_TRUE(r.tooLarge);
+        EXPECT_FALSE(r.received);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_NE(r.error.find("larger than the limit of 1048576 bytes"), std::string::npos) << r.error;
+    }
+    // The default limit holds too; an answer within the limit is untouched.
+    HttpResponse endless = HttpBlockingClient::Send(Post("/endless"));
+    EXPECT_TRUE(endless.tooLarge);
+    auto exact = Post("/echo");
+    exact.maxBodyBytes = binary.size();
+    EXPECT_EQ(ToText(HttpBlockingClient::Send(exact).body), binary);
+    exact.maxBodyBytes = binary.size() - 1;
+    EXPECT_TRUE(HttpBlockingClient::Send(exact).tooLarge);
 }
 
 TEST_F(HttpClientTest, BlockingClientWaitsForTheAnswer) {

@@ -40,11 +40,7 @@ public:
         dataDir = std::filesystem::temp_directory_path() / ("tarn-run-" + std::to_string(::getpid()) + "-" + tag);
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        Engine::RuntimeOptions o;
-        o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
-        o.dataPath = dataDir.string();
-        rt = std::make_unique<Engine::Runtime>(o);
-        Tarn::InstallGame(*rt);
+        MakeRuntime();
         std::string error;
         if (draw) {
             surface = Engine::Graphics::OpenOffscreen(*rt, {s.width, s.height, 0}, error);
@@ -66,6 +62,22 @@ public:
     }
 
     bool Boot() { return rt->StartFirstScene("Boot"); }
+
+    // Ends the program and starts it again on the same data folder (without drawing).
+    void Restart() {
+        surface.reset();
+        rt.reset();
+        MakeRuntime();
+        Engine::Screen::SetPlatformSize(screen.width, screen.height);
+    }
+
+    void MakeRuntime() {
+        Engine::RuntimeOptions o;
+        o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
+        o.dataPath = dataDir.string();
+        rt = std::make_unique<Engine::Runtime>(o);
+        Tarn::InstallGame(*rt);
+    }
 
     // Steps until the main game plays a stage (or `frames` pass); null when it never does.
     Tarn::MainGameScene* UntilPlaying(int frames = 900) {
@@ -91,7 +103,7 @@ public:
     }
 
     // Presses a button with a touch in the middle of it, as a player would.
-    void Tap(const Engine::UI::Button& button) {
+    void Tap(const Engine::Component& button) {
         auto* rect = button.GetComponent<Engine::RectTransform>();
         auto* canvas = button.GetComponentInParent<Engine::Canvas>();
         std::array<Engine::Vector3, 4> corners;

@@ -51,6 +51,7 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
             GameRun run(shape, clears, name + shape.Name());
             if (!run.surface) GTEST_SKIP() << run.skipReason;
             ASSERT_TRUE(run.Boot());
+            if (clears == 0) run.Shoot("boot");
             MainGameScene* scene = run.UntilPlaying();
             ASSERT_TRUE(scene);
             ASSERT_EQ(scene->Stage()->Model()->Id(), clears + 1);

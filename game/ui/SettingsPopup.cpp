@@ -1,0 +1,44 @@
+#include "game/ui/SettingsPopup.h"
+
+#include "engine/core/GameObject.h"
+#include "game/ui/BasePopup.h"
+
+namespace Tarn {
+
+Engine::UI::Toggle* SettingsPopup::ToggleOf(PlayerSettings::Switch s) const {
+    switch (s) {
+        case PlayerSettings::Switch::SoundEffects: return soundEffectsToggle.Get();
+        case PlayerSettings::Switch::Music: return musicToggle.Get();
+        case PlayerSettings::Switch::Vibration: return vibrationToggle.Get();
+    }
+    return nullptr;
+}
+
+void SettingsPopup::Start() {
+    BasePopup::ThrottledClicks(openButton.Get()).Subscribe([this] { IsShown() ? Hide() : Show(); }).AddTo(this);
+    BasePopup::ThrottledClicks(closeButton.Get()).Subscribe([this] { Hide(); }).AddTo(this);
+    for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration}) {
+        if (Engine::UI::Toggle* t = ToggleOf(s)) {
+            t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
+            t->onValueChanged().Add([s](bool on) { PlayerSettings::Set(s, on); });
+        }
+    }
+}
+
+void SettingsPopup::Show() {
+    // The switches read the store again: another run may have changed it.
+    for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration})
+        if (Engine::UI::Toggle* t = ToggleOf(s)) t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
+    if (auto* p = panel.Get()) p->SetActive(true);
+}
+
+void SettingsPopup::Hide() {
+    if (auto* p = panel.Get()) p->SetActive(false);
+}
+
+bool SettingsPopup::IsShown() const {
+    auto* p = panel.Get();
+    return p && p->activeSelf();
+}
+
+}  // namespace Tarn

@@ -1,0 +1,44 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
+#include "game/services/PlayerSettings.h"
+
+namespace Tarn {
+
+// The gear button's panel: switches for sound effects, music and vibration, read from and
+// written to the player's settings as they are flipped.
+class SettingsPopup : public Engine::Component {
+public:
+    void Show();
+    void Hide();
+    bool IsShown() const;
+
+    Engine::UI::Toggle* ToggleOf(PlayerSettings::Switch s) const;
+    Engine::UI::Button* OpenButton() const { return openButton.Get(); }
+    Engine::UI::Button* CloseButton() const { return closeButton.Get(); }
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("panel", panel);
+        v("openButton", openButton);
+        v("closeButton", closeButton);
+        v("soundEffectsToggle", soundEffectsToggle);
+        v("musicToggle", musicToggle);
+        v("vibrationToggle", vibrationToggle);
+    }
+
+protected:
+    void Start() override;
+
+private:
+    Engine::Ref<Engine::GameObject> panel;
+    Engine::Ref<Engine::UI::Button> openButton;
+    Engine::Ref<Engine::UI::Button> closeButton;
+    Engine::Ref<Engine::UI::Toggle> soundEffectsToggle;
+    Engine::Ref<Engine::UI::Toggle> musicToggle;
+    Engine::Ref<Engine::UI::Toggle> vibrationToggle;
+};
+
+}  // namespace Tarn
