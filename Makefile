@@ -5,6 +5,7 @@
 #              scripts/fuzz-campaign (not part of `make test`)
 # make web       : build the game for the browser into $(WEB_BUILD)/site
 # make web-serve : build it and serve it on 127.0.0.1
+# make web-bench : frame rate, download size and first frame of the browser build in headless chromium
 BUILD ?= build
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
@@ -13,7 +14,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all setup configure build run test bench fuzz clean web web-build web-serve
+.PHONY: all setup configure build run test bench fuzz clean web web-build web-serve web-bench
 
 all: build
 
@@ -55,6 +56,9 @@ web: setup
 
 web-serve: web
 	python3 scripts/web-serve --port $(WEB_PORT) $(WEB_BUILD)/site
+
+web-bench: web
+	node tests/web/e2e/bench-fps.mjs $(WEB_BUILD)/site
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -7,9 +7,9 @@
 set(TARN_WEB ON)
 set(TARN_BENCH OFF CACHE BOOL "" FORCE)
 
-# The modules built for the browser so far, in dependency order.
-set(TARN_WEB_ENGINE_MODULES rx core task codec platform services content input)
-set(TARN_WEB_FRAMEWORK_MODULES core)
+# The modules built for the browser, in dependency order.
+set(TARN_WEB_ENGINE_MODULES rx core task codec platform net bundle services content input physics anim render ui audio)
+set(TARN_WEB_FRAMEWORK_MODULES core assets network devtools)
 
 # emscripten's linker runs its JavaScript optimiser with node; Debian's node finds the optimiser's
 # modules only through NODE_PATH.
@@ -61,7 +61,7 @@ tarn_web_target(nlohmann_json::nlohmann_json INCLUDES ${tarn_web_include})
 tarn_web_target(PkgConfig::FMT INCLUDES ${tarn_web_include} DEFINES FMT_HEADER_ONLY)
 tarn_web_target(PkgConfig::XXHASH INCLUDES ${tarn_web_include} DEFINES XXH_INLINE_ALL)
 # Done by the browser or by our own code; empty so that the modules' dependency lists still read.
-foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB)
+foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB VORBISFILE)
   tarn_web_target(PkgConfig::${name})
 endforeach()
 tarn_web_target(PkgConfig::GLES LINK "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#ifndef __EMSCRIPTEN__
 #include <vorbis/vorbisfile.h>
+#endif
 
 namespace Engine::AudioFile {
 
@@ -136,6 +138,7 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
     return true;
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build decodes Ogg Vorbis in web/OggVorbisWeb.cpp
 namespace {
 
 // libvorbisfile reads through these from a buffer in memory.
@@ -230,6 +233,8 @@ bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
     }
     return true;
 }
+
+#endif
 
 bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes, out, error, maxSamples);

@@ -1,6 +1,10 @@
 #include "engine/audio/Haptics.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <SDL.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -14,6 +18,17 @@ struct CustomHandler {
     Haptics::Handler handler;
 };
 
+#ifdef __EMSCRIPTEN__
+// The Vibration API, where the browser has one (phones mostly); elsewhere nothing happens.
+EM_JS(void, tarn_web_vibrate, (int ms), {
+    if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+});
+
+void DesktopVibrate(int milliseconds) {
+    Log::InfoF("Vibrate {} ms", milliseconds);
+    if (milliseconds > 0) tarn_web_vibrate(milliseconds);
+}
+#else
 // The controller found on first use is kept until it is unplugged.
 SDL_GameController* g_controller = nullptr;
 
@@ -46,6 +61,8 @@ void DesktopVibrate(int milliseconds) {
         SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(milliseconds));
     }
 }
+
+#endif
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 #include "engine/bundle/BundleRequest.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/codec/Deflate.h"
+#else
 #include <zlib.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/bundle/BundleDownload.h"
@@ -9,6 +13,9 @@
 namespace Engine {
 
 std::uint32_t BundleCrc32(ByteSpan bytes) {
+#ifdef __EMSCRIPTEN__
+    return Deflate::Crc32(bytes);
+#else
     uLong crc = crc32(0L, Z_NULL, 0);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -17,6 +24,7 @@ std::uint32_t BundleCrc32(ByteSpan bytes) {
         done += n;
     }
     return static_cast<std::uint32_t>(crc);
+#endif
 }
 
 BundleRequest::BundleRequest(std::string url, Mode mode, Hash128 version, std::uint32_t crc)

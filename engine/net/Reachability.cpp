@@ -1,8 +1,12 @@
 #include "engine/net/Reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#endif
 
 #include <atomic>
 
@@ -15,6 +19,11 @@ std::atomic<int> overrideValue{-1};
 NetworkReachability Reachability::internetReachability() {
     int o = overrideValue.load();
     if (o >= 0) return static_cast<NetworkReachability>(o);
+#ifdef __EMSCRIPTEN__
+    // The browser knows only whether it is on line, not over which kind of network.
+    bool online = EM_ASM_INT({ return typeof navigator === 'undefined' || navigator.onLine ? 1 : 0; }) != 0;
+    return online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
     bool up = false;
@@ -26,6 +35,7 @@ NetworkReachability Reachability::internetReachability() {
     }
     freeifaddrs(list);
     return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
 }
 
 void Reachability::SetOverride(std::optional<NetworkReachability> value) {

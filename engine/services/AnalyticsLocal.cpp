@@ -39,6 +39,12 @@ AnalyticsLocalEventService::~AnalyticsLocalEventService() {
 }
 
 void AnalyticsLocalEventService::CheckDependenciesAsync(std::function<void(AnalyticsAvailability)> onChecked) {
+#ifdef __EMSCRIPTEN__
+    // The page has no threads; opening the file in the page's memory is quick enough to do now.
+    AnalyticsAvailability now = file_->Open() ? AnalyticsAvailability::Available : AnalyticsAvailability::Unavailable;
+    if (onChecked) onChecked(now);
+    return;
+#endif
     std::lock_guard lock(threadMutex_);
     if (check_.joinable()) {
         if (check_.get_id() == std::this_thread::get_id()) check_.detach();

@@ -74,7 +74,23 @@ public:
     }
 
 private:
+#if defined(__cpp_lib_atomic_shared_ptr)
     std::atomic<std::shared_ptr<const List>> list_;
+#else
+    // The browser's C++ library lacks atomic<shared_ptr>; the older free functions do the same.
+    struct AtomicList {
+        std::shared_ptr<const List> value;
+        std::shared_ptr<const List> load() const { return std::atomic_load(&value); }
+        void store(std::shared_ptr<const List> v) { std::atomic_store(&value, std::move(v)); }
+        std::shared_ptr<const List> exchange(std::shared_ptr<const List> v) {
+            return std::atomic_exchange(&value, std::move(v));
+        }
+        bool compare_exchange_weak(std::shared_ptr<const List>& expected, std::shared_ptr<const List> desired) {
+            return std::atomic_compare_exchange_weak(&value, &expected, std::move(desired));
+        }
+    };
+    AtomicList list_;
+#endif
     std::atomic<Handle> nextId_{0};
 };
 

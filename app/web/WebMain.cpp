@@ -1,0 +1,137 @@
+// The game in the browser: the same runtime and game set-up as the desktop program, stepped once
+// per animation frame of the page. Content is packed with the page under /content; the save
+// record lives in the page's local storage through the preference store.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/WindowSurface.h"
+#include "game/GameSetup.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/data/UserSaveData.h"
+#include "game/flow/MainGameScene.h"
+#include "game/level/StageController.h"
+#include "game/stage/ItemStockModel.h"
+#include "game/stage/PlayerController.h"
+#include "game/stage/PlayerModel.h"
+
+namespace {
+
+struct WebGame {
+    std::unique_ptr<Engine::Runtime> runtime;
+    std::unique_ptr<Engine::WindowSurface> window;
+    std::shared_ptr<Tarn::AutoplayBot> bot;
+    double lastMs = 0;
+    long frames = 0;
+};
+WebGame* g_game = nullptr;
+
+// "?autoplay=N" in the page's address: the game's bot plays N stages (0: on and on), as
+// `tarn --autoplay --stages=N` does on the desktop.
+EM_JS(int, tarn_web_autoplay_stages, (), {
+    var value = new URLSearchParams(location.search).get('autoplay');
+    if (value === null) return -1;
+    var n = parseInt(value, 10);
+    return isNaN(n) || n < 0 ? 0 : n;
+});
+
+constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
+
+void Frame(void* arg) {
+    auto& game = *static_cast<WebGame*>(arg);
+    Engine::Runtime& rt = *game.runtime;
+    if (rt.quitRequested) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    game.window->PumpEvents();
+    double now = emscripten_get_now();
+    float dt = game.frames == 0 ? 1.f / 60.f : static_cast<float>((now - game.lastMs) / 1000.0);
+    game.lastMs = now;
+    try {
+        rt.Step(std::clamp(dt, 0.f, kMaxDeltaTime));
+    } catch (const std::exception& e) {
+        // The desktop program would end with this message; the page shows it and stops stepping.
+        Engine::Log::ErrorF("The game stopped: {}", e.what());
+        EM_ASM({ if (Module.onFatal) Module.onFatal('The game stopped: ' + UTF8ToString($0)); }, e.what());
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (++game.frames == 1) {
+        // The page's loading screen goes once there is something to see.
+        EM_ASM({
+            Module.tarnFirstFrameMs = performance.now();
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+}
+
+}  // namespace
+
+// What the page's tests read: the scene's state, the player and what it carries, the clears saved.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
+    static std::string text;
+    nlohmann::json s = {{"frames", g_game ? g_game->frames : 0}};
+    if (g_game && g_game->runtime) {
+        if (auto* scene = Engine::FindObjectOfType<Tarn::MainGameScene>()) {
+            s["mainGame"] = static_cast<int>(scene->State());
+            s["mainGameRunning"] = scene->State() == Tarn::MainGameScene::GameState::Main;
+            if (auto* stage = scene->Stage(); stage && stage->Model()) s["stage"] = stage->Model()->Id();
+            if (auto* player = scene->Player()) {
+                auto p = player->transform()->position();
+                s["player"] = {p.x, p.y, p.z};
+                if (player->Model()) s["carried"] = player->Model()->ItemStock()->Quantity();
+            }
+        }
+        s["clearCount"] = Tarn::UserSaveData::Load().ClearCount();
+        s["width"] = Engine::Screen::width();
+        s["height"] = Engine::Screen::height();
+    }
+    text = s.dump();
+    return text.c_str();
+}
+
+int main() {
+    Engine::Log::SetConsoleLevel(Engine::LogLevel::Info);
+    Engine::RuntimeOptions options;
+    options.contentPath = "/content";
+    options.dataPath = "/data";
+    g_game = new WebGame();
+    g_game->runtime = std::make_unique<Engine::Runtime>(options);
+    Engine::Runtime& rt = *g_game->runtime;
+    Tarn::InstallGame(rt);
+
+    Engine::WindowOptions wo;
+    wo.samples = 0;  // multisampling costs more than it shows on phones' software paths
+    std::string error;
+    g_game->window = Engine::WindowSurface::Create(wo, error);
+    if (!g_game->window) {
+        Engine::Log::ErrorF("The game cannot draw: {}", error);
+        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, error.c_str());
+        return 1;
+    }
+    g_game->window->AttachTo(rt);
+    Engine::AudioSystem::Get().OpenDevice();
+    if (!rt.StartFirstScene("Boot")) {
+        Engine::Log::Error("The first scene \"Boot\" could not be loaded");
+        return 1;
+    }
+    if (int stages = tarn_web_autoplay_stages(); stages >= 0) {
+        Tarn::AutoplaySettings settings;
+        settings.stages = stages;
+        g_game->bot = std::make_shared<Tarn::AutoplayBot>(settings);
+        Engine::Input::AddSource(g_game->bot);
+    }
+    // Stepped by the browser's animation frames; main returns and the runtime stays.
+    emscripten_set_main_loop_arg(Frame, g_game, 0, false);
+    return 0;
+}
