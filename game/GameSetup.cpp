@@ -25,6 +25,7 @@
 #include "game/gimmicks/GimmickRegister.h"
 #include "game/level/LevelRegister.h"
 #include "game/gimmicks/ProducerRegister.h"
+#include "game/services/AppPause.h"
 #include "game/services/ServicesRegister.h"
 #include "game/stage/PlayerRegister.h"
 #include "game/flow/RuntimeInitializer.h"
@@ -91,6 +92,7 @@ void InstallGame(Engine::Runtime& runtime) {
     // Scenes can also come from loaded asset bundles; the content folder stays the fallback.
     QV::AssetBundle::InstallBundleScenes(runtime);
     RuntimeInitializer::Install(runtime);
+    AppPause::Install(runtime);
     QV::Network::InstallNetwork(runtime);
     QV::InstallDevtools(runtime);
     InstallDebugConsole(runtime);

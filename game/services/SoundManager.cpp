@@ -133,11 +133,17 @@ void SoundManager::Mute(bool isMute) {
     ApplySettings();
 }
 
+void SoundManager::SetPaused(bool paused) {
+    isPaused = paused;
+    ApplySettings();
+}
+
 void SoundManager::ApplySettings() {
-    const bool effects = !isMuted && PlayerSettings::IsOn(PlayerSettings::Switch::SoundEffects);
+    const bool silent = isMuted || isPaused;
+    const bool effects = !silent && PlayerSettings::IsOn(PlayerSettings::Switch::SoundEffects);
     for (auto& ref : seSourceList)
         if (Engine::AudioSource* s = ref.Get()) s->SetMute(!effects);
-    if (bgmSource) bgmSource->SetMute(isMuted || !PlayerSettings::IsOn(PlayerSettings::Switch::Music));
+    if (bgmSource) bgmSource->SetMute(silent || !PlayerSettings::IsOn(PlayerSettings::Switch::Music));
 }
 
 // ---- sources and volume ----

@@ -43,6 +43,9 @@ public:
 
     // Mutes or unmutes music and effects; the environment sound is left as it is.
     void Mute(bool isMute);
+    // Silences music and effects while the application is paused, apart from Mute so that
+    // resuming never unmutes an advert.
+    void SetPaused(bool paused);
     // Applies the player's music and sound-effect switches (PlayerSettings) on top of Mute.
     void ApplySettings();
 
@@ -99,6 +102,7 @@ private:
     // Loads in flight by address; requests for the same address wait for the one load.
     std::map<std::string, std::vector<Request>> loading;
     bool isMuted = false;
+    bool isPaused = false;
 };
 
 }  // namespace Tarn

@@ -53,8 +53,19 @@ void SwipeManager::CheckSwipe() {
         }
     }
 
-    if (InputManager::IsEndSingleTap()) swipeEndSubject.OnNext(Engine::Unit{});
-    else swipeSubject.OnNext(MoveInfo(degree, xDirection, speed));
+    lastWasMove = false;
+    if (InputManager::IsEndSingleTap()) {
+        swipeEndSubject.OnNext(Engine::Unit{});
+    } else {
+        lastWasMove = speed > 0.f;
+        swipeSubject.OnNext(MoveInfo(degree, xDirection, speed));
+    }
+}
+
+void SwipeManager::SetSwipeValid(bool isValid) {
+    if (isSwipeValid && !isValid && lastWasMove) swipeSubject.OnNext(MoveInfo(degree, 0.f, 0.f));
+    lastWasMove = false;
+    isSwipeValid = isValid;
 }
 
 float SwipeManager::CorrectAngle(float baseDegree, int devideCount) {

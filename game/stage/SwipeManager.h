@@ -21,8 +21,9 @@ public:
     void Initialize(bool isSpeedNormalized, bool moveWhileTap);
     bool IsInitialized() const { return isInitialized; }
 
-    // While false no records are produced.
-    void SetSwipeValid(bool isValid) { isSwipeValid = isValid; }
+    // While false no records are produced. Turning it off while the player walks sends one
+    // standing record first, so nothing keeps walking on the last drag.
+    void SetSwipeValid(bool isValid);
     bool IsSwipeValid() const { return isSwipeValid; }
 
     // One record on every tracked frame (Speed 0 without a touch), except the frame on which the
@@ -52,6 +53,7 @@ private:
 
     bool isInitialized = false;
     bool isSwipeValid = true;
+    bool lastWasMove = false;
     Engine::Vector2 tapStartPoint{0, 0};
     Engine::Vector2 prevTapPoint{0, 0};
     float degree = 0.f;

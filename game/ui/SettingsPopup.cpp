@@ -1,6 +1,7 @@
 #include "game/ui/SettingsPopup.h"
 
 #include "engine/core/GameObject.h"
+#include "game/stage/SwipeManager.h"
 #include "game/ui/BasePopup.h"
 
 namespace Tarn {
@@ -30,10 +31,13 @@ void SettingsPopup::Show() {
     for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration})
         if (Engine::UI::Toggle* t = ToggleOf(s)) t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
     if (auto* p = panel.Get()) p->SetActive(true);
+    // A drag on the open panel is meant for the switches, not for the player underneath.
+    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(false);
 }
 
 void SettingsPopup::Hide() {
     if (auto* p = panel.Get()) p->SetActive(false);
+    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(true);
 }
 
 bool SettingsPopup::IsShown() const {

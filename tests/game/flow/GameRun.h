@@ -116,6 +116,18 @@ public:
         Step();
     }
 
+    // Where a UI element lies on the screen, in pixels (x, y lower left; z, w upper right).
+    static Engine::Vector4 ScreenBounds(const Engine::Component& element) {
+        auto* rect = element.GetComponent<Engine::RectTransform>();
+        auto* canvas = element.GetComponentInParent<Engine::Canvas>();
+        Engine::Camera* camera = canvas ? canvas->rootCanvas()->eventCamera() : nullptr;
+        std::array<Engine::Vector3, 4> corners;
+        rect->GetWorldCorners(corners);
+        const Engine::Vector2 lo = Engine::RectTransformUtility::WorldToScreenPoint(camera, corners[0]);
+        const Engine::Vector2 hi = Engine::RectTransformUtility::WorldToScreenPoint(camera, corners[2]);
+        return {lo.x, lo.y, hi.x, hi.y};
+    }
+
     // Writes the next frame to `<build>/screens/<name>-<W>x<H>.png` and returns its path.
     // A run made without drawing opens its picture for this one frame only.
     std::string Shoot(const std::string& name) {

@@ -13,6 +13,8 @@
 #include "game/ui/ImportItemList.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/ui/MainUI.h"
+#include "game/ui/OkPopup.h"
+#include "game/ui/PopupManager.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -99,5 +101,31 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
                 EXPECT_FALSE(Overlap(r, bannerRect)) << graphic->gameObject()->Name() << " lies on the banner strip";
             }
         }
+    }
+}
+
+// A popup's panel and its message lie inside the screen however the screen is turned.
+TEST(ScreenFramingTest, PopupsFitTheScreen) {
+    for (const auto& s : kScreens) {
+        SCOPED_TRACE(s.Name());
+        GameRun run(s, 0, "popup-" + s.Name(), true);
+        if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
+        ASSERT_TRUE(run.Boot());
+        ASSERT_TRUE(run.UntilPlaying());
+        OkPopup* popup = PopupManager::Instance()->OkPopup();
+        ASSERT_TRUE(popup);
+        popup->Init("The connection was lost. Please check the network and try again.");
+        run.Step();
+        for (const char* part : {"Panel", "Panel/Message", "Panel/OkButton"}) {
+            Engine::Transform* t = popup->transform()->Find(part);
+            ASSERT_TRUE(t) << part;
+            const Engine::Vector4 b = GameRun::ScreenBounds(*t);
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.z <= s.width && b.w <= s.height)
+                << part << " spans (" << b.x << ", " << b.y << ")-(" << b.z << ", " << b.w << ")";
+        }
+        // Not shrunk to a stamp either: the panel keeps most of the shorter side.
+        const Engine::Vector4 panel = GameRun::ScreenBounds(*popup->transform()->Find("Panel"));
+        EXPECT_GT(panel.z - panel.x, 0.6f * std::min(s.width, s.height));
+        run.Shoot("popup");
     }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Transform.h"
+#include "game/services/AppPause.h"
 #include "game/services/PlayerSettings.h"
 #include "game/services/SoundManager.h"
 #include "game/ui/SettingsPopup.h"
@@ -58,4 +60,66 @@ TEST(SettingsTest, ASwitchMutesAndStaysOffAfterARestart) {
     run.Tap(*settings->OpenButton());
     EXPECT_FALSE(settings->ToggleOf(PlayerSettings::Switch::Music)->isOn());
     EXPECT_TRUE(settings->ToggleOf(PlayerSettings::Switch::Vibration)->isOn());
+}
+
+TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
+    GameRun run({720, 1280}, 0, "settings-drag", false);
+    ASSERT_TRUE(run.Boot());
+    MainGameScene* scene = run.UntilPlaying();
+    ASSERT_TRUE(scene && scene->Player());
+    auto* settings = Engine::FindObjectOfType<SettingsPopup>();
+    ASSERT_TRUE(settings);
+    const Engine::Vector4 panel = GameRun::ScreenBounds(*settings->ToggleOf(PlayerSettings::Switch::Music));
+    const Engine::Vector2 from{(panel.x + panel.z) * 0.5f, (panel.y + panel.w) * 0.5f};
+
+    // The same drag, with the panel open and then closed: only the second one walks.
+    auto dragMoves = [&] {
+        const Engine::Vector3 before = scene->Player()->transform()->position();
+        Engine::Input::Submit(Engine::InputEvents::TouchDown(3, from));
+        run.Step();
+        for (int i = 1; i <= 20; ++i) {
+            Engine::Input::Submit(Engine::InputEvents::TouchMove(3, from + Engine::Vector2(0, 10.f * i)));
+            run.Step();
+        }
+        const float walked = glm::length(scene->Player()->transform()->position() - before);
+        Engine::Input::Submit(Engine::InputEvents::TouchUp(3, from + Engine::Vector2(0, 200)));
+        run.Step();
+        return walked;
+    };
+    run.Tap(*settings->OpenButton());
+    ASSERT_TRUE(settings->IsShown());
+    EXPECT_EQ(dragMoves(), 0.f) << "the drag on the panel steered the player";
+    run.Tap(*settings->CloseButton());
+    ASSERT_FALSE(settings->IsShown());
+    EXPECT_GT(dragMoves(), 0.f) << "with the panel closed the same drag walks";
+}
+
+TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
+    GameRun run({720, 1280}, 0, "focus-pause", false);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    const float scale = Engine::Time::timeScale();
+    ASSERT_GT(scale, 0.f);
+    ASSERT_FALSE(SoundManager::Instance()->BgmSource()->mute());
+
+    Engine::Input::Submit(Engine::InputEvents::Focus(false));
+    run.Step();
+    EXPECT_TRUE(AppPause::IsPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 0.f);
+    EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
+    EXPECT_TRUE(EffectsMuted());
+    const float gameTime = Engine::Time::time();
+    run.Step();
+    EXPECT_EQ(Engine::Time::time(), gameTime) << "game time stands still";
+
+    // An advert's unmute while away does not bring the sound back early.
+    SoundManager::Instance()->Mute(false);
+    EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
+
+    Engine::Input::Submit(Engine::InputEvents::Focus(true));
+    run.Step();
+    EXPECT_FALSE(AppPause::IsPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), scale);
+    EXPECT_FALSE(SoundManager::Instance()->BgmSource()->mute());
+    EXPECT_FALSE(EffectsMuted());
 }
