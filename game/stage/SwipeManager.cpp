@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/rx/FrameClock.h"
 #include "framework/core/InputManager.h"
 
@@ -10,6 +11,20 @@ namespace Tarn {
 
 using Engine::Vector2;
 using QV::InputManager;
+
+namespace {
+// The arrows and WASD as a stick pushed all the way (screen x right, y up); zero when none is held.
+Vector2 KeyboardStick() {
+    using Engine::Input;
+    using K = Engine::KeyCode;
+    Vector2 d{0, 0};
+    if (Input::GetKey(K::RightArrow) || Input::GetKey(K::D)) d.x += 1.f;
+    if (Input::GetKey(K::LeftArrow) || Input::GetKey(K::A)) d.x -= 1.f;
+    if (Input::GetKey(K::UpArrow) || Input::GetKey(K::W)) d.y += 1.f;
+    if (Input::GetKey(K::DownArrow) || Input::GetKey(K::S)) d.y -= 1.f;
+    return d;
+}
+}  // namespace
 
 void SwipeManager::Initialize(bool speedNormalized, bool whileTap) {
     isSpeedNormalized = speedNormalized;
@@ -54,6 +69,17 @@ void SwipeManager::CheckSwipe() {
     }
 
     lastWasMove = false;
+    // Without a finger the keyboard drives the same stick, held at the anchor's slack.
+    if (!InputManager::IsMoreThanSingleTap()) {
+        const Vector2 keys = KeyboardStick();
+        if (keys != Vector2(0, 0)) {
+            const Vector2 d = glm::normalize(keys) * (isSpeedNormalized ? 1.f : prevDistanceMin);
+            speed = glm::length(d) * Engine::Time::deltaTime();
+            xDirection = d.x > 0.f ? 1.f : d.x < 0.f ? -1.f : 0.f;
+            degree = std::atan2(d.y, d.x) * 57.29578f;
+        }
+    }
+
     if (InputManager::IsEndSingleTap()) {
         swipeEndSubject.OnNext(Engine::Unit{});
     } else {

@@ -210,3 +210,37 @@ TEST(InputManager, QueriesOverTwoFingers) {
     EXPECT_FALSE(InputManager::IsMoreThanSingleTap());
     EXPECT_EQ(InputManager::FirstPosition(), Vector2(0, 0));
 }
+
+// Arrows and WASD push the same stick as the finger: full speed toward the keys held, a record
+// of speed zero once they are let go, and the finger wins while it is down.
+TEST(SwipeManager, KeysSteerLikeAFullyPushedStick) {
+    using K = Engine::KeyCode;
+    struct Case {
+        std::vector<K> keys;
+        float degree, xDirection;
+    };
+    const std::vector<Case> cases = {
+        {{K::UpArrow}, 90.f, 0.f},
+        {{K::D}, 0.f, 1.f},
+        {{K::LeftArrow}, 180.f, -1.f},
+        {{K::S}, -90.f, 0.f},
+        {{K::W, K::A}, 135.f, -1.f},
+        {{K::DownArrow, K::RightArrow}, -45.f, 1.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "degree " << c.degree);
+        SwipeRig r;
+        for (K k : c.keys) r.script->KeyDown(1, k).KeyUp(3, k);
+        r.Run(3);
+        ASSERT_TRUE(r.frames[2].record);
+        EXPECT_NEAR(r.frames[2].record->Speed(), kDt, 1e-6);
+        EXPECT_NEAR(r.frames[2].record->Degree(), c.degree, 1e-3);
+        EXPECT_EQ(r.frames[2].record->XDirection(), c.xDirection);
+        ASSERT_TRUE(r.frames[3].record);
+        EXPECT_EQ(r.frames[3].record->Speed(), 0.f) << "letting go stops";
+    }
+    SwipeRig finger;
+    finger.script->KeyDown(1, K::LeftArrow).Down(1, {400, 300}).Move(2, {430, 300});
+    finger.Run(2);
+    EXPECT_GT(finger.frames[2].record->XDirection(), 0.f) << "the finger steers, not the key";
+}
