@@ -134,6 +134,7 @@ int Run(const Options& o) {
         Engine::WindowOptions wo;
         wo.width = o.width;
         wo.height = o.height;
+        if (o.msaa) wo.samples = *o.msaa;
         auto w = Engine::WindowSurface::Create(wo, error);
         if (!w) {
             return Fail(error + "\nTo run without a display, use --headless (see --help).");

@@ -63,6 +63,8 @@ void DescribeOptions(CLI::App& app, Options& o) {
                                          "Window or offscreen size in pixels")
         ->type_name("WxH")
         ->default_str("1280x720");
+    TarnCli::AddNumber(app, "--msaa", o.msaa, 0, 16, "Multisampling in the window: samples per pixel, 0 for off")
+        ->default_str("4 on a GPU, 0 on a software renderer");
     app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
     app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
     app.add_flag("--debug", o.debug, "Debug mode: the debug console, the version label and the framework's logs");

@@ -27,6 +27,7 @@ struct Options {
     long screenshotFrame = 1;
     int width = 1280;
     int height = 720;
+    std::optional<int> msaa;     // window multisampling; unset: 4 on a GPU, off on a software renderer
     std::string scene = "Boot";  // first scene
     bool printDigest = false;    // print a fingerprint of the final state (replay checks)
     bool debug = false;          // debug mode: console, version label, framework logs

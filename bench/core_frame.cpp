@@ -40,6 +40,30 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(1000);
 
+class Still : public Engine::Component {
+public:
+    float value = 0;
+};
+
+// What each object costs a frame: N objects with a component that has no per-frame hook
+// (update 0) or one whose Update does a little work (update 1).
+void BM_FramePerObject(benchmark::State& state) {
+    Engine::Runtime rt;
+    rt.StartFirstScene("Bench");
+    auto* root = Engine::GameObject::Create("Root");
+    const bool update = state.range(1) != 0;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* go = Engine::GameObject::Create("Item", root->transform());
+        if (update) go->AddComponent<Spinner>();
+        else go->AddComponent<Still>();
+    }
+    rt.Step(1 / 60.f);  // starts everything
+    for (auto _ : state) rt.Step(1 / 60.f);
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramePerObject)->ArgNames({"objects", "update"})->ArgsProduct({{100, 1000, 10000}, {0, 1}});
+
 // A stage-sized frame: 1,000 updating objects and 300 trigger colliders, a third of them moving
 // through the others (a frame at 60 fps runs about one physics step at 50 Hz).
 void BM_FrameWithObjectsAndTriggers(benchmark::State& state) {

@@ -49,8 +49,11 @@ void BM_TriggerStep(benchmark::State& state) {
     }
     state.counters["contacts"] = static_cast<double>(world.contactCount());
     state.counters["candidates"] = static_cast<double>(world.lastCandidatePairs());
+    // Time per collider per step: flat when the broad phase scales.
+    state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

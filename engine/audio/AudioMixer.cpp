@@ -47,23 +47,14 @@ bool AudioMixer::MixVoice(AudioSource& s, float* out, int frames) {
     const int ch = clip->channels();
     const float* d = clip->data().data();
     // Fields set from data bypass the setters' clamping, so the mixer clamps again.
-    const float pitch = std::isfinite(s.pitch_) ? std::max(s.pitch_, 0.f) : 0.f;
     const float volume = std::isfinite(s.volume_) ? std::clamp(s.volume_, 0.f, 1.f) : 0.f;
-    const double step = static_cast<double>(pitch) * clip->frequency() / kSampleRate;
+    const double step = StepOf(s);
     const bool loop = s.loop_;
     const float gain = s.mute_ ? 0.f : volume;
     double pos = s.position_;
 
-    if (gain == 0.f || step == 0.0) {
-        // Silent or frozen: only time moves.
-        pos += step * frames;
-        if (pos >= end) {
-            if (!loop) return false;
-            pos = std::fmod(pos, static_cast<double>(n));
-        }
-        s.position_ = pos;
-        return true;
-    }
+    // Silent or frozen: only time moves.
+    if (gain == 0.f || step == 0.0) return SkipVoice(s, step, n, frames);
 
     for (int i = 0; i < frames; ++i) {
         if (pos >= end) {
@@ -99,12 +90,28 @@ bool AudioMixer::MixVoice(AudioSource& s, float* out, int frames) {
     return true;
 }
 
-void AudioMixer::Render(float* out, int frames) {
-    if (frames <= 0) return;
-    std::fill(out, out + static_cast<std::size_t>(frames) * kChannels, 0.f);
+double AudioMixer::StepOf(const AudioSource& s) {
+    // Fields set from data bypass the setters' clamping, so the mixer clamps again.
+    const float pitch = std::isfinite(s.pitch_) ? std::max(s.pitch_, 0.f) : 0.f;
+    return static_cast<double>(pitch) * s.clip_->frequency() / kSampleRate;
+}
+
+bool AudioMixer::SkipVoice(AudioSource& s, double step, int n, int frames) {
+    const double end = n - 1e-6;
+    double pos = s.position_ + step * frames;
+    if (pos >= end) {
+        if (!s.loop_) return false;
+        pos = std::fmod(pos, static_cast<double>(n));
+    }
+    s.position_ = pos;
+    return true;
+}
+
+template <class F>
+void AudioMixer::ForEachVoice(F&& advance) {
     for (std::size_t i = 0; i < voices_.size();) {
         AudioSource* s = voices_[i];
-        if (MixVoice(*s, out, frames)) {
+        if (advance(*s)) {
             ++i;
             continue;
         }
@@ -113,7 +120,22 @@ void AudioMixer::Render(float* out, int frames) {
         s->mixer_ = nullptr;
         voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+void AudioMixer::Render(float* out, int frames) {
+    if (frames <= 0) return;
+    std::fill(out, out + static_cast<std::size_t>(frames) * kChannels, 0.f);
+    ForEachVoice([&](AudioSource& s) { return MixVoice(s, out, frames); });
     for (int i = 0; i < frames * kChannels; ++i) out[i] = SoftClip(out[i]);
+}
+
+void AudioMixer::Skip(int frames) {
+    if (frames <= 0) return;
+    ForEachVoice([&](AudioSource& s) {
+        const AudioClip* clip = s.clip_.get();
+        if (!clip || clip->samples() == 0) return false;
+        return SkipVoice(s, StepOf(s), clip->samples(), frames);
+    });
 }
 
 std::vector<float> AudioMixer::Render(int frames) {

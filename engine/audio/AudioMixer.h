@@ -22,6 +22,9 @@ public:
     // Renders `frames` stereo frames (2 × frames floats) and advances every playing source by them.
     void Render(float* out, int frames);
     std::vector<float> Render(int frames);
+    // Advances every playing source by `frames` as Render would for a silent source, without
+    // mixing (nobody hears the result: no device and no capture).
+    void Skip(int frames);
 
     int PlayingCount() const { return static_cast<int>(voices_.size()); }
 
@@ -35,6 +38,12 @@ private:
     void Remove(AudioSource* source);
     // Mixes one source into `out`; false when its clip has played out.
     static bool MixVoice(AudioSource& s, float* out, int frames);
+    // Only time moves: false when the clip has played out.
+    static bool SkipVoice(AudioSource& s, double step, int n, int frames);
+    static double StepOf(const AudioSource& s);
+    // Takes the voices that played out off the list.
+    template <class F>
+    void ForEachVoice(F&& advance);
 
     std::vector<AudioSource*> voices_;
 };

@@ -90,8 +90,16 @@ void AudioSystem::Advance(double seconds) {
         output_->Write(silence.data(), kLeadFrames);
         queued = kLeadFrames;
     }
+    // Nobody hears the mix without a device or a capture: sources only move on, block by block
+    // as when mixed, so they end at the same time.
+    const bool heard = output_ || capturing_;
     while (frames > 0) {
         int n = static_cast<int>(std::min<long long>(frames, kBlockFrames));
+        if (!heard) {
+            mixer_.Skip(n);
+            frames -= n;
+            continue;
+        }
         mixer_.Render(block_.data(), n);
         if (capturing_) capture_.insert(capture_.end(), block_.begin(), block_.begin() + n * AudioMixer::kChannels);
         if (output_ && queued + n <= kMaxQueuedFrames) {

@@ -10,8 +10,8 @@ namespace Engine {
 class Runtime;
 
 // The audio of one runtime: its mixer, advanced at the end of every frame by that frame's real
-// time, and the device the mix goes to. Without a device (headless, or no sound card) the mix is
-// still rendered, so sources end on time and tests can capture what sounded.
+// time, and the device the mix goes to. Without a device (headless, or no sound card) sources
+// still move on and end on time, but nothing is mixed unless a capture is running.
 class AudioSystem {
 public:
     // Made through Runtime::Service; hooks itself into the frame loop of the current runtime.

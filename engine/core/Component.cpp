@@ -1,9 +1,31 @@
 #include "engine/core/Component.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
 namespace Engine {
+
+std::uint32_t detail::KindOf(const std::type_info& type) {
+    static std::mutex m;
+    static std::unordered_map<std::type_index, std::uint32_t> kinds;
+    std::lock_guard lock(m);
+    auto [it, added] = kinds.try_emplace(std::type_index(type), static_cast<std::uint32_t>(kinds.size() + 1));
+    return it->second;
+}
+
+void Component::Update() {
+    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kUpdateList);
+}
+void Component::FixedUpdate() {
+    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kFixedList);
+}
+void Component::LateUpdate() {
+    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kLateList);
+}
 
 Component::~Component() {
     if (auto* rt = Runtime::TryCurrent()) rt->UnregisterComponent(this);

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -10,6 +13,24 @@ namespace Engine {
 class GameObject;
 class Transform;
 class Collider;
+class Component;
+
+namespace detail {
+// A small number for each concrete component class, given when first asked for.
+std::uint32_t KindOf(const std::type_info& type);
+// The kind of T itself (the same number as a component whose class is exactly T).
+template <class T>
+std::uint32_t KindId() {
+    static const std::uint32_t id = KindOf(typeid(T));
+    return id;
+}
+}  // namespace detail
+
+// `dynamic_cast<T*>(c)` for components, answered from a table by the component's kind: a cast
+// through the class hierarchy compares type names, and the lookups run for every component of
+// every object each frame. The first cast of each kind to each T is a real one.
+template <class T>
+T* ComponentCast(Component* c);
 
 // A behaviour attached to a GameObject. The runtime calls the hooks below; a hook runs only while
 // the component is enabled and its object is active in the hierarchy, except Awake (once, when the
@@ -42,21 +63,33 @@ public:
     bool HasStarted() const { return started_; }
     bool HasAwoken() const { return awoken_; }
 
+    // The kind of this component's class (see ComponentCast); `Is<T>` is true for exactly T.
+    std::uint32_t Kind() const {
+        if (kind_ == 0) kind_ = detail::KindOf(typeid(*this));
+        return kind_;
+    }
+    template <class T>
+    bool Is() const { return Kind() == detail::KindId<T>(); }
+
 protected:
     Component() = default;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
 private:
     friend class GameObject;
     friend class Runtime;
+
+    // The runtime visits a component in a phase only while it may have work there. These default
+    // hooks are reached only by a class that does not override them: they take the component out
+    // of that phase's list for good. They are private so that no override can call them.
+    virtual void Update();
+    virtual void FixedUpdate();
+    virtual void LateUpdate();
 
     void RefreshActivation();
     void RunStart();
@@ -67,8 +100,35 @@ private:
     bool started_ = false;
     bool enabledState_ = false;
     bool destroying_ = false;
+    mutable std::uint32_t kind_ = 0;
     std::size_t registryIndex_ = static_cast<std::size_t>(-1);
+    // Creation order, and the place in each of the runtime's phase lists (see Runtime::PhaseList).
+    std::uint64_t order_ = 0;
+    std::uint32_t phaseSlot_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     CompositeDisposable disposables_;
 };
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        // Per thread, so that runtimes on other threads need no lock; each entry is the offset of
+        // the T inside a component of that kind, or kNot.
+        static thread_local std::vector<std::ptrdiff_t> offsets;
+        constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN, kNot = PTRDIFF_MIN + 1;
+        const std::uint32_t kind = c->Kind();
+        if (kind >= offsets.size()) offsets.resize(kind + 16, kUnknown);
+        std::ptrdiff_t& off = offsets[kind];
+        if (off == kUnknown) {
+            T* t = dynamic_cast<T*>(c);
+            off = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNot;
+        }
+        if (off == kNot) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+    }
+}
 
 }  // namespace Engine

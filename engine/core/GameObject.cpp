@@ -76,6 +76,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     if (raw->Name().empty()) raw->SetName(Name());
     components_.push_back(std::move(c));
+    rectSlot_ = {};
     if (auto* rt = Runtime::TryCurrent()) rt->RegisterComponent(raw);
     raw->RefreshActivation();
 }

@@ -46,7 +46,7 @@ public:
     template <class T> T* GetComponent() const {
         for (auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -54,7 +54,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
         return out;
     }
@@ -64,6 +64,14 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     bool IsPendingDestroy() const { return pendingDestroy_; }
+
+    // Where the UI keeps this object's RectTransform once found (it asks for it on every object,
+    // every frame); forgotten whenever a component is added or removed.
+    struct RectSlot {
+        Component* rect = nullptr;
+        bool known = false;
+    };
+    RectSlot& rectSlot() const { return rectSlot_; }
 
 private:
     friend class Transform;
@@ -81,6 +89,7 @@ private:
     bool pendingDestroy_ = false;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    mutable RectSlot rectSlot_;
 };
 
 // Destroys an object or component at the end of the frame (at once when no frame is running).
@@ -110,7 +119,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_) {
         if (c->destroying_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (first) return;
         }

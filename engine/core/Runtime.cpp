@@ -51,6 +51,7 @@ Runtime::~Runtime() {
     }
     services_.clear();
     components_.clear();
+    for (auto& l : phaseLists_) l.items.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -122,14 +123,9 @@ void Runtime::Step(float dt) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         time.fixedTime += time.fixedDeltaTime;
         time.inFixedStep = true;
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->enabledState_ && !c->destroying_) {
-                c->RunStart();
-                if (c->enabledState_) c->FixedUpdate();
-            }
-        }
+        WalkWithStart(kFixedList, [](Component* c) {
+            if (c->enabledState_) c->FixedUpdate();
+        });
         RunSystems(FramePhase::FixedUpdate);
         time.inFixedStep = false;
         ++steps;
@@ -137,24 +133,20 @@ void Runtime::Step(float dt) {
     if (steps == options_.maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, (double)time.fixedDeltaTime);
 
     // Update.
-    {
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (!c || !c->enabledState_ || c->destroying_) continue;
-            c->RunStart();
-            if (c->enabledState_ && !c->destroying_) c->Update();
-        }
-    }
+    WalkWithStart(kUpdateList, [](Component* c) {
+        if (c->enabledState_ && !c->destroying_) c->Update();
+    });
     RunSystems(FramePhase::Update);
     FrameClock::Tick tick{time.deltaTime, time.unscaledDeltaTime, time.frameCount};
     clock_.TickUpdate(tick);
 
     // LateUpdate.
     {
-        std::size_t n = components_.size();
+        // Components made during the pass wait for the next frame.
+        auto& late = phaseLists_[kLateList].items;
+        const std::size_t n = late.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = late[i];
             if (!c || !c->enabledState_ || c->destroying_ || !c->started_) continue;
             c->LateUpdate();
         }
@@ -168,7 +160,39 @@ void Runtime::Step(float dt) {
     ProcessDestroyQueue();
     std::erase_if(systems_, [](const System& s) { return !s.fn; });
     CompactComponents();
+    CompactPhaseLists();
     inFrame_ = false;
+}
+
+template <class Hook>
+void Runtime::WalkWithStart(int list, Hook hook) {
+    // Indices, not iterators: hooks add components (they wait for the next pass, as they sit past
+    // `n`) and take them out (their slots turn null and stay until the end of the frame).
+    auto& items = phaseLists_[list].items;
+    auto& pending = phaseLists_[kStartList].items;
+    const std::size_t n = items.size(), m = pending.size();
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < n && !items[i]) ++i;
+        while (j < m && !pending[j]) ++j;
+        if (i == n && j == m) break;
+        Component* c;
+        bool inList;
+        if (j < m && (i == n || pending[j]->order_ <= items[i]->order_)) {
+            c = pending[j++];
+            inList = i < n && items[i] == c;
+            if (inList) ++i;
+        } else {
+            c = items[i++];
+            inList = true;
+        }
+        if (!c->enabledState_ || c->destroying_) continue;
+        if (!c->started_) {
+            LeavePhase(c, kStartList);
+            c->RunStart();
+        }
+        if (inList) hook(c);
+    }
 }
 
 // ---- components ----
@@ -176,6 +200,13 @@ void Runtime::Step(float dt) {
 void Runtime::RegisterComponent(Component* c) {
     c->registryIndex_ = components_.size();
     components_.push_back(c);
+    c->order_ = ++nextOrder_;
+    for (int k = 0; k < 4; ++k) {
+        if (k == kStartList && c->started_) continue;
+        auto& items = phaseLists_[k].items;
+        c->phaseSlot_[k] = static_cast<std::uint32_t>(items.size());
+        items.push_back(c);
+    }
 }
 
 void Runtime::UnregisterComponent(Component* c) {
@@ -184,6 +215,32 @@ void Runtime::UnregisterComponent(Component* c) {
         ++deadComponents_;
     }
     c->registryIndex_ = static_cast<std::size_t>(-1);
+    for (int k = 0; k < 4; ++k) LeavePhase(c, k);
+}
+
+void Runtime::LeavePhase(Component* c, int list) {
+    std::uint32_t slot = c->phaseSlot_[list];
+    auto& l = phaseLists_[list];
+    if (slot < l.items.size() && l.items[slot] == c) {
+        l.items[slot] = nullptr;
+        ++l.dead;
+    }
+    c->phaseSlot_[list] = Component::kNoSlot;
+}
+
+void Runtime::CompactPhaseLists() {
+    for (int k = 0; k < 4; ++k) {
+        auto& l = phaseLists_[k];
+        if (l.dead == 0) continue;
+        std::size_t w = 0;
+        for (Component* c : l.items) {
+            if (!c) continue;
+            c->phaseSlot_[k] = static_cast<std::uint32_t>(w);
+            l.items[w++] = c;
+        }
+        l.items.resize(w);
+        l.dead = 0;
+    }
 }
 
 void Runtime::CompactComponents() {
@@ -268,6 +325,7 @@ void Runtime::DestroyComponentNow(Component* c) {
     c->MarkDead();
     UnregisterComponent(c);
     GameObject* go = c->gameObject_;
+    go->rectSlot_ = {};
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
         if (it->get() == c) {

@@ -104,7 +104,7 @@ public:
         std::vector<T*> out;
         for (Component* c : components_) {
             if (!c || c->destroying_) continue;
-            auto* t = dynamic_cast<T*>(c);
+            auto* t = ComponentCast<T>(c);
             if (!t) continue;
             if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
             out.push_back(t);
@@ -115,7 +115,7 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_) {
             if (!c || c->destroying_) continue;
-            auto* t = dynamic_cast<T*>(c);
+            auto* t = ComponentCast<T>(c);
             if (!t) continue;
             if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
             return t;
@@ -175,7 +175,24 @@ public:
     void DeferActivation(Component* c) { pendingActivation_.push_back(Ref<Component>(c)); }
     double StartWallTime() const { return startWallTime_; }
 
+    // The phase lists: components that have not started yet, and those that may have a
+    // FixedUpdate, Update or LateUpdate. A component leaves a list when it is destroyed, when it
+    // starts (the first) or when its class turns out to have no such hook (the others).
+    enum PhaseListIndex { kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3 };
+    void LeavePhase(Component* c, int list);
+    // How many components each list visits (tests and benchmarks).
+    std::size_t PhaseListSize(int list) const { return phaseLists_[list].items.size() - phaseLists_[list].dead; }
+
 private:
+    struct PhaseList {
+        std::vector<Component*> items;  // in creation order; null: left, until compacted
+        std::size_t dead = 0;
+    };
+    void CompactPhaseLists();
+    // One pass of FixedUpdate or Update: the list merged with the components still to start, so
+    // that Start runs where the component stands in creation order, as if every one were visited.
+    template <class Hook>
+    void WalkWithStart(int list, Hook hook);
     void ProcessSceneRequests();
     bool LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string& error);
     void UnloadSceneNow(Scene* scene);
@@ -213,6 +230,8 @@ private:
 
     std::vector<Component*> components_;
     std::size_t deadComponents_ = 0;
+    PhaseList phaseLists_[4];
+    std::uint64_t nextOrder_ = 0;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> pendingActivation_;
     int constructionDepth_ = 0;

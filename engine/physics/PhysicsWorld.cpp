@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -65,48 +66,99 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
     return Has(std::min(x, y), std::max(x, y));
 }
 
+void PhysicsWorld::TestPair(const Entry& a, const Entry& b, std::vector<Contact>& out, std::size_t& candidates) const {
+    if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
+        b.min.z > a.max.z)
+        return;
+    if (!a.collider->isTrigger() && !b.collider->isTrigger()) return;
+    if (a.collider->gameObject() == b.collider->gameObject()) return;
+    if (a.body && a.body == b.body) return;
+    ++candidates;
+    if (!ShapesOverlap(a.shape, b.shape)) return;
+    const Entry& lo = a.id < b.id ? a : b;
+    const Entry& hi = a.id < b.id ? b : a;
+    out.push_back({lo.id, hi.id, lo.collider, hi.collider});
+}
+
 void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
     entries_.clear();
     const bool bodies = !bodies_.empty();
+    double extent = 0;
     for (Collider* c : colliders_) {
-        Entry e{c, c->ComputeWorldShape(), bodies ? c->attachedRigidbody() : nullptr, c->InstanceId(), {}, {}};
+        Entry e{c, c->ComputeWorldShape(), bodies ? c->attachedRigidbody() : nullptr, c->InstanceId(), {}, {}, {}, {}, false};
         e.min = e.shape.bounds.min();
         e.max = e.shape.bounds.max();
+        Vector3 size = e.max - e.min;
+        float s = std::max({size.x, size.y, size.z});
+        if (std::isfinite(s)) extent += s;
         entries_.push_back(e);
     }
     const std::size_t n = entries_.size();
-    if (n < 2) {
-        lastCandidates_ = 0;
-        return;
+    lastCandidates_ = 0;
+    if (n < 2) return;
+    // A uniform grid with cells about as large as a typical collider: each collider meets only
+    // those in the cells it covers, so the cost per collider does not grow with their number.
+    // Colliders far larger than the rest (or with no finite bounds) meet every other one instead.
+    const float cell = std::max(static_cast<float>(extent / static_cast<double>(n)), 1e-3f);
+    const float inv = 1.f / cell;
+    constexpr std::int64_t kMaxCells = 27;
+    std::size_t refs = 0;
+    big_.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Entry& e = entries_[i];
+        bool finite = true;
+        for (int a = 0; a < 3; ++a) {
+            float lo = std::floor(e.min[a] * inv), hi = std::floor(e.max[a] * inv);
+            if (!(lo >= -1e6f && hi <= 1e6f)) finite = false;
+            else {
+                e.cellLo[a] = static_cast<std::int32_t>(lo);
+                e.cellHi[a] = static_cast<std::int32_t>(hi);
+            }
+        }
+        std::int64_t cells = 1;
+        if (finite)
+            for (int a = 0; a < 3; ++a) cells *= e.cellHi[a] - e.cellLo[a] + 1;
+        e.big = !finite || cells > kMaxCells;
+        if (e.big) big_.push_back(i);
+        else refs += static_cast<std::size_t>(cells);
     }
-    // Sweep along the axis on which the bounds spread most.
-    Vector3 mean(0), mean2(0);
-    for (const auto& e : entries_) {
-        mean += e.shape.bounds.center;
-        mean2 += e.shape.bounds.center * e.shape.bounds.center;
-    }
-    Vector3 var = mean2 / float(n) - (mean / float(n)) * (mean / float(n));
-    int axis = var.x >= var.y ? (var.x >= var.z ? 0 : 2) : (var.y >= var.z ? 1 : 2);
-    order_.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) order_[i] = {entries_[i].min[axis], i};
-    std::sort(order_.begin(), order_.end());
+    std::size_t buckets = 16;
+    while (buckets < refs * 2) buckets <<= 1;
+    heads_.assign(buckets, -1);
+    nodes_.clear();
     std::size_t candidates = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Entry& a = entries_[order_[i].second];
-        const float maxA = a.max[axis];
-        for (std::size_t j = i + 1; j < n && order_[j].first <= maxA; ++j) {
-            const Entry& b = entries_[order_[j].second];
-            if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
-                b.min.z > a.max.z)
-                continue;
-            if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
-            if (a.collider->gameObject() == b.collider->gameObject()) continue;
-            if (a.body && a.body == b.body) continue;
-            ++candidates;
-            if (!ShapesOverlap(a.shape, b.shape)) continue;
-            const Entry& lo = a.id < b.id ? a : b;
-            const Entry& hi = a.id < b.id ? b : a;
-            out.push_back({lo.id, hi.id, lo.collider, hi.collider});
+    auto key = [](std::int32_t x, std::int32_t y, std::int32_t z) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffff) << 42) |
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffff) << 21) |
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffff));
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[i];
+        if (e.big) continue;
+        for (std::int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
+            for (std::int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
+                for (std::int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z) {
+                    const std::uint64_t k = key(x, y, z);
+                    const std::size_t b = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & (buckets - 1);
+                    for (std::int32_t at = heads_[b]; at >= 0; at = nodes_[at].next) {
+                        if (nodes_[at].key != k) continue;
+                        const Entry& o = entries_[nodes_[at].entry];
+                        // A pair sharing several cells is looked at in the first of them only.
+                        if (x != std::max(e.cellLo[0], o.cellLo[0]) || y != std::max(e.cellLo[1], o.cellLo[1]) ||
+                            z != std::max(e.cellLo[2], o.cellLo[2]))
+                            continue;
+                        TestPair(o, e, out, candidates);
+                    }
+                    nodes_.push_back({k, static_cast<std::int32_t>(i), heads_[b]});
+                    heads_[b] = static_cast<std::int32_t>(nodes_.size() - 1);
+                }
+    }
+    for (std::size_t bi = 0; bi < big_.size(); ++bi) {
+        const Entry& a = entries_[big_[bi]];
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const Entry& b = entries_[j];
+            if (b.big && j <= big_[bi]) continue;
+            TestPair(a, b, out, candidates);
         }
     }
     lastCandidates_ = candidates;

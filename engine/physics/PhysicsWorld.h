@@ -11,7 +11,7 @@ class Rigidbody;
 
 // The trigger contacts of the current runtime. On every fixed step (after the components'
 // FixedUpdate) it moves the non-kinematic bodies by their velocity, finds the overlapping
-// collider pairs (sweep and prune over world bounds, then exact shape tests) and delivers
+// collider pairs (a uniform grid over world bounds, then exact shape tests) and delivers
 // OnTriggerEnter / Stay / Exit. Events of one step go out exits first, then the others, each in
 // the order the colliders were created, so that a run is reproducible.
 class PhysicsWorld {
@@ -52,7 +52,9 @@ private:
         bool operator<(const Contact& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     };
     enum class Kind { Enter, Stay, Exit };
+    struct Entry;
     void FindOverlaps(std::vector<Contact>& out);
+    void TestPair(const Entry& a, const Entry& b, std::vector<Contact>& out, std::size_t& candidates) const;
     void Deliver(Kind kind, Collider& self, Collider& other, const Contact& c);
     void DeliverPair(Kind kind, const Contact& c);
     void DeliverExit(Collider* a, Collider* b);
@@ -71,9 +73,18 @@ private:
         const Rigidbody* body;
         std::uint64_t id;
         Vector3 min, max;
+        std::int32_t cellLo[3], cellHi[3];  // grid cells covered
+        bool big;                           // too many cells: tested against every other entry
     };
     std::vector<Entry> entries_;
-    std::vector<std::pair<float, std::uint32_t>> order_;
+    struct CellNode {
+        std::uint64_t key;
+        std::int32_t entry;
+        std::int32_t next;
+    };
+    std::vector<std::int32_t> heads_;  // per hash bucket: the last node put there
+    std::vector<CellNode> nodes_;
+    std::vector<std::uint32_t> big_;
     // Counts the contacts ended outside the step (by colliders leaving), so that handlers need
     // not search the contact list unless something left.
     std::uint64_t departures_ = 0;

@@ -672,4 +672,10 @@ void GraphicsDevice::ResetState(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+bool GraphicsDevice::isSoftwareRenderer() const {
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (rendererName_.find(name) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace Engine

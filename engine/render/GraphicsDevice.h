@@ -33,6 +33,8 @@ public:
     const std::string& error() const { return error_; }
     std::uint64_t generation() const { return generation_; }
     const std::string& rendererName() const { return rendererName_; }
+    // Drawing on the CPU (Mesa's llvmpipe or softpipe, SwiftShader), where every sample costs.
+    bool isSoftwareRenderer() const;
     int maxSamples() const { return maxSamples_; }
 
     // GPU copies, made or refreshed when stale. TextureName(null) is a white pixel.

@@ -95,10 +95,14 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const WindowOptions& o, std
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    // Which renderer a context gets is known only once it exists: an automatic choice opens a
+    // hidden window first and asks again without multisampling if the renderer is software.
+    const bool automatic = o.samples == WindowOptions::kAutoSamples;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (automatic ? SDL_WINDOW_HIDDEN : 0);
     int width = std::clamp(o.width, 64, 16384), height = std::clamp(o.height, 64, 16384);
     // Ask for multisampling first; a display that cannot give it still gets a window.
-    for (int samples : {std::max(0, o.samples), 0}) {
+    for (int samples : {automatic ? 4 : std::max(0, o.samples), 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -121,6 +125,15 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const WindowOptions& o, std
     if (!w->CreateDevice(error)) return nullptr;
     int got = 0;
     SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+    if (automatic) {
+        if (got > 0 && w->device_->isSoftwareRenderer()) {
+            WindowOptions plain = o;
+            plain.samples = 0;
+            w.reset();
+            return Create(plain, error);
+        }
+        SDL_ShowWindow(static_cast<SDL_Window*>(w->window_));
+    }
     w->samples_ = got;
     w->UpdateDrawableSize();
     SDL_StartTextInput();

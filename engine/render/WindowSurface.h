@@ -11,7 +11,10 @@ struct WindowOptions {
     std::string title = "Tarn";
     int width = 1280;   // in screen points; the drawable may have more pixels on high-DPI screens
     int height = 720;
-    int samples = 4;    // multisampling, dropped if the display cannot give it
+    // Multisampling, dropped if the display cannot give it; kAutoSamples: 4 on a GPU, none on a
+    // software renderer (where 4x costs more than twice the frame).
+    int samples = kAutoSamples;
+    static constexpr int kAutoSamples = -1;
     bool resizable = true;
     bool vsync = true;
 };

@@ -1,6 +1,4 @@
 #pragma once
-#include <typeinfo>
-
 #include "engine/core/Component.h"
 
 namespace Engine {
@@ -12,9 +10,8 @@ namespace Engine::UI {
 class ILayoutElement;
 class ILayoutController;
 
-// The layout and drawing passes look at every component of every UI object each frame. Casting
-// through the class hierarchy for each of them costs more than the layout itself, so the UI's own
-// final classes are told apart by their exact type, and only other types are cast.
+// The layout and drawing passes look at every component of every UI object: the casts go by the
+// component's kind (ComponentCast), never through the class hierarchy.
 ILayoutElement* AsLayoutElement(Component* c);
 ILayoutController* AsLayoutController(Component* c);
 // The first Canvas from `t` up through its parents (null: none); `root` takes the topmost one.

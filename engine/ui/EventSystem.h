@@ -82,7 +82,7 @@ std::vector<Ref<Component>> Handlers(GameObject* go) {
     if (!go || !go->activeInHierarchy()) return out;
     for (auto& c : go->Components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (dynamic_cast<H*>(c.get())) out.emplace_back(c.get());
+        if (ComponentCast<H>(c.get())) out.emplace_back(c.get());
     }
     return out;
 }
@@ -105,7 +105,7 @@ bool Execute(GameObject* go, F&& fn) {
     auto list = Handlers<H>(go);
     for (auto& ref : list) {
         Component* c = ref.Get();
-        if (c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+        if (c && c->isActiveAndEnabled()) fn(*ComponentCast<H>(c));
     }
     return !list.empty();
 }

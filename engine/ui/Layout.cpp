@@ -30,8 +30,8 @@ float Combined(const RectTransform* rect, Property p, int axis) {
     float best = -1;
     for (auto& c : rect->gameObject()->Components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (dynamic_cast<LayoutElement*>(c.get())) continue;
-        if (auto* e = dynamic_cast<ILayoutElement*>(c.get())) best = std::max(best, Read(*e, p, axis));
+        if (ComponentCast<LayoutElement>(c.get())) continue;
+        if (auto* e = ComponentCast<ILayoutElement>(c.get())) best = std::max(best, Read(*e, p, axis));
     }
     return std::max(best, 0.f);
 }
@@ -46,7 +46,7 @@ void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, fl
         if (!c->isActiveAndEnabled()) continue;
         auto* e = AsLayoutElement(c.get());
         if (!e) continue;
-        float* into = typeid(*c) == typeid(LayoutElement) ? fixed : best;
+        float* into = c->Is<LayoutElement>() ? fixed : best;
         for (int p = 0; p < 3; ++p) into[p] = std::max(into[p], Read(*e, static_cast<Property>(p), axis));
     }
     float v[3];
@@ -59,7 +59,7 @@ void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, fl
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
     if (!rect) return true;
     for (auto& c : rect->gameObject()->Components())
-        if (typeid(*c) == typeid(LayoutElement) && c->isActiveAndEnabled() && static_cast<LayoutElement*>(c.get())->ignoreLayout())
+        if (c->Is<LayoutElement>() && c->isActiveAndEnabled() && static_cast<LayoutElement*>(c.get())->ignoreLayout())
             return true;
     return false;
 }

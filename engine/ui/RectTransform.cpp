@@ -1,6 +1,5 @@
 #include "engine/ui/RectTransform.h"
 
-#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -18,10 +17,17 @@ RectTransform* RectTransform::Create(std::string name, RectTransform* parent) {
 
 RectTransform* RectTransform::Of(const GameObject* go) {
     if (!go) return nullptr;
-    // The class is final, so its exact type identifies it without a cast through the hierarchy.
-    for (auto& c : go->Components())
-        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
-    return nullptr;
+    auto& slot = go->rectSlot();
+    if (!slot.known) {
+        slot.rect = nullptr;
+        for (auto& c : go->Components())
+            if (c->Is<RectTransform>()) {
+                slot.rect = c.get();
+                break;
+            }
+        slot.known = true;
+    }
+    return static_cast<RectTransform*>(slot.rect);
 }
 
 RectTransform* RectTransform::parentRect() const {

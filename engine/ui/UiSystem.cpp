@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -63,7 +62,7 @@ template <class T, class F>
 void ForEachComponent(GameObject* go, F&& fn) {
     for (auto& c : go->Components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
+        if (auto* t = ComponentCast<T>(c.get())) fn(t);
     }
 }
 }  // namespace
@@ -137,9 +136,9 @@ void UiSystem::UpdateLayout() {
             for (auto& c : t->gameObject()->Components()) {
                 if (!c->isActiveAndEnabled()) continue;
                 Component* comp = c.get();
-                if (typeid(*comp) == typeid(SafeArea)) safeAreas.push_back(static_cast<SafeArea*>(comp));
+                if (comp->Is<SafeArea>()) safeAreas.push_back(static_cast<SafeArea*>(comp));
                 if (auto* e = AsLayoutElement(comp)) n.elements.push_back(e);
-                if (typeid(*comp) == typeid(ContentSizeFitter)) n.fitters.push_back(static_cast<ContentSizeFitter*>(comp));
+                if (comp->Is<ContentSizeFitter>()) n.fitters.push_back(static_cast<ContentSizeFitter*>(comp));
                 else if (auto* lc = AsLayoutController(comp)) n.controllers.push_back(lc);
             }
             if (!n.elements.empty() || !n.fitters.empty() || !n.controllers.empty()) nodes.push_back(std::move(n));
@@ -194,18 +193,13 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
         GameObject* go = it.t->gameObject();
         if (!go->activeSelf()) continue;
         if (auto* rt = RectTransform::Of(go)) {
-            // One look at each component: exact types first, a cast only for the unknown ones.
-            graphics_.clear();
+                        graphics_.clear();
             bool masked = false;
             for (auto& c : go->Components()) {
                 Component* comp = c.get();
-                const std::type_info& type = typeid(*comp);
-                if (type == typeid(Transform) || type == typeid(RectTransform)) continue;
                 if (!comp->isActiveAndEnabled()) continue;
-                if (type == typeid(RectMask2D)) masked = true;
-                else if (type == typeid(Image)) graphics_.push_back(static_cast<Image*>(comp));
-                else if (type == typeid(Text)) graphics_.push_back(static_cast<Text*>(comp));
-                else if (auto* g = dynamic_cast<Graphic*>(comp)) graphics_.push_back(g);
+                if (comp->Is<RectMask2D>()) masked = true;
+                else if (auto* g = ComponentCast<Graphic>(comp)) graphics_.push_back(g);
             }
             if (masked) {
                 Rect b = ScreenBounds(it.m, rt->rect());
@@ -233,7 +227,7 @@ const UiDrawData& UiSystem::BuildDrawData() {
             mesh_.Clear();
             v.graphic->PopulateMesh(mesh_, ctx);
             if (mesh_.indices.empty()) return;
-            if (auto* text = dynamic_cast<Text*>(v.graphic)) {
+            if (auto* text = ComponentCast<Text>(v.graphic)) {
                 if (Font* f = text->usedFont()) fonts.insert(f);
             }
             const Matrix4& m = v.toScreen;

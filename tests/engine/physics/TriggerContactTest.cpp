@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeOverlap.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TriggerObservables.h"
 
@@ -222,4 +223,62 @@ TEST(PhysicsRegistration, CollidersAndBodiesAreMadeFromData) {
     EXPECT_TRUE(body->isKinematic());
     EXPECT_FALSE(reg.Create(*go, "SphereCollider", {{"radius", "big"}}, error));
     EXPECT_NE(error.find("radius"), std::string::npos);
+}
+
+// The broad phase must miss no pair and report none twice, whatever the sizes: a crowd of small
+// colliders, a few large ones spanning many cells, a flat one, and ones far from the rest.
+TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
+    Runtime rt;
+    std::vector<Collider*> all;
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65535.f;
+    };
+    for (int i = 0; i < 400; ++i) {
+        auto* go = GameObject::Create("c" + std::to_string(i));
+        go->transform()->SetPosition({next() * 40.f - 20.f, next() * 2.f, next() * 40.f - 20.f});
+        go->transform()->SetRotation(Euler(0, next() * 360.f, 0));
+        Collider* c;
+        if (i % 2) {
+            auto* b = go->AddComponent<BoxCollider>();
+            b->SetSize({0.2f + next() * 2.f, 0.5f, 0.2f + next() * 2.f});
+            c = b;
+        } else {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->SetRadius(0.1f + next());
+            c = s;
+        }
+        c->SetIsTrigger(i % 3 != 0);
+        all.push_back(c);
+    }
+    const Vector3 large[] = {{30, 1, 30}, {12, 3, 1}, {50, 0.01f, 50}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = GameObject::Create("large" + std::to_string(i))->AddComponent<BoxCollider>();
+        b->SetSize(large[i]);
+        b->SetIsTrigger(true);
+        all.push_back(b);
+    }
+    auto* far = GameObject::Create("far")->AddComponent<SphereCollider>();
+    far->transform()->SetPosition({5000, -300, 1e5f});
+    far->SetIsTrigger(true);
+    auto* farToo = GameObject::Create("farToo")->AddComponent<SphereCollider>();
+    farToo->transform()->SetPosition({5000.5f, -300, 1e5f});
+    all.push_back(far);
+    all.push_back(farToo);
+
+    auto& world = PhysicsWorld::Current();
+    world.Step(0.02f);
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            Collider* a = all[i];
+            Collider* b = all[j];
+            bool touch = (a->isTrigger() || b->isTrigger()) && ShapesOverlap(a->ComputeWorldShape(), b->ComputeWorldShape());
+            EXPECT_EQ(world.InContact(*a, *b), touch) << a->gameObject()->Name() << " / " << b->gameObject()->Name();
+            expected += touch;
+        }
+    EXPECT_EQ(world.contactCount(), expected);
+    EXPECT_TRUE(world.InContact(*far, *farToo));
+    EXPECT_GT(expected, 100u);
 }

@@ -1,0 +1,190 @@
+// The whole game headless: start-up until the first stage is on screen, and frames of stage 1
+// played by a bot steering the one finger (as a player would: pile -> money gimmick -> goal).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
+#include "engine/ui/Canvas.h"
+#include "game/GameSetup.h"
+#include "game/flow/MainGameScene.h"
+#include "game/gimmicks/GimmickControllerBase.h"
+#include "game/gimmicks/GimmickGoalController.h"
+#include "game/level/StageController.h"
+#include "game/stage/ItemImportController.h"
+#include "game/stage/ItemStockController.h"
+#include "game/stage/PlayerController.h"
+
+using namespace Tarn;
+
+namespace {
+
+constexpr float kStep = 1.f / 60.f;
+
+std::filesystem::path FreshDataDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("tarn-bench-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A running game from a fresh save; `Ready` steps until stage 1 is playable.
+struct Game {
+    std::filesystem::path dir;
+    std::unique_ptr<Engine::Runtime> rt;
+    MainGameScene* scene = nullptr;
+    int framesToStage = 0;
+
+    explicit Game(const std::string& name) : dir(FreshDataDir(name)) {
+        Engine::RuntimeOptions o;
+        o.contentPath = TARN_SOURCE_DIR "/content";
+        o.dataPath = dir.string();
+        rt = std::make_unique<Engine::Runtime>(o);
+        InstallGame(*rt);
+    }
+    ~Game() {
+        rt.reset();
+        std::filesystem::remove_all(dir);
+    }
+    bool Ready() {
+        if (!rt->StartFirstScene("Boot")) return false;
+        for (int i = 0; i < 1200 && !(scene && scene->State() == MainGameScene::GameState::Main); ++i) {
+            rt->Step(kStep);
+            ++framesToStage;
+            scene = Engine::FindObjectOfType<MainGameScene>();
+        }
+        return scene && scene->State() == MainGameScene::GameState::Main;
+    }
+};
+
+// The bot of the end-to-end test: builds the money gimmick once, then carries everything to the goal.
+class Bot {
+public:
+    explicit Bot(MainGameScene* scene) : scene_(scene) {}
+
+    void Step(Engine::Runtime& rt) {
+        const Engine::Vector3* target = nullptr;
+        Engine::Vector3 where;
+        PlayerController* player = scene_->Player();
+        StageController* stage = scene_->Stage();
+        if (player && stage && scene_->State() == MainGameScene::GameState::Main && player->Model()) {
+            GimmickGoalController* goal = stage->Goal();
+            GimmickControllerBase* money = nullptr;
+            for (auto* g : stage->Gimmicks())
+                if (g->Model() && g->Model()->Type() == GimmickType::Money && g->Model()->Id() == 1) money = g;
+            if (goal && money) {
+                bool moneyBuilt = money->Model()->Level() >= 1;
+                auto wants = [](ItemImportController* import) {
+                    return import && import->Model() && !import->Model()->IsCompleted() && !import->Model()->Items().empty();
+                };
+                ItemImportController* drop = !moneyBuilt ? money->ItemImport() : (wants(goal->ItemImport()) ? goal->ItemImport() : nullptr);
+                int carried = player->Model()->ItemStock()->Quantity();
+                if (carried == 0) collecting_ = true;
+                if (collecting_ && (player->Model()->ItemStock()->IsMax() || (carried > 0 && drop == money->ItemImport() && carried >= 10)))
+                    collecting_ = false;
+                if (collecting_) {
+                    ItemStockController* pile = stage->DefaultItemStock();
+                    if (pile && pile->IsEmpty()) pile = money->ItemStock();
+                    if (pile) {
+                        where = pile->transform()->position();
+                        target = &where;
+                        if (pile->IsEmpty() && carried > 0) collecting_ = false;
+                    }
+                } else if (drop) {
+                    where = drop->transform()->position();
+                    target = &where;
+                }
+            }
+        }
+        Drive(player ? player->transform() : nullptr, target);
+        rt.Step(kStep);
+    }
+
+private:
+    void Drive(Engine::Transform* player, const Engine::Vector3* target) {
+        const Engine::Vector2 anchor{640, 360};
+        bool move = false;
+        Engine::Vector2 dir{0, 0};
+        if (target && player) {
+            Engine::Vector3 d = *target - player->position();
+            d.y = 0;
+            float dist = glm::length(d);
+            if (dist > 0.9f) {
+                move = true;
+                dir = Engine::Vector2(d.x, d.z) / dist;
+            }
+        }
+        if (move) {
+            Engine::Vector2 at = anchor + dir * 120.f;
+            if (!down_) Engine::Input::Submit(Engine::InputEvents::TouchDown(1, anchor));
+            else Engine::Input::Submit(Engine::InputEvents::TouchMove(1, at));
+            down_ = true;
+            last_ = at;
+        } else if (down_) {
+            Engine::Input::Submit(Engine::InputEvents::TouchUp(1, last_));
+            down_ = false;
+        }
+    }
+
+    MainGameScene* scene_;
+    bool collecting_ = true;
+    bool down_ = false;
+    Engine::Vector2 last_{640, 360};
+};
+
+// One frame of stage 1 being played. Argument 1: everything; 0: canvases and sound sources
+// switched off (the baseline the UI and audio costs are measured against).
+void BM_PlayedStageFrame(benchmark::State& state) {
+    Game game("stage");
+    if (!game.Ready()) {
+        state.SkipWithError("stage 1 never became playable");
+        return;
+    }
+    const bool full = state.range(0) != 0;
+    std::vector<Engine::Ref<Engine::AudioSource>> sources;
+    if (!full) {
+        for (auto* c : Engine::FindObjectsOfType<Engine::Canvas>(true)) c->SetEnabled(false);
+        // The sound manager plays through a pool made at start-up; a stopped source mixes nothing.
+        for (auto* s : Engine::FindObjectsOfType<Engine::AudioSource>(true)) sources.emplace_back(s);
+    }
+    Bot bot(game.scene);
+    for (auto _ : state) {
+        for (auto& r : sources)
+            if (auto* s = r.Get(); s && s->isPlaying()) s->Stop();
+        bot.Step(*game.rt);
+    }
+}
+// A fixed number of frames, so that both variants play the same part of the stage; the time
+// per iteration is the time per frame.
+BENCHMARK(BM_PlayedStageFrame)->ArgName("ui_audio")->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// From an empty runtime to the first frame with stage 1 playable.
+void BM_StartupToStage(benchmark::State& state) {
+    int frames = 0;
+    for (auto _ : state) {
+        auto game = std::make_unique<Game>("startup");
+        bool ready = game->Ready();
+        state.PauseTiming();
+        frames = game->framesToStage;
+        game.reset();
+        state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("stage 1 never became playable");
+            return;
+        }
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_StartupToStage)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
