@@ -19,6 +19,7 @@
 #include "framework/devtools/Register.h"
 #include "framework/network/Register.h"
 #include "game/flow/BootScene.h"
+#include "game/flow/DesktopKeys.h"
 #include "game/flow/DebugConsoleRegister.h"
 #include "game/flow/MainGameScene.h"
 #include "game/data/MasterDataManager.h"
@@ -93,6 +94,7 @@ void InstallGame(Engine::Runtime& runtime) {
     QV::AssetBundle::InstallBundleScenes(runtime);
     RuntimeInitializer::Install(runtime);
     AppPause::Install(runtime);
+    DesktopKeys::Install(runtime);
     QV::Network::InstallNetwork(runtime);
     QV::InstallDevtools(runtime);
     InstallDebugConsole(runtime);

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "game/services/AppPause.h"
+#include "game/ui/PopupManager.h"
 #include "game/services/PlayerSettings.h"
 #include "game/services/SoundManager.h"
 #include "game/ui/SettingsPopup.h"
@@ -122,4 +123,41 @@ TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
     EXPECT_EQ(Engine::Time::timeScale(), scale);
     EXPECT_FALSE(SoundManager::Instance()->BgmSource()->mute());
     EXPECT_FALSE(EffectsMuted());
+}
+
+TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
+    GameRun run({1280, 720}, 0, "desktop-keys", true);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    auto press = [&](Engine::KeyCode k) {
+        Engine::Input::Submit(Engine::InputEvents::KeyDown(k));
+        run.Step();
+        Engine::Input::Submit(Engine::InputEvents::KeyUp(k));
+        run.Step();
+    };
+    const bool full = Engine::Screen::fullScreen();
+    press(Engine::KeyCode::F11);
+    EXPECT_NE(Engine::Screen::fullScreen(), full);
+    press(Engine::KeyCode::F11);
+    EXPECT_EQ(Engine::Screen::fullScreen(), full);
+
+    Engine::Transform* holder = PopupManager::Instance()->PopupHolder();
+    press(Engine::KeyCode::Escape);
+    ASSERT_EQ(holder->childCount(), 1);
+    EXPECT_TRUE(AppPause::IsPaused());
+    press(Engine::KeyCode::Escape);
+    EXPECT_EQ(holder->childCount(), 1) << "one pause popup at a time";
+    if (run.surface) run.Shoot("pause");
+    Engine::Transform* popup = holder->GetChild(0);
+    run.Tap(*popup->Find("Panel/NoButton"));
+    run.Step();
+    EXPECT_EQ(holder->childCount(), 0) << "Resume closes the popup";
+    EXPECT_FALSE(AppPause::IsPaused());
+    EXPECT_FALSE(Engine::Application::quitRequested());
+
+    press(Engine::KeyCode::Escape);
+    ASSERT_EQ(holder->childCount(), 1);
+    run.Tap(*holder->GetChild(0)->Find("Panel/YesButton"));
+    EXPECT_TRUE(Engine::Application::quitRequested()) << "Quit ends the program";
+    EXPECT_EQ(Engine::Application::exitCode(), 0);
 }

@@ -1,0 +1,53 @@
+#include "game/flow/DesktopKeys.h"
+
+#include <variant>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "game/services/AppPause.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/YesNoPopup.h"
+
+namespace Tarn {
+
+namespace {
+struct KeysState {
+    bool watching = false;
+    Engine::Ref<YesNoPopup> pausePopup;
+};
+
+void OpenPausePopup() {
+    auto& state = Engine::CurrentService<KeysState>();
+    if (state.pausePopup.Get()) return;
+    PopupManager* popups = PopupManager::Instance();
+    YesNoPopup* popup = popups ? popups->YesNoPopup() : nullptr;
+    if (!popup) return;
+    popup->Init(DesktopKeys::PauseMessage, "Quit", "Resume", [] { Engine::Application::Quit(0); });
+    popup->SetClosedEvent([] { AppPause::SetPaused(false); });
+    state.pausePopup = popup;
+    AppPause::SetPaused(true);
+}
+}  // namespace
+
+void DesktopKeys::Install(Engine::Runtime& runtime) {
+    runtime.beforeSceneLoad().Add([] {
+        auto& state = Engine::CurrentService<KeysState>();
+        if (state.watching) return;
+        state.watching = true;
+        Engine::Input::applied().Add([](long, float, const std::vector<Engine::InputEvent>& events) {
+            for (const auto& ev : events) {
+                const auto* key = std::get_if<Engine::KeyEvent>(&ev);
+                if (!key || !key->down || key->repeat) continue;
+                if (key->key == Engine::KeyCode::F11)
+                    Engine::Screen::SetResolution(Engine::Screen::width(), Engine::Screen::height(),
+                                                  !Engine::Screen::fullScreen());
+                else if (key->key == Engine::KeyCode::Escape)
+                    OpenPausePopup();
+            }
+        });
+    });
+}
+
+}  // namespace Tarn
