@@ -103,10 +103,16 @@ void RectTransform::SyncSubtree() {
 }
 
 void RectTransform::SyncChain() const {
-    RectTransform* chain[64];
+    const RectTransform* chain[64];
     int n = 0;
-    for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = const_cast<RectTransform*>(r);
-    while (n-- > 0) chain[n]->SyncSelf();
+    for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
+    // Top-down, handing each element its parent's rectangle: every rectangle of the chain is
+    // worked out once (asking each for its parent's would redo the chain above it every time).
+    Rect pr = chain[n - 1]->ParentRect();
+    while (n-- > 0) {
+        chain[n]->SyncIn(pr);
+        pr = chain[n]->RectIn(pr);
+    }
 }
 
 Vector2 RectTransform::anchoredPosition() const {
