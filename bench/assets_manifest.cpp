@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "bench/Paired.h"
 #include "engine/codec/Gzip.h"
 #include "framework/assets/CustomAssetBundleManifest.h"
 
@@ -76,6 +77,22 @@ void BM_ManifestGunzipOnly(benchmark::State& state) {
     state.counters["payload_bytes"] = static_cast<double>(Engine::Gzip::Decompress(File()).size());
 }
 
+// Loading and the bare gunzip in turn: "ratio" is load time over gunzip time.
+void BM_ManifestLoadRatio(benchmark::State& state) {
+    const Engine::Bytes& bytes = File();
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            CustomAssetBundleManifest m(bytes);
+            benchmark::DoNotOptimize(m);
+        },
+        [&] {
+            Engine::Bytes payload = Engine::Gzip::Decompress(bytes);
+            benchmark::DoNotOptimize(payload);
+        });
+    state.counters["bundles"] = 10000;
+}
+
 void BM_ManifestAllDependencies(benchmark::State& state) {
     const auto& m = Manifest();
     const auto names = m.GetAllAssetBundles();
@@ -91,5 +108,6 @@ void BM_ManifestAllDependencies(benchmark::State& state) {
 BENCHMARK(BM_ManifestSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManifestGunzipOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManifestLoadRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManifestAllDependencies)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/Paired.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "framework/core/BasicConfig.h"
@@ -171,7 +172,7 @@ void BM_BaselineEncode(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
 
-void BM_PipelineDecode(benchmark::State& state) {
+void EnsureRuntime() {
     static Engine::Runtime* runtime = [] {
         Engine::Log::SetConsoleLevel(Engine::LogLevel::None);
         auto* rt = new Engine::Runtime();
@@ -179,18 +180,31 @@ void BM_PipelineDecode(benchmark::State& state) {
         return rt;
     }();
     (void)runtime;
-    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
-    Wire w = BaselineEncode(json);
+}
+
+Engine::HttpResponse ResponseOf(const Wire& w) {
     Engine::HttpResponse response;
     response.received = true;
     response.status = 200;
     response.body = Engine::ToBytes(w.body);
     response.headers.Add("QVF_RESULT", "0");
     response.headers.Add("QVFHASH", w.hash);
+    return response;
+}
+
+// What the network manager does with a response: wrap it once, then decode (hash check, gunzip,
+// decryption; the JSON reader runs later, on Get, and is not measured).
+DecodedDataPtr PipelineDecode(const ResponseDecoderPtr& decoder, const Engine::HttpResponse& response) {
+    return decoder->Decode(HttpData::Share(HttpData::FromWWW(response)));
+}
+
+void BM_PipelineDecode(benchmark::State& state) {
+    EnsureRuntime();
+    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
+    Engine::HttpResponse response = ResponseOf(BaselineEncode(json));
     auto decoder = ResponseDecorder::Standard(std::make_shared<NetworkActivity>(kKey));
     for (auto _ : state) {
-        // Decode runs the hash check, gunzip and decryption; the JSON reader is not measured.
-        DecodedDataPtr d = decoder->Decode(HttpData::Share(HttpData::FromWWW(response)));
+        DecodedDataPtr d = PipelineDecode(decoder, response);
         benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
@@ -203,6 +217,36 @@ void BM_BaselineDecode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
 }
 
+// The pipeline and the bare primitives in turn: "ratio" is pipeline time over baseline time.
+void BM_EncodeRatio(benchmark::State& state) {
+    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
+    auto encoder = PipelineFor(json);
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            HttpDataPtr data = encoder->Encode(Prepared{});
+            benchmark::DoNotOptimize(data->GetBody());
+            benchmark::DoNotOptimize(data->GetHeaders());
+        },
+        [&] { benchmark::DoNotOptimize(BaselineEncode(json)); });
+    state.counters["json_bytes"] = static_cast<double>(json.size());
+}
+
+void BM_DecodeRatio(benchmark::State& state) {
+    EnsureRuntime();
+    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
+    Wire w = BaselineEncode(json);
+    Engine::HttpResponse response = ResponseOf(w);
+    auto decoder = ResponseDecorder::Standard(std::make_shared<NetworkActivity>(kKey));
+    if (PipelineDecode(decoder, response)->ToString() != BaselineDecode(w)) throw std::runtime_error("decoders differ");
+    TarnBench::RunPaired(
+        state, [&] { benchmark::DoNotOptimize(PipelineDecode(decoder, response)); },
+        [&] { benchmark::DoNotOptimize(BaselineDecode(w)); });
+    state.counters["json_bytes"] = static_cast<double>(json.size());
+}
+
+BENCHMARK(BM_EncodeRatio)->Arg(1024)->Arg(64 * 1024);
+BENCHMARK(BM_DecodeRatio)->Arg(1024)->Arg(64 * 1024);
 BENCHMARK(BM_PipelineEncode)->Arg(1024)->Arg(64 * 1024);
 BENCHMARK(BM_BaselineEncode)->Arg(1024)->Arg(64 * 1024);
 BENCHMARK(BM_PipelineDecode)->Arg(1024)->Arg(64 * 1024);

@@ -48,27 +48,32 @@ void CheckWholeBlocks(ByteSpan data, std::size_t block) {
     }
 }
 
-void Unpad(Bytes& plain, std::size_t block, Padding padding) {
-    if (padding != Padding::PKCS7) return;
-    if (plain.empty()) throw CipherError("Padding is invalid and cannot be removed");
-    std::size_t n = plain.back();
-    bool bad = n == 0 || n > block || n > plain.size();
-    for (std::size_t i = 0; !bad && i < n; ++i) bad = plain[plain.size() - 1 - i] != n;
+// The length of the plain text in front of its padding.
+std::size_t PlainLength(const std::uint8_t* plain, std::size_t size, std::size_t block, Padding padding) {
+    if (padding != Padding::PKCS7) return size;
+    if (size == 0) throw CipherError("Padding is invalid and cannot be removed");
+    const std::size_t n = plain[size - 1];
+    bool bad = n == 0 || n > block || n > size;
+    for (std::size_t i = 0; !bad && i < n; ++i) bad = plain[size - 1 - i] != n;
     if (bad) throw CipherError("Padding is invalid and cannot be removed");
-    plain.resize(plain.size() - n);
+    return size - n;
+}
+
+void Unpad(Bytes& plain, std::size_t block, Padding padding) {
+    plain.resize(PlainLength(plain.data(), plain.size(), block, padding));
 }
 
 }  // namespace
 
-Bytes Backend::RijndaelCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, bool encrypt) {
+void Backend::RijndaelCbcInPlace(ByteSpan key, ByteSpan iv, std::span<std::uint8_t> data, int blockBits,
+                                 bool encrypt) {
     Rijndael cipher(key, blockBits);
     const std::size_t n = static_cast<std::size_t>(cipher.blockBytes());
-    Bytes out(data.begin(), data.end());
     std::uint8_t chain[32];
     std::copy(iv.begin(), iv.end(), chain);
     std::uint8_t saved[32];
-    for (std::size_t off = 0; off < out.size(); off += n) {
-        std::uint8_t* block = out.data() + off;
+    for (std::size_t off = 0; off < data.size(); off += n) {
+        std::uint8_t* block = data.data() + off;
         if (encrypt) {
             for (std::size_t i = 0; i < n; ++i) block[i] ^= chain[i];
             cipher.EncryptBlock(block);
@@ -80,24 +85,61 @@ Bytes Backend::RijndaelCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, int b
             std::copy(saved, saved + n, chain);
         }
     }
-    return out;
 }
 
 bool IsValidKeyLength(std::size_t keyBytes) { return keyBytes == 16 || keyBytes == 24 || keyBytes == 32; }
 bool IsValidRijndaelBlockBits(int blockBits) { return blockBits == 128 || blockBits == 192 || blockBits == 256; }
 
+std::size_t AesCbcEncryptedSize(std::size_t size, Padding padding) {
+    const std::size_t rest = size % 16;
+    switch (padding) {
+        case Padding::None:
+            if (rest != 0) throw CipherError("The input data is not a complete block");
+            return size;
+        case Padding::Zeros: return rest == 0 ? size : size - rest + 16;
+        case Padding::PKCS7: break;
+    }
+    return size - rest + 16;
+}
+
+void AesCbcEncryptTo(ByteSpan key, ByteSpan iv, ByteSpan data, std::uint8_t* out, Padding padding) {
+    CheckKey(key);
+    CheckIv(iv, 16);
+    const std::size_t total = AesCbcEncryptedSize(data.size(), padding);
+    const std::size_t whole = data.size() - data.size() % 16;
+    // Only the final, padded block is assembled apart; the whole blocks go straight from `data`.
+    std::uint8_t last[16];
+    const std::size_t lastSize = total - whole;
+    if (lastSize != 0) {
+        const std::size_t rest = data.size() - whole;
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(whole), data.end(), last);
+        std::fill(last + rest, last + 16, padding == Padding::PKCS7 ? static_cast<std::uint8_t>(16 - rest) : 0);
+    }
+    if (total != 0) Backend::AesCbcBlocksTo(key, iv, data.first(whole), ByteSpan(last, lastSize), out, true);
+}
+
+std::size_t AesCbcDecryptTo(ByteSpan key, ByteSpan iv, ByteSpan data, std::uint8_t* out, Padding padding) {
+    CheckKey(key);
+    CheckIv(iv, 16);
+    CheckWholeBlocks(data, 16);
+    if (!data.empty()) Backend::AesCbcBlocksTo(key, iv, data, {}, out, false);
+    return PlainLength(out, data.size(), 16, padding);
+}
+
 Bytes AesCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding) {
     CheckKey(key);
     CheckIv(iv, 16);
-    return Backend::AesCbcBlocks(key, iv, Pad(data, 16, padding), true);
+    Bytes out(AesCbcEncryptedSize(data.size(), padding));
+    AesCbcEncryptTo(key, iv, data, out.data(), padding);
+    return out;
 }
 
 Bytes AesCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding) {
     CheckKey(key);
     CheckIv(iv, 16);
     CheckWholeBlocks(data, 16);
-    Bytes plain = Backend::AesCbcBlocks(key, iv, data, false);
-    Unpad(plain, 16, padding);
+    Bytes plain(data.size());
+    plain.resize(AesCbcDecryptTo(key, iv, data, plain.data(), padding));
     return plain;
 }
 
@@ -109,7 +151,9 @@ Bytes RijndaelCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits
     CheckKey(key);
     const std::size_t n = static_cast<std::size_t>(blockBits / 8);
     CheckIv(iv, n);
-    return Backend::RijndaelCbcBlocks(key, iv, Pad(data, n, padding), blockBits, true);
+    Bytes out = Pad(data, n, padding);
+    Backend::RijndaelCbcInPlace(key, iv, out, blockBits, true);
+    return out;
 }
 
 Bytes RijndaelCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, Padding padding) {
@@ -121,7 +165,8 @@ Bytes RijndaelCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits
     const std::size_t n = static_cast<std::size_t>(blockBits / 8);
     CheckIv(iv, n);
     CheckWholeBlocks(data, n);
-    Bytes plain = Backend::RijndaelCbcBlocks(key, iv, data, blockBits, false);
+    Bytes plain(data.begin(), data.end());
+    Backend::RijndaelCbcInPlace(key, iv, plain, blockBits, false);
     Unpad(plain, n, padding);
     return plain;
 }

@@ -30,6 +30,19 @@ enum class Padding {
 Bytes AesCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding);
 Bytes AesCbcDecrypt(ByteSpan key, ByteSpan iv, ByteSpan data, Padding padding);
 
+// The same, straight into the caller's buffer (where the result is going anyway), so no
+// intermediate copy is made. `out` is either `data.data()` itself (in place) or a buffer that
+// does not overlap `data`.
+// The length of the cipher text of `size` bytes (throws CipherError for Padding::None when
+// `size` is not a whole number of blocks).
+std::size_t AesCbcEncryptedSize(std::size_t size, Padding padding);
+// Writes AesCbcEncryptedSize(data.size(), padding) bytes.
+void AesCbcEncryptTo(ByteSpan key, ByteSpan iv, ByteSpan data, std::uint8_t* out, Padding padding);
+// Writes data.size() bytes and returns how many of them are the plain text: the PKCS#7 padding
+// is checked and left behind that length rather than removed, so a caller that wants the bytes
+// without it only shortens (or overwrites) once.
+std::size_t AesCbcDecryptTo(ByteSpan key, ByteSpan iv, ByteSpan data, std::uint8_t* out, Padding padding);
+
 // Rijndael in CBC mode with a block of 128, 192 or 256 bits (128 is AES). Key: 16, 24 or 32
 // bytes; IV: one block.
 Bytes RijndaelCbcEncrypt(ByteSpan key, ByteSpan iv, ByteSpan data, int blockBits, Padding padding);

@@ -37,28 +37,23 @@ const std::uint8_t kEmpty = 0;
 
 }  // namespace
 
-Bytes AesCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
+void AesCbcBlocksTo(ByteSpan key, ByteSpan iv, ByteSpan data, ByteSpan last, std::uint8_t* out, bool encrypt) {
     std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw CipherError(OpenSslError("Cannot create a cipher context"));
     if (EVP_CipherInit_ex(ctx.get(), AesCbc(key.size()), nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
         throw CipherError(OpenSslError("Cannot set up the cipher"));
     }
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    Bytes out(data.size() + 16);
+    // Without padding every update writes exactly its whole blocks, and the final writes nothing.
     int written = 0;
-    int total = 0;
-    if (!data.empty()) {
-        if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data.data(), static_cast<int>(data.size())) != 1) {
+    for (ByteSpan part : {data, last}) {
+        if (part.empty()) continue;
+        if (EVP_CipherUpdate(ctx.get(), out, &written, part.data(), static_cast<int>(part.size())) != 1) {
             throw CipherError(OpenSslError("Cipher operation failed"));
         }
-        total = written;
+        out += written;
     }
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + total, &written) != 1) {
-        throw CipherError(OpenSslError("Cipher operation failed"));
-    }
-    total += written;
-    out.resize(static_cast<std::size_t>(total));
-    return out;
+    if (EVP_CipherFinal_ex(ctx.get(), out, &written) != 1) throw CipherError(OpenSslError("Cipher operation failed"));
 }
 
 Bytes HmacSha256(ByteSpan key, ByteSpan data) {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Engine::Gzip {
@@ -39,21 +41,41 @@ Bytes Decompress(ByteSpan in, std::size_t maxOutput) {
         ~Ender() { inflateEnd(z); }
     } ender{&z};
 
-    Bytes out;
-    std::uint8_t chunk[16384];
+    // zlib inflates straight into the result. The last member's trailer holds its size (modulo
+    // 2^32), so one member, the usual case, needs one allocation; the guess is bounded by what
+    // DEFLATE can expand to and by the limit, so a lying trailer cannot make a small stream
+    // reserve much. One byte beyond the limit tells "exactly the limit" from "more".
+    const std::size_t limit = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
+    std::size_t guess = 0;
+    if (in.size() >= 18) {
+        const std::uint8_t* t = in.data() + in.size() - 4;
+        guess = static_cast<std::size_t>(t[0]) | (static_cast<std::size_t>(t[1]) << 8) |
+                (static_cast<std::size_t>(t[2]) << 16) | (static_cast<std::size_t>(t[3]) << 24);
+    }
+    guess = std::min({std::max<std::size_t>(guess, 1024), in.size() * 1032, limit});
+    Bytes out(guess);
+    std::size_t produced = 0;
+
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
     for (;;) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        int rc = inflate(&z, Z_NO_FLUSH);
-        std::size_t got = sizeof chunk - z.avail_out;
-        if (out.size() + got > maxOutput) {
-            throw GzipError("gzip data decompresses to more than " + std::to_string(maxOutput) + " bytes");
+        if (produced == out.size()) {
+            if (out.size() >= limit) break;
+            out.resize(std::min(std::max<std::size_t>(out.size() * 2, 16384), limit));
         }
-        out.insert(out.end(), chunk, chunk + got);
+        const std::size_t room = std::min<std::size_t>(out.size() - produced, 0xFFFFFFFFu);
+        z.next_out = out.data() + produced;
+        z.avail_out = static_cast<uInt>(room);
+        int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t got = room - z.avail_out;
+        produced += got;
+        if (produced > maxOutput) break;
         if (rc == Z_STREAM_END) {
-            if (z.avail_in == 0) return out;
+            if (z.avail_in == 0) {
+                out.resize(produced);
+                if (out.capacity() > 2 * produced + 4096) out.shrink_to_fit();
+                return out;
+            }
             // Another member may follow (RFC 1952 allows a series); anything else is damage.
             if (!LooksLikeGzip(ByteSpan(z.next_in, z.avail_in))) {
                 throw GzipError("Unexpected data after the end of the gzip stream");
@@ -66,6 +88,7 @@ Bytes Decompress(ByteSpan in, std::size_t maxOutput) {
         if (rc == Z_BUF_ERROR && got > 0) continue;
         throw GzipError(std::string("The gzip stream is corrupt: ") + (z.msg ? z.msg : "unknown error"));
     }
+    throw GzipError("gzip data decompresses to more than " + std::to_string(maxOutput) + " bytes");
 }
 
 }  // namespace Engine::Gzip

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/net/HttpTransfer.h"
-#include "engine/net/HttpTransport.h"
+#include "engine/net/PolledHttpTransport.h"
 
 namespace Engine {
 
 namespace {
 
-class CurlHttpTransport final : public HttpTransport {
+class CurlHttpTransport final : public detail::PolledHttpTransport<std::unique_ptr<detail::HttpTransfer>> {
 public:
     CurlHttpTransport() : multi_(curl_multi_init()) {}
     ~CurlHttpTransport() override {
@@ -23,11 +23,8 @@ public:
     }
 
     Id Start(HttpRequest request, Callback done) override {
-        Id id = ++nextId_;
-        Pending p;
-        p.done = std::move(done);
-        p.onProgress = std::move(request.onProgress);
-        request.onProgress = nullptr;
+        auto [id, at] = Open(request, std::move(done));
+        Pending& p = *at;
         p.transfer = detail::HttpTransfer::Create(std::move(request), p.setupError);
         if (p.transfer && !multi_) {
             p.transfer.reset();
@@ -44,20 +41,7 @@ public:
             }
         }
         if (!p.transfer) failedEarly_.push_back(id);
-        pending_.emplace(id, std::move(p));
         return id;
-    }
-
-    bool Cancel(Id id) override {
-        auto it = pending_.find(id);
-        if (it == pending_.end()) return false;
-        if (it->second.transfer) {
-            CURL* easy = static_cast<CURL*>(it->second.transfer->Handle());
-            curl_multi_remove_handle(multi_, easy);
-            byHandle_.erase(easy);
-        }
-        pending_.erase(it);
-        return true;
     }
 
     void Poll() override {
@@ -124,16 +108,13 @@ public:
         }
     }
 
-    std::size_t PendingCount() const override { return pending_.size(); }
-
 private:
-    struct Pending {
-        std::unique_ptr<detail::HttpTransfer> transfer;  // null: failed before sending
-        Callback done;
-        std::function<void(const HttpProgress&)> onProgress;
-        std::uint64_t reported = 0;  // bytes last reported to onProgress
-        std::string setupError;
-    };
+    void Abort(std::unique_ptr<detail::HttpTransfer>& transfer) override {
+        CURL* easy = static_cast<CURL*>(transfer->Handle());
+        curl_multi_remove_handle(multi_, easy);
+        byHandle_.erase(easy);
+    }
+
     struct Ended {
         Callback done;
         std::function<void(const HttpProgress&)> onProgress;  // set when the last bytes are unreported
@@ -142,8 +123,6 @@ private:
     };
 
     CURLM* multi_ = nullptr;
-    Id nextId_ = 0;
-    std::map<Id, Pending> pending_;
     std::map<CURL*, Id> byHandle_;
     std::vector<Id> failedEarly_;
     bool polling_ = false;

@@ -1,5 +1,7 @@
 #include "framework/core/Encrypter.h"
 
+#include <algorithm>
+
 #include "engine/codec/Base64.h"
 
 namespace QV {
@@ -70,11 +72,20 @@ Bytes Encrypter::EncryptByAES(ByteSpan data, std::string_view key, ByteSpan iv, 
     return Engine::Cipher::AesCbcEncrypt(Engine::AsBytes(key), iv, data, Padding::PKCS7);
 }
 
+void Encrypter::EncryptByAESTo(ByteSpan data, std::string_view key, ByteSpan iv, std::uint8_t* out) {
+    Engine::Cipher::AesCbcEncryptTo(Engine::AsBytes(key), iv, data, out, Padding::PKCS7);
+}
+
 Bytes Encrypter::DecryptByAES(ByteSpan data, std::string_view key, ByteSpan iv, int blockSize) {
     CheckAesBlockSize(blockSize);
-    Bytes plain = Engine::Cipher::AesCbcDecrypt(Engine::AsBytes(key), iv, data, Padding::PKCS7);
-    plain.resize(data.size(), 0);
+    Bytes plain(data.size());
+    DecryptByAESTo(data, key, iv, plain.data());
     return plain;
+}
+
+void Encrypter::DecryptByAESTo(ByteSpan data, std::string_view key, ByteSpan iv, std::uint8_t* out) {
+    std::size_t n = Engine::Cipher::AesCbcDecryptTo(Engine::AsBytes(key), iv, data, out, Padding::PKCS7);
+    std::fill(out + n, out + data.size(), 0);
 }
 
 Bytes Encrypter::GetIVForAES(int blockSize) {

@@ -41,9 +41,15 @@ public:
     // AES in CBC mode with PKCS#7 padding (a whole padding block when the data ends on a boundary).
     static Bytes EncryptByAES(ByteSpan toEncrypt, std::string_view prmKey, ByteSpan prmIV,
                               int defaultBlockSize = DefaultBlockSizeForAES);
+    // The same into `out`, which holds Engine::Cipher::AesCbcEncryptedSize(toEncrypt.size(),
+    // PKCS7) bytes.
+    static void EncryptByAESTo(ByteSpan toEncrypt, std::string_view prmKey, ByteSpan prmIV, std::uint8_t* out);
     // As long as the cipher text: the plain text followed by as many zero bytes as padding was removed.
     static Bytes DecryptByAES(ByteSpan toDecrypt, std::string_view prmKey, ByteSpan prmIV,
                               int defaultBlockSize = DefaultBlockSizeForAES);
+    // The same into `out` (toDecrypt.size() bytes; toDecrypt.data() itself decrypts in place),
+    // the padding overwritten with zeros where it lies instead of being removed and re-added.
+    static void DecryptByAESTo(ByteSpan toDecrypt, std::string_view prmKey, ByteSpan prmIV, std::uint8_t* out);
     static Bytes GetIVForAES(int defaultBlockSize = DefaultBlockSizeForAES);
 };
 

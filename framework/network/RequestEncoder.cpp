@@ -1,5 +1,7 @@
 #include "framework/network/RequestEncoder.h"
 
+#include <algorithm>
+
 #include "engine/codec/Base64.h"
 #include "engine/codec/Gzip.h"
 #include "framework/core/Encrypter.h"
@@ -13,9 +15,15 @@ BytesConverter RequestEncoder::CreateEncryptor(std::string sharedKey) {
         try {
             auto key = CipherKeyOf(sharedKey);
             if (!key) throw NetworkException(ClientErrorType::FailedEncrypt);
+            // IV and cipher text are written side by side in one buffer and its Base64 straight into
+            // the body: the wire form without an intermediate copy.
             Bytes iv = Encrypter::GetIVForAES();
-            Bytes cipher = Encrypter::EncryptByAES(plain, *key, iv);
-            return Engine::ToBytes(Engine::Base64::Encode(Engine::Concat(iv, cipher)));
+            Bytes sealed(iv.size() + Engine::Cipher::AesCbcEncryptedSize(plain.size(), Engine::Cipher::Padding::PKCS7));
+            std::copy(iv.begin(), iv.end(), sealed.begin());
+            Encrypter::EncryptByAESTo(plain, *key, iv, sealed.data() + iv.size());
+            Bytes body(Engine::Base64::EncodedSize(sealed.size()));
+            Engine::Base64::EncodeTo(sealed, reinterpret_cast<char*>(body.data()));
+            return body;
         } catch (const NetworkException&) {
             throw;
         } catch (const std::exception&) {

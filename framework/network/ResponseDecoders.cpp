@@ -34,20 +34,23 @@ ComposeRightBodyResponseDecoder::ComposeRightBodyResponseDecoder(BytesConverter 
 
 DecodedDataPtr JsonDecoder::Decode(HttpDataPtr resData) {
     if (!resData) throw std::invalid_argument("resData");
-    Bytes body = resData->GetBody();
-    std::size_t n = body.size();
-    while (n > 0 && body[n - 1] == 0) --n;
-    auto text = std::make_shared<const std::string>(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
+    // The decoded body is kept as it is (no copy into a string): the text is the bytes before the
+    // trailing zeros, parsed from there when asked for.
+    SharedBytes body = resData->GetSharedBody();
+    std::size_t n = body->size();
+    while (n > 0 && (*body)[n - 1] == 0) --n;
+    const std::uint8_t* begin = body->data();
+    const std::uint8_t* end = begin + n;
     return DecodedData::Create(
-        [text](const DecodeType& type) -> DecodedObject {
-            nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+        [body, begin, end](const DecodeType& type) -> DecodedObject {
+            nlohmann::json doc = nlohmann::json::parse(begin, end, nullptr, false);
             if (doc.is_discarded()) throw NetworkException(ClientErrorType::FailedParse);
             std::string error;
             std::shared_ptr<void> value = type.fromJson ? type.fromJson(doc, error) : nullptr;
             if (!value) throw NetworkException(ClientErrorType::FailedParse);
             return DecodedObject{type.type, std::move(value)};
         },
-        [text] { return *text; });
+        [body, begin, end] { return std::string(begin, end); });
 }
 
 ResponseDecoderWithActivity::ResponseDecoderWithActivity(std::shared_ptr<NetworkActivity> activity,

@@ -1,6 +1,9 @@
 #include "framework/network/ResponseDecorder.h"
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/codec/Base64.h"
 #include "engine/codec/Cipher.h"
@@ -46,7 +49,7 @@ HttpDataPtr ResponseDecorder::CheckHashSHA256(HttpDataPtr src, const std::string
     if (!received) throw NetworkException(ClientErrorType::InvalidResponseHash);
     std::string computed;
     try {
-        computed = Engine::Cipher::HmacSha256Hex(Engine::AsBytes(sharedKey), src->GetBody());
+        computed = Engine::Cipher::HmacSha256Hex(Engine::AsBytes(sharedKey), *src->GetSharedBody());
     } catch (const std::exception&) {
         throw NetworkException(ClientErrorType::InvalidResponseHash);
     }
@@ -68,12 +71,29 @@ Bytes ResponseDecorder::DecompressedByGZip(const Bytes& buffer) {
 
 Bytes ResponseDecorder::Decrypt(const Bytes& before, const std::string& sharedKey) {
     try {
-        auto raw = Engine::Base64::Decode(Engine::ToText(before));
         constexpr std::size_t kIv = 16;
+        const std::string_view text(reinterpret_cast<const char*>(before.data()), before.size());
         auto key = CipherKeyOf(sharedKey);
-        if (!raw || raw->size() < kIv || !key) throw NetworkException(ClientErrorType::FailedDecrypt);
-        Engine::ByteSpan all(*raw);
-        return Encrypter::DecryptByAES(all.subspan(kIv), *key, all.first(kIv));
+        auto size = Engine::Base64::DecodedSize(text);
+        if (!key || !size || *size < kIv) throw NetworkException(ClientErrorType::FailedDecrypt);
+        // The cipher text is decoded straight into the result and decrypted there. The IV ends
+        // inside the sixth Base64 group, so the first 24 characters (18 bytes: the IV and two
+        // bytes of cipher text) are decoded apart.
+        Bytes plain(*size - kIv);
+        constexpr std::size_t kHeadText = 24, kHead = 18;
+        std::uint8_t head[kHead];
+        bool ok;
+        if (text.size() > kHeadText) {
+            ok = Engine::Base64::DecodeTo(text.substr(0, kHeadText), head) &&
+                 Engine::Base64::DecodeTo(text.substr(kHeadText), std::span(plain).subspan(kHead - kIv));
+            if (ok) std::copy(head + kIv, head + kHead, plain.begin());
+        } else {
+            ok = Engine::Base64::DecodeTo(text, std::span(head, *size));
+            if (ok) std::copy(head + kIv, head + *size, plain.begin());
+        }
+        if (!ok) throw NetworkException(ClientErrorType::FailedDecrypt);
+        Encrypter::DecryptByAESTo(plain, *key, Engine::ByteSpan(head, kIv), plain.data());
+        return plain;
     } catch (const NetworkException&) {
         throw;
     } catch (const std::exception&) {

@@ -25,9 +25,9 @@ void OpenPausePopup() {
     YesNoPopup* popup = popups ? popups->YesNoPopup() : nullptr;
     if (!popup) return;
     popup->Init(DesktopKeys::PauseMessage, "Quit", "Resume", [] { Engine::Application::Quit(0); });
-    popup->SetClosedEvent([] { AppPause::SetPaused(false); });
+    popup->SetClosedEvent([] { AppPause::Hold(AppPause::Holder::Menu, false); });
     state.pausePopup = popup;
-    AppPause::SetPaused(true);
+    AppPause::Hold(AppPause::Holder::Menu, true);
 }
 }  // namespace
 

@@ -11,11 +11,14 @@ namespace Tarn {
 
 namespace {
 struct PauseState {
-    bool paused = false;
+    // One bit per holder, so a holder that repeats itself cannot keep the game paused for ever.
+    unsigned holders = 0;
     // The time scale from before the pause, so a game that slowed time gets it back as it was.
     float resumeScale = 1.f;
     bool watching = false;
 };
+
+constexpr unsigned BitOf(AppPause::Holder who) { return 1u << static_cast<unsigned>(who); }
 }  // namespace
 
 void AppPause::Install(Engine::Runtime& runtime) {
@@ -26,15 +29,17 @@ void AppPause::Install(Engine::Runtime& runtime) {
         state.watching = true;
         Engine::Input::applied().Add([](long, float, const std::vector<Engine::InputEvent>& events) {
             for (const auto& ev : events)
-                if (const auto* focus = std::get_if<Engine::FocusEvent>(&ev)) SetPaused(!focus->focused);
+                if (const auto* focus = std::get_if<Engine::FocusEvent>(&ev)) Hold(Holder::Focus, !focus->focused);
         });
     });
 }
 
-void AppPause::SetPaused(bool paused) {
+void AppPause::Hold(Holder who, bool held) {
     auto& state = Engine::CurrentService<PauseState>();
-    if (state.paused == paused) return;
-    state.paused = paused;
+    const bool wasPaused = state.holders != 0;
+    state.holders = held ? (state.holders | BitOf(who)) : (state.holders & ~BitOf(who));
+    const bool paused = state.holders != 0;
+    if (paused == wasPaused) return;
     if (paused) {
         state.resumeScale = Engine::Time::timeScale();
         Engine::Time::SetTimeScale(0.f);
@@ -44,9 +49,16 @@ void AppPause::SetPaused(bool paused) {
     if (SoundManager* sound = SoundManager::Instance()) sound->SetPaused(paused);
 }
 
+void AppPause::SetPaused(bool paused) { Hold(Holder::Platform, paused); }
+
 bool AppPause::IsPaused() {
     const auto* state = Engine::FindCurrentService<PauseState>();
-    return state && state->paused;
+    return state && state->holders != 0;
+}
+
+bool AppPause::IsHeldBy(Holder who) {
+    const auto* state = Engine::FindCurrentService<PauseState>();
+    return state && (state->holders & BitOf(who)) != 0;
 }
 
 }  // namespace Tarn

@@ -9,6 +9,7 @@ struct SEName {
     static inline const std::string CollectGold = "gold";
     static inline const std::string Build = "build";
     static inline const std::string Pay = "pay";
+    static inline const std::string Click = "click";
     static inline const std::string Levelup = "Lvup";
     static inline const std::string CarStart = "StartEngine";
     static inline const std::string Helicopter = "heri";

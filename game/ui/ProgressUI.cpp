@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "game/stage/ValueTicker.h"
 
 namespace Tarn {
 
@@ -12,6 +14,7 @@ void ProgressUI::Initialize(std::int32_t stageID) {
     if (auto* text = currentStageText.Get()) text->SetText(std::to_string(stageID));
     if (auto* text = nextStageText.Get()) text->SetText(std::to_string(static_cast<std::int64_t>(stageID) + 1));
     if (auto* text = stageTitleText.Get()) text->SetText(StageTitle(stageID));
+    snapNext = true;
 }
 
 std::string ProgressUI::StageTitle(std::int32_t stageID) { return "Stage " + std::to_string(stageID); }
@@ -28,7 +31,17 @@ void ProgressUI::SetBarValue(std::int32_t currentValue, std::int32_t allValue) {
 void ProgressUI::SetBarValue(float currentValue, float allValue) {
     // Nothing to count reads as no progress rather than a division by zero.
     float share = allValue > 0 ? currentValue / allValue : 0.f;
-    if (auto* image = barImage.Get()) image->SetFillAmount(1 - barRange + share * barRange);
+    targetFill = Engine::Mathf::Clamp01(1 - barRange + share * barRange);
+    if (!snapNext) return;
+    snapNext = false;
+    if (auto* image = barImage.Get()) image->SetFillAmount(targetFill);
+}
+
+void ProgressUI::Update() {
+    auto* image = barImage.Get();
+    if (!image || image->fillAmount() == targetFill) return;
+    // A whole stage's bar is one unit; a payment of a few percent arrives within about half a second.
+    image->SetFillAmount(ValueTicker::Step(image->fillAmount(), targetFill, Engine::Time::deltaTime(), 6.f, 0.05f));
 }
 
 }  // namespace Tarn

@@ -9,10 +9,13 @@ namespace {
 
 using TarnApp::Options;
 
-TEST(OptionsTest, ValuesArriveInEitherSpelling) {
+// Each line either parses, with no output, into options that hold a property, or is refused
+// with exit code 2 and a message on stderr.
+TEST(OptionsTest, ValuesArriveInEitherSpellingAndBadLinesAreRefused) {
     struct Case {
         std::vector<std::string> args;
-        std::function<bool(const Options&)> holds;
+        std::function<bool(const Options&)> holds;  // null: the line is refused
+        std::string says;                           // part of the refusal on stderr
     };
     const Case cases[] = {
         {{}, [](const Options& o) { return !o.headless && !o.frames && !o.seconds && o.width == 1280 && o.scene == "Boot" && !o.debug; }},
@@ -31,6 +34,14 @@ TEST(OptionsTest, ValuesArriveInEitherSpelling) {
         {{"--autoplay"}, [](const Options& o) { return o.autoplay && o.autoplayStages == 0 && o.autoplayPolicy == "all"; }},
         {{"--autoplay", "--stages=10", "--policy", "none"},
          [](const Options& o) { return o.autoplay && o.autoplayStages == 10 && o.autoplayPolicy == "none"; }},
+        // The bot's settings need the bot and sensible values.
+        {{"--stages", "2"}, nullptr, "--stages requires --autoplay"},
+        {{"--policy=none"}, nullptr, "--policy requires --autoplay"},
+        {{"--autoplay", "--policy=some"}, nullptr, "--policy"},
+        {{"--autoplay", "--stages=0"}, nullptr, "--stages"},
+        {{"--autoplay", "--stages=two"}, nullptr, "--stages"},
+        {{"--autoplay", "--replay=r.json"}, nullptr, "excludes"},
+        {{"--autoplay", "--demo=ui"}, nullptr, "excludes"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -38,34 +49,15 @@ TEST(OptionsTest, ValuesArriveInEitherSpelling) {
         SCOPED_TRACE(line);
         Options o;
         std::ostringstream out, err;
-        EXPECT_EQ(TarnApp::ParseOptions(c.args, o, out, err), std::nullopt) << err.str();
-        EXPECT_TRUE(c.holds(o));
-        EXPECT_EQ(out.str() + err.str(), "");
-    }
-}
-
-TEST(OptionsTest, AutoplaySettingsNeedTheBotAndSensibleValues) {
-    struct Case {
-        std::vector<std::string> args;
-        std::string says;  // part of the message on stderr
-    };
-    const Case cases[] = {
-        {{"--stages", "2"}, "--stages requires --autoplay"},
-        {{"--policy=none"}, "--policy requires --autoplay"},
-        {{"--autoplay", "--policy=some"}, "--policy"},
-        {{"--autoplay", "--stages=0"}, "--stages"},
-        {{"--autoplay", "--stages=two"}, "--stages"},
-        {{"--autoplay", "--replay=r.json"}, "excludes"},
-        {{"--autoplay", "--demo=ui"}, "excludes"},
-    };
-    for (const Case& c : cases) {
-        std::string line;
-        for (const auto& a : c.args) line += a + " ";
-        SCOPED_TRACE(line);
-        Options o;
-        std::ostringstream out, err;
-        EXPECT_EQ(TarnApp::ParseOptions(c.args, o, out, err), 2);
-        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        const auto exit = TarnApp::ParseOptions(c.args, o, out, err);
+        if (c.holds) {
+            EXPECT_EQ(exit, std::nullopt) << err.str();
+            EXPECT_TRUE(c.holds(o));
+            EXPECT_EQ(out.str() + err.str(), "");
+        } else {
+            EXPECT_EQ(exit, 2);
+            EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        }
     }
 }
 

@@ -18,7 +18,7 @@ int Frames(double seconds) { return static_cast<int>(std::lround(seconds * kRate
 double Sine(double hz, double t) { return std::sin(2 * kPi * hz * t); }
 
 // Levels: effects sit clearly above the music, which stays in the background. Effects that come
-// in quick runs (bill, gold, pay) are a little quieter than the one-off ones; the helicopter
+// in quick runs (bill, gold, pay) and the button click are a little quieter than the one-off ones; the helicopter
 // drones on under the action.
 constexpr float kSoftEffectLevel = -15.f, kEffectLevel = -12.f, kEffectPeak = -3.f;
 constexpr float kDroneLevel = -22.f;
@@ -73,6 +73,21 @@ Samples Pay() {
         x[i] = static_cast<float>(v);
     }
     Fade(x, 1, 0.001, 0.015);
+    Normalize(x, kSoftEffectLevel, kEffectPeak);
+    return x;
+}
+
+// A button press: a dry tick with a short, high knock under it, over before the finger lifts.
+Samples Click() {
+    Samples x(Frames(0.06));
+    Random rnd(14);
+    auto tick = Biquad::BandPass(3200, 1.5);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double knock = Sine(1320, t) * Env(t, 0.0008, 0.012) + 0.4 * Sine(660, t) * Env(t, 0.0008, 0.018);
+        x[i] = 0.8f * tick.Process(rnd.Noise()) * Env(t, 0.0004, 0.004) + 0.6f * static_cast<float>(knock);
+    }
+    Fade(x, 1, 0.0005, 0.01);
     Normalize(x, kSoftEffectLevel, kEffectPeak);
     return x;
 }
@@ -420,11 +435,11 @@ Samples Music() {
 
 }  // namespace
 
-std::vector<std::string> SoundNames() { return {"bill", "gold", "build", "pay", "Lvup", "StartEngine", "heri", "BGM"}; }
+std::vector<std::string> SoundNames() { return {"bill", "gold", "build", "pay", "click", "Lvup", "StartEngine", "heri", "BGM"}; }
 
 Sound Synthesize(const std::string& name) {
     static const std::map<std::string, std::function<Samples()>> effects{
-        {"bill", Bill}, {"gold", Gold}, {"build", Build}, {"pay", Pay},
+        {"bill", Bill}, {"gold", Gold}, {"build", Build}, {"pay", Pay}, {"click", Click},
         {"Lvup", Levelup}, {"StartEngine", StartEngine}, {"heri", Heri}};
     Sound s;
     s.name = name;

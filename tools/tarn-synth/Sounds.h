@@ -12,7 +12,7 @@ struct Sound {
     std::vector<float> samples;  // interleaved, 48 kHz
 };
 
-// The game's sounds: the effects "bill", "gold", "build", "pay", "Lvup", "StartEngine", "heri" and
+// The game's sounds: the effects "bill", "gold", "build", "pay", "click", "Lvup", "StartEngine", "heri" and
 // the music "BGM".
 std::vector<std::string> SoundNames();
 // Empty samples for an unknown name.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 // After <cstddef>: this C library's header uses size_t without declaring it.
 #include <sys/random.h>
@@ -9,8 +10,10 @@
 // and random bytes come from the browser's crypto.getRandomValues (behind getentropy).
 namespace Engine::Cipher::Backend {
 
-Bytes AesCbcBlocks(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
-    return RijndaelCbcBlocks(key, iv, data, 128, encrypt);
+void AesCbcBlocksTo(ByteSpan key, ByteSpan iv, ByteSpan data, ByteSpan last, std::uint8_t* out, bool encrypt) {
+    if (out != data.data()) std::copy(data.begin(), data.end(), out);
+    std::copy(last.begin(), last.end(), out + data.size());
+    RijndaelCbcInPlace(key, iv, std::span<std::uint8_t>(out, data.size() + last.size()), 128, encrypt);
 }
 
 Bytes HmacSha256(ByteSpan key, ByteSpan data) { return Sha::HmacSha256(key, data); }

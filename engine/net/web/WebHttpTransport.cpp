@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "engine/net/HttpBlockingClient.h"
-#include "engine/net/HttpTransport.h"
+#include "engine/net/PolledHttpTransport.h"
 #include "engine/net/web/WebFetch.h"
 
 namespace Engine {
 
 namespace {
 
-class WebHttpTransport final : public HttpTransport {
+// A transfer is the page's fetch handle; 0: failed before sending.
+class WebHttpTransport final : public detail::PolledHttpTransport<int> {
 public:
     ~WebHttpTransport() override {
         for (auto& [id, p] : pending_)
@@ -20,26 +21,14 @@ public:
     }
 
     Id Start(HttpRequest request, Callback done) override {
-        Id id = ++nextId_;
-        Pending p;
-        p.done = std::move(done);
-        p.onProgress = std::move(request.onProgress);
-        request.onProgress = nullptr;
+        auto [id, at] = Open(request, std::move(done));
+        Pending& p = *at;
         if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0) {
             p.setupError = "Only http:// and https:// addresses can be requested: " + request.url;
         } else {
             p.transfer = detail::WebFetch::Start(request);
         }
-        pending_.emplace(id, std::move(p));
         return id;
-    }
-
-    bool Cancel(Id id) override {
-        auto it = pending_.find(id);
-        if (it == pending_.end()) return false;
-        if (it->second.transfer) detail::WebFetch::Abort(it->second.transfer);
-        pending_.erase(it);
-        return true;
     }
 
     void Poll() override {
@@ -85,18 +74,8 @@ public:
             if (e.done) e.done(e.response);
     }
 
-    std::size_t PendingCount() const override { return pending_.size(); }
-
 private:
-    struct Pending {
-        int transfer = 0;  // 0: failed before sending
-        Callback done;
-        std::function<void(const HttpProgress&)> onProgress;
-        std::uint64_t reported = 0;
-        std::string setupError;
-    };
-    Id nextId_ = 0;
-    std::map<Id, Pending> pending_;
+    void Abort(int& transfer) override { detail::WebFetch::Abort(transfer); }
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(GameSounds, ShapeAndLevels) {
     const Expect expects[] = {
         {"bill", "SE", 0.05f, 0.3f, false},  {"gold", "SE", 0.1f, 0.6f, false},
         {"build", "SE", 0.3f, 1.2f, false},  {"pay", "SE", 0.05f, 0.3f, false},
+        {"click", "SE", 0.02f, 0.1f, false},
         {"Lvup", "SE", 0.5f, 2.f, false},    {"StartEngine", "SE", 1.f, 3.f, false},
         {"heri", "SE", 1.f, 4.f, true},      {"BGM", "BGM", 30.f, 90.f, true},
     };

@@ -148,6 +148,40 @@ TEST(Cipher, PaddingLengths) {
     }
 }
 
+// The buffer forms write what the Bytes forms return, in place or into another buffer; decrypting
+// reports the plain length and leaves the padding bytes behind it.
+TEST(Cipher, AesIntoBuffersMatchesTheCopyingForm) {
+    const Bytes key(32, 0x5a), iv(16, 0x3c);
+    for (Padding padding : {Padding::PKCS7, Padding::Zeros, Padding::None}) {
+        for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 48u, 1000u}) {
+            if (padding == Padding::None && n % 16 != 0) continue;
+            SCOPED_TRACE(std::to_string(n) + " bytes, padding " + std::to_string(static_cast<int>(padding)));
+            Bytes plain(n);
+            for (std::size_t i = 0; i < n; ++i) plain[i] = static_cast<std::uint8_t>(i * 31 + 7);
+            const Bytes expected = Cipher::AesCbcEncrypt(key, iv, plain, padding);
+            ASSERT_EQ(Cipher::AesCbcEncryptedSize(n, padding), expected.size());
+            Bytes out(expected.size() + 1, 0xEE);
+            Cipher::AesCbcEncryptTo(key, iv, plain, out.data(), padding);
+            EXPECT_EQ(Bytes(out.begin(), out.end() - 1), expected);
+            EXPECT_EQ(out.back(), 0xEE) << "written past the cipher text";
+
+            Bytes inPlace = expected;
+            std::size_t length = Cipher::AesCbcDecryptTo(key, iv, inPlace, inPlace.data(), padding);
+            EXPECT_EQ(length, padding == Padding::PKCS7 ? n : expected.size());
+            EXPECT_EQ(Bytes(inPlace.begin(), inPlace.begin() + static_cast<std::ptrdiff_t>(n)), plain);
+            if (padding == Padding::PKCS7)
+                EXPECT_EQ(Bytes(inPlace.begin() + static_cast<std::ptrdiff_t>(n), inPlace.end()),
+                          Bytes(expected.size() - n, static_cast<std::uint8_t>(expected.size() - n)));
+            Bytes other(expected.size());
+            EXPECT_EQ(Cipher::AesCbcDecryptTo(key, iv, expected, other.data(), padding), length);
+            EXPECT_EQ(other, inPlace);
+        }
+    }
+    Bytes bad = Cipher::AesCbcEncrypt(key, iv, Bytes(16, 0), Padding::None);  // ends in a zero: no padding
+    EXPECT_THROW(Cipher::AesCbcDecryptTo(key, iv, bad, bad.data(), Padding::PKCS7), CipherError);
+    EXPECT_THROW(Cipher::AesCbcEncryptedSize(5, Padding::None), CipherError);
+}
+
 TEST(Cipher, RejectsBadKeysIvsBlocksAndPadding) {
     const Bytes key(16, 1), iv(16, 2), block(16, 3);
     EXPECT_THROW(Cipher::AesCbcEncrypt(Bytes(20, 1), iv, block, Padding::PKCS7), CipherError);

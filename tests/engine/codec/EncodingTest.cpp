@@ -33,6 +33,56 @@ TEST(Base64, RejectsInvalidText) {
     }
 }
 
+// The bulk coder works on whole groups and checks the alphabet once per run, so check it against
+// a bit-by-bit reference at every tail length, and a bad character at every position of a long
+// text (first group, middle, last group).
+std::string ReferenceBase64(const Bytes& in) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (std::uint8_t b : in) {
+        acc = (acc << 8) | b;
+        bits += 8;
+        while (bits >= 6) out += alphabet[(acc >> (bits -= 6)) & 63];
+    }
+    if (bits > 0) out += alphabet[(acc << (6 - bits)) & 63];
+    while (out.size() % 4 != 0) out += '=';
+    return out;
+}
+
+TEST(Base64, BulkCodingMatchesTheReferenceAtEveryLength) {
+    Bytes data;
+    std::uint32_t seed = 12345;
+    for (std::size_t n = 0; n <= 100; ++n) {
+        std::string expected = ReferenceBase64(data);
+        ASSERT_EQ(Base64::Encode(data), expected) << n << " bytes";
+        ASSERT_EQ(Base64::EncodedSize(n), expected.size());
+        ASSERT_EQ(Base64::DecodedSize(expected), n);
+        Bytes back(n, 0xAA);
+        ASSERT_TRUE(Base64::DecodeTo(expected, back)) << n << " bytes";
+        ASSERT_EQ(back, data);
+        seed = seed * 1103515245u + 12345u;
+        data.push_back(static_cast<std::uint8_t>(seed >> 16));
+    }
+    // A buffer of the wrong size is refused rather than overrun.
+    Bytes small(2);
+    EXPECT_FALSE(Base64::DecodeTo("Zm9v", small));
+}
+
+TEST(Base64, RejectsABadCharacterAtAnyPosition) {
+    const std::string good = Base64::Encode(std::string_view("a text long enough for several groups, 47 bytes"));
+    ASSERT_TRUE(Base64::Decode(good).has_value());
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (char bad : {'!', '=', '\n', '\x80', '\0'}) {
+            std::string text = good;
+            if (text[i] == bad) continue;
+            text[i] = bad;
+            EXPECT_FALSE(Base64::Decode(text).has_value()) << "position " << i << " char " << int(bad);
+        }
+    }
+}
+
 TEST(Gzip, RoundTripAndFormat) {
     Bytes text = ToBytes(std::string(10000, 'x') + "tail");
     Bytes z = Gzip::Compress(text);
@@ -47,6 +97,12 @@ TEST(Gzip, RoundTripAndFormat) {
     // A series of members reads as their concatenation, as standard tools do.
     Bytes two = Concat(Gzip::Compress(ToBytes("ab")), Gzip::Compress(ToBytes("cd")));
     EXPECT_EQ(ToText(Gzip::Decompress(two)), "abcd");
+    // The result is sized from the last member's trailer; a large member before a small one must
+    // still come out whole.
+    Bytes large(200000);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7919 >> 5);
+    Bytes series = Concat(Concat(Gzip::Compress(large), Gzip::Compress(ToBytes("tail"))), Gzip::Compress(Bytes{}));
+    EXPECT_EQ(Gzip::Decompress(series), Concat(large, ToBytes("tail")));
 }
 
 TEST(Gzip, RejectsDamagedStreams) {
@@ -78,6 +134,11 @@ TEST(Gzip, RefusesOutputOverTheLimit) {
     EXPECT_LT(z.size(), 2000u);  // a small stream that expands a thousandfold
     EXPECT_THROW(Gzip::Decompress(z, 1 << 16), GzipError);
     EXPECT_EQ(Gzip::Decompress(z, 1 << 20).size(), big.size());
+    EXPECT_THROW(Gzip::Decompress(z, (1 << 20) - 1), GzipError);
+    // A trailer claiming far more than the stream holds only fails its length check.
+    Bytes lying = Gzip::Compress(ToBytes("short"));
+    lying[lying.size() - 1] = 0x7f;
+    EXPECT_THROW(Gzip::Decompress(lying), GzipError);
 }
 
 TEST(Hash128, KnownValuesAndText) {

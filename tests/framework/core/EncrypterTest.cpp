@@ -91,7 +91,15 @@ TEST(Encrypter, FailuresReachTheCaller) {
     EXPECT_THROW(Encrypter::Encrypt(data, kKey16, iv, 100), CipherError);
     EXPECT_THROW(Encrypter::Decrypt(Bytes(17, 0), kKey16, iv, 128), CipherError);
     EXPECT_THROW(Encrypter::Decrypt(std::string_view("not base64!"), kKey16, iv, 128), CipherError);
-    EXPECT_THROW(Encrypter::DecryptByAES(Bytes(16, 0), kKey16, iv), CipherError);  // bad padding
+    // Bad padding, built to decrypt to tails PKCS#7 never writes: a zero, a count above the block
+    // size, a run shorter than its count. (Any fixed cipher text under a random IV decrypts to a
+    // valid tail now and then, one time in about 256.)
+    for (const Bytes& tail : {Bytes{0x00}, Bytes{0x11}, Bytes{0x01, 0x02}}) {
+        Bytes plain(16 - tail.size(), 'p');
+        plain.insert(plain.end(), tail.begin(), tail.end());
+        Bytes c = Engine::Cipher::AesCbcEncrypt(Engine::AsBytes(kKey16), iv, plain, Engine::Cipher::Padding::None);
+        EXPECT_THROW(Encrypter::DecryptByAES(c, kKey16, iv), CipherError);
+    }
     EXPECT_THROW(Encrypter::GetIV(64), CipherError);
 }
 

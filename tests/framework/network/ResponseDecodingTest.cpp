@@ -62,6 +62,40 @@ TEST(ResponseDecoding, SeventeenBytesOfPlainTextComeBackPaddedWithZerosAndStillP
     EXPECT_EQ(body->message, "abc");
 }
 
+// Decryption decodes the IV apart from the cipher text (they share the sixth Base64 group); every
+// plain length comes back as the independent wire codec sealed it, and text that is damaged on
+// either side of that split, or too short to hold a cipher block, fails as FailedDecrypt.
+TEST(ResponseDecoding, DecryptReadsEveryLengthAndRejectsDamageOnBothSidesOfTheIv) {
+    for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 33u, 4096u}) {
+        std::string json(n, 'j');
+        std::string text = *Wire::Gunzip(Sealed(json), 1 << 20);
+        Bytes plain = ResponseDecorder::Decrypt(Engine::ToBytes(text), kKey);
+        ASSERT_EQ(plain.size(), (n / 16 + 1) * 16) << n;
+        EXPECT_EQ(Engine::ToText(Engine::ByteSpan(plain).first(n)), json);
+        EXPECT_EQ(Bytes(plain.begin() + static_cast<std::ptrdiff_t>(n), plain.end()), Bytes(plain.size() - n, 0));
+    }
+    const std::string text = *Wire::Gunzip(Sealed(kJson), 1 << 20);
+    std::vector<std::string> bad;
+    for (std::size_t i : {0u, 21u, 23u, 24u, 25u, 40u}) {
+        std::string damaged = text;
+        damaged[i] = '*';
+        bad.push_back(damaged);
+    }
+    std::string early = text;
+    early[23] = '=';
+    bad.push_back(early);
+    for (std::size_t raw : {0u, 15u, 16u, 17u, 18u, 31u, 33u}) bad.push_back(Wire::Base64Encode(std::string(raw, 'r')));
+    bad.push_back(text.substr(0, text.size() - 4));
+    for (const auto& b : bad) {
+        try {
+            ResponseDecorder::Decrypt(Engine::ToBytes(b), kKey);
+            ADD_FAILURE() << "no failure for " << b;
+        } catch (const NetworkException& e) {
+            EXPECT_EQ(e.ClientErrorType(), ClientErrorType::FailedDecrypt) << b;
+        }
+    }
+}
+
 TEST(ResponseDecoding, EachMalformedResponseFailsWithItsType) {
     const std::string good = Sealed(kJson);
     const std::string gzipOfNonBase64 = Wire::Gzip("%%% not Base64 %%%");

@@ -161,3 +161,53 @@ TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
     EXPECT_TRUE(Engine::Application::quitRequested()) << "Quit ends the program";
     EXPECT_EQ(Engine::Application::exitCode(), 0);
 }
+
+// The pause popup and the window's focus each hold the pause; whichever lets go first, the game
+// stays paused until the other one has let go too.
+TEST(SettingsTest, APauseHeldByThePopupAndTheFocusEndsOnlyWhenBothLetGo) {
+    GameRun run({1280, 720}, 0, "pause-holders", false);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    const float scale = Engine::Time::timeScale();
+    Engine::Transform* holder = PopupManager::Instance()->PopupHolder();
+    auto press = [&](Engine::KeyCode k) {
+        Engine::Input::Submit(Engine::InputEvents::KeyDown(k));
+        run.Step();
+        Engine::Input::Submit(Engine::InputEvents::KeyUp(k));
+        run.Step();
+    };
+    auto focus = [&](bool on) {
+        Engine::Input::Submit(Engine::InputEvents::Focus(on));
+        run.Step();
+    };
+    auto resume = [&] {
+        ASSERT_EQ(holder->childCount(), 1);
+        run.Tap(*holder->GetChild(0)->Find("Panel/NoButton"));
+        run.Step();
+        ASSERT_EQ(holder->childCount(), 0);
+    };
+    auto expectPaused = [&](bool paused, const char* when) {
+        EXPECT_EQ(AppPause::IsPaused(), paused) << when;
+        EXPECT_EQ(Engine::Time::timeScale(), paused ? 0.f : scale) << when;
+        EXPECT_EQ(SoundManager::Instance()->BgmSource()->mute(), paused) << when;
+    };
+
+    // The focus goes and comes back while the popup is open.
+    press(Engine::KeyCode::Escape);
+    focus(false);
+    focus(true);
+    expectPaused(true, "the popup still holds the pause after the focus came back");
+    resume();
+    expectPaused(false, "Resume with the focus back");
+
+    // The popup is closed while the window is away.
+    press(Engine::KeyCode::Escape);
+    focus(false);
+    focus(false);  // a repeated report counts once
+    resume();
+    expectPaused(true, "the window is still away after Resume");
+    EXPECT_TRUE(AppPause::IsHeldBy(AppPause::Holder::Focus));
+    EXPECT_FALSE(AppPause::IsHeldBy(AppPause::Holder::Menu));
+    focus(true);
+    expectPaused(false, "the focus came back");
+}

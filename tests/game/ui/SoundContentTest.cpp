@@ -29,7 +29,7 @@ TEST(SoundContent, EveryNamedSoundLoadsFromTheGamesContent) {
     ASSERT_NE(sound, nullptr) << error;
     EXPECT_FLOAT_EQ(sound->GetSoundVolume().MasterVolume(), 0.5f);
 
-    const std::string effects[] = {SEName::CollectBill, SEName::CollectGold, SEName::Build, SEName::Pay,
+    const std::string effects[] = {SEName::CollectBill, SEName::CollectGold, SEName::Build, SEName::Pay, SEName::Click,
                                    SEName::Levelup, SEName::CarStart, SEName::Helicopter};
     for (const std::string& se : effects) sound->PlaySE(se, false, -1, 1, true);
     sound->PlayBGM("BGM");
