@@ -168,64 +168,92 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->pos); }
 
-struct VorbisFile {
+}  // namespace
+
+struct OggVorbisStream::Decoder {
+    MemoryStream stream;
     OggVorbis_File file{};
     bool open = false;
-    ~VorbisFile() {
+    ~Decoder() {
         if (open) ov_clear(&file);
     }
 };
 
-}  // namespace
+OggVorbisStream::OggVorbisStream() = default;
+OggVorbisStream::~OggVorbisStream() = default;
 
-bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
-    MemoryStream stream{bytes};
+bool OggVorbisStream::Open(std::span<const std::uint8_t> bytes, std::string& error) {
+    decoder_ = std::make_unique<Decoder>();
+    decoder_->stream.bytes = bytes;
     const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
-    VorbisFile v;
-    int rc = ov_open_callbacks(&stream, &v.file, nullptr, 0, callbacks);
+    int rc = ov_open_callbacks(&decoder_->stream, &decoder_->file, nullptr, 0, callbacks);
     if (rc != 0) {
+        decoder_.reset();
         error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(rc) + ")";
         return false;
     }
-    v.open = true;
-    const vorbis_info* info = ov_info(&v.file, -1);
+    decoder_->open = true;
+    const vorbis_info* info = ov_info(&decoder_->file, -1);
     if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 || info->rate > kMaxFrequency) {
+        decoder_.reset();
         error = "unsupported Ogg Vorbis stream shape";
         return false;
     }
-    const int channels = info->channels;
-    out.channels = channels;
-    out.frequency = static_cast<int>(info->rate);
+    channels_ = info->channels;
+    frequency_ = static_cast<int>(info->rate);
+    ogg_int64_t claimed = ov_pcm_total(&decoder_->file, -1);
+    claimedFrames_ = claimed > 0 ? static_cast<std::size_t>(claimed) : 0;
+    return true;
+}
+
+OggVorbisStream::Result OggVorbisStream::Next(std::vector<float>& out, std::string& error, std::size_t maxSamples) {
+    if (!decoder_) {
+        error = "the Ogg Vorbis stream is not open";
+        return Result::Failed;
+    }
+    float** pcm = nullptr;
+    int section = 0;
+    long got = ov_read_float(&decoder_->file, &pcm, 4096, &section);
+    // A hole (pages lost to damage) counts as damage too: a clip with a gap would play a click.
+    if (got < 0) {
+        error = "damaged Ogg Vorbis stream (decoder error " + std::to_string(got) + ")";
+        return Result::Failed;
+    }
+    if (got == 0) return Result::End;
+    // A chained stream may change its shape; the clip keeps the first one's.
+    const vorbis_info* now = ov_info(&decoder_->file, section);
+    if (!now || now->channels != channels_) {
+        error = "the Ogg Vorbis stream changes its channel count";
+        return Result::Failed;
+    }
+    if (out.size() + static_cast<std::size_t>(got) * channels_ > maxSamples) {
+        error = "the Ogg Vorbis stream decodes to more than " + std::to_string(maxSamples) + " samples";
+        return Result::Failed;
+    }
+    for (long i = 0; i < got; ++i)
+        for (int c = 0; c < channels_; ++c) {
+            float s = pcm[c][i];
+            out.push_back(std::isfinite(s) ? s : 0.f);
+        }
+    return Result::More;
+}
+
+#endif
+
+bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
+    OggVorbisStream stream;
+    if (!stream.Open(bytes, error)) return false;
+    out.channels = stream.channels();
+    out.frequency = stream.frequency();
     out.samples.clear();
     // The length the stream claims is only a hint for the first allocation, never trusted beyond the cap.
-    ogg_int64_t claimed = ov_pcm_total(&v.file, -1);
-    if (claimed > 0 && static_cast<std::uint64_t>(claimed) * channels <= maxSamples)
-        out.samples.reserve(static_cast<std::size_t>(claimed) * channels);
-    int section = 0;
+    const std::size_t claimed = stream.claimedFrames();
+    if (claimed > 0 && claimed <= maxSamples / static_cast<std::size_t>(out.channels))
+        out.samples.reserve(claimed * out.channels);
     for (;;) {
-        float** pcm = nullptr;
-        long got = ov_read_float(&v.file, &pcm, 4096, &section);
-        // A hole (pages lost to damage) counts as damage too: a clip with a gap would play a click.
-        if (got < 0) {
-            error = "damaged Ogg Vorbis stream (decoder error " + std::to_string(got) + ")";
-            return false;
-        }
-        if (got == 0) break;
-        // A chained stream may change its shape; the clip keeps the first one's.
-        const vorbis_info* now = ov_info(&v.file, section);
-        if (!now || now->channels != channels) {
-            error = "the Ogg Vorbis stream changes its channel count";
-            return false;
-        }
-        if (out.samples.size() + static_cast<std::size_t>(got) * channels > maxSamples) {
-            error = "the Ogg Vorbis stream decodes to more than " + std::to_string(maxSamples) + " samples";
-            return false;
-        }
-        for (long i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c) {
-                float s = pcm[c][i];
-                out.samples.push_back(std::isfinite(s) ? s : 0.f);
-            }
+        OggVorbisStream::Result r = stream.Next(out.samples, error, maxSamples);
+        if (r == OggVorbisStream::Result::Failed) return false;
+        if (r == OggVorbisStream::Result::End) break;
     }
     if (out.samples.empty()) {
         error = "Ogg Vorbis stream holds no audio";
@@ -233,8 +261,6 @@ bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
     }
     return true;
 }
-
-#endif
 
 bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes, out, error, maxSamples);

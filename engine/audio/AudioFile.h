@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,36 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
                std::size_t maxSamples = MaxDecodedSamples);
 bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error,
                std::size_t maxSamples = MaxDecodedSamples);
+// An Ogg Vorbis stream decoded one block at a time, so that long music can decode beside the
+// game: on a thread on the desktop, a slice each frame in the browser. DecodeOgg is this stream
+// read to its end, so both give the same samples, limits and errors.
+class OggVorbisStream {
+public:
+    enum class Result { More, End, Failed };
+
+    OggVorbisStream();
+    ~OggVorbisStream();
+    OggVorbisStream(const OggVorbisStream&) = delete;
+    OggVorbisStream& operator=(const OggVorbisStream&) = delete;
+
+    // Reads the headers of `bytes`, which must stay alive and unchanged while the stream is open.
+    bool Open(std::span<const std::uint8_t> bytes, std::string& error);
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    // The sample frames the stream says it holds, 0 when it cannot tell: a hint, never a promise.
+    std::size_t claimedFrames() const { return claimedFrames_; }
+    // Appends the next block of interleaved samples to `out`. End once the stream is read through;
+    // Failed (with the reason) for damage, or when `out` would grow past `maxSamples`.
+    Result Next(std::vector<float>& out, std::string& error, std::size_t maxSamples = MaxDecodedSamples);
+
+private:
+    struct Decoder;
+    std::unique_ptr<Decoder> decoder_;
+    int channels_ = 0;
+    int frequency_ = 0;
+    std::size_t claimedFrames_ = 0;
+};
+
 // Picks the decoder by the file's leading bytes.
 bool Decode(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error,
             std::size_t maxSamples = MaxDecodedSamples);

@@ -37,9 +37,21 @@ float AudioMixer::SoftClip(float x) {
     return std::copysign(y, x);
 }
 
-bool AudioMixer::MixVoice(AudioSource& s, float* out, int frames) {
+AudioMixer::VoiceData AudioMixer::DataOf(const AudioSource& s) {
     const AudioClip* clip = s.clip_.get();
-    if (!clip || clip->samples() == 0) return false;
+    if (!clip) return VoiceData::Gone;
+    switch (clip->loadState()) {
+        // A clip still decoding holds the source at its start, so nothing of the beginning is lost.
+        case AudioDataLoadState::Loading: return VoiceData::Wait;
+        case AudioDataLoadState::Failed: return VoiceData::Gone;
+        case AudioDataLoadState::Loaded: break;
+    }
+    return clip->samples() == 0 ? VoiceData::Gone : VoiceData::Ready;
+}
+
+bool AudioMixer::MixVoice(AudioSource& s, float* out, int frames) {
+    if (VoiceData v = DataOf(s); v != VoiceData::Ready) return v == VoiceData::Wait;
+    const AudioClip* clip = s.clip_.get();
     const int n = clip->samples();
     // The position adds up a rate ratio that is rarely exact in binary (44100/48000); without the
     // tolerance a clip could run one output frame past its end.
@@ -132,9 +144,8 @@ void AudioMixer::Render(float* out, int frames) {
 void AudioMixer::Skip(int frames) {
     if (frames <= 0) return;
     ForEachVoice([&](AudioSource& s) {
-        const AudioClip* clip = s.clip_.get();
-        if (!clip || clip->samples() == 0) return false;
-        return SkipVoice(s, StepOf(s), clip->samples(), frames);
+        if (VoiceData v = DataOf(s); v != VoiceData::Ready) return v == VoiceData::Wait;
+        return SkipVoice(s, StepOf(s), s.clip_->samples(), frames);
     });
 }
 

@@ -8,7 +8,8 @@ class AudioSource;
 
 // Sums every playing source into float stereo at 48 kHz. Sources of other rates and pitches are
 // resampled by linear interpolation; the sum goes through a soft clipper so that many loud
-// sounds at once bend instead of wrapping or cracking. Everything runs on the main thread.
+// sounds at once bend instead of wrapping or cracking. A source whose clip is still decoding
+// waits at its start, silent. Everything runs on the main thread.
 class AudioMixer {
 public:
     static constexpr int kSampleRate = 48000;
@@ -36,6 +37,9 @@ private:
     friend class AudioSource;
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
+    enum class VoiceData { Ready, Wait, Gone };
+    // Whether a source's clip has samples to play, is still decoding, or has none.
+    static VoiceData DataOf(const AudioSource& s);
     // Mixes one source into `out`; false when its clip has played out.
     static bool MixVoice(AudioSource& s, float* out, int frames);
     // Only time moves: false when the clip has played out.

@@ -30,7 +30,8 @@ public:
     bool mute() const { return mute_; }
     void SetMute(bool value) { mute_ = value; }
 
-    // Starts the clip from its beginning (restarts when already playing).
+    // Starts the clip from its beginning (restarts when already playing). A clip still decoding
+    // is heard from its beginning once its samples are there; isPlaying is true meanwhile.
     void Play();
     void Stop();
     // True from Play until Stop, or until a non-looping clip has played out at its pitch.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -12,6 +13,9 @@ namespace {
 constexpr int kBlockFrames = 1024;
 // After the game's own end-of-frame work, so sounds started anywhere in the frame are heard in it.
 constexpr int kSystemOrder = 1000;
+// Where clips cannot decode on a thread of their own: a slice of each frame that leaves a 60 Hz
+// frame its time and still decodes a minute of music within a second or two.
+constexpr double kDecodeBudgetSeconds = 0.003;
 }  // namespace
 
 AudioSystem::AudioSystem() : runtime_(Runtime::TryCurrent()) {
@@ -79,6 +83,7 @@ std::vector<float> AudioSystem::TakeCapture() {
 }
 
 void AudioSystem::Advance(double seconds) {
+    AudioClip::ContinueBackgroundLoads(kDecodeBudgetSeconds);
     if (!(seconds > 0)) return;
     framesOwed_ += seconds * AudioMixer::kSampleRate;
     auto frames = static_cast<long long>(std::floor(framesOwed_));

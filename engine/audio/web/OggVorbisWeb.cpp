@@ -10,42 +10,59 @@
 
 namespace Engine::AudioFile {
 
-bool DecodeOgg(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::string& error, std::size_t maxSamples) {
+struct OggVorbisStream::Decoder {
+    stb_vorbis* v = nullptr;
+    ~Decoder() {
+        if (v) stb_vorbis_close(v);
+    }
+};
+
+OggVorbisStream::OggVorbisStream() = default;
+OggVorbisStream::~OggVorbisStream() = default;
+
+bool OggVorbisStream::Open(std::span<const std::uint8_t> bytes, std::string& error) {
+    decoder_ = std::make_unique<Decoder>();
     int rc = 0;
-    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> v(
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &rc, nullptr), stb_vorbis_close);
-    if (!v) {
+    decoder_->v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &rc, nullptr);
+    if (!decoder_->v) {
+        decoder_.reset();
         error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(rc) + ")";
         return false;
     }
-    stb_vorbis_info info = stb_vorbis_get_info(v.get());
+    stb_vorbis_info info = stb_vorbis_get_info(decoder_->v);
     if (info.channels < 1 || info.channels > 8 || info.sample_rate < 1 || info.sample_rate > 384000) {
+        decoder_.reset();
         error = "unsupported Ogg Vorbis stream shape";
         return false;
     }
-    out.channels = info.channels;
-    out.frequency = static_cast<int>(info.sample_rate);
-    out.samples.clear();
-    float block[4096 * 8];
-    for (;;) {
-        int frames = stb_vorbis_get_samples_float_interleaved(v.get(), info.channels, block, 4096 * info.channels);
-        if (frames <= 0) break;
-        const std::size_t n = static_cast<std::size_t>(frames) * static_cast<std::size_t>(info.channels);
-        if (out.samples.size() + n > maxSamples) {
-            error = "the Ogg Vorbis stream decodes to more than " + std::to_string(maxSamples) + " samples";
-            return false;
-        }
-        for (std::size_t i = 0; i < n; ++i) out.samples.push_back(std::isfinite(block[i]) ? block[i] : 0.f);
-    }
-    if (stb_vorbis_get_error(v.get()) != VORBIS__no_error && stb_vorbis_get_error(v.get()) != VORBIS_unexpected_eof) {
-        error = "damaged Ogg Vorbis stream (decoder error " + std::to_string(stb_vorbis_get_error(v.get())) + ")";
-        return false;
-    }
-    if (out.samples.empty()) {
-        error = "Ogg Vorbis stream holds no audio";
-        return false;
-    }
+    channels_ = info.channels;
+    frequency_ = static_cast<int>(info.sample_rate);
+    claimedFrames_ = stb_vorbis_stream_length_in_samples(decoder_->v);
     return true;
+}
+
+OggVorbisStream::Result OggVorbisStream::Next(std::vector<float>& out, std::string& error, std::size_t maxSamples) {
+    if (!decoder_) {
+        error = "the Ogg Vorbis stream is not open";
+        return Result::Failed;
+    }
+    float block[4096 * 8];
+    int frames = stb_vorbis_get_samples_float_interleaved(decoder_->v, channels_, block, 4096 * channels_);
+    if (frames <= 0) {
+        int e = stb_vorbis_get_error(decoder_->v);
+        if (e != VORBIS__no_error && e != VORBIS_unexpected_eof) {
+            error = "damaged Ogg Vorbis stream (decoder error " + std::to_string(e) + ")";
+            return Result::Failed;
+        }
+        return Result::End;
+    }
+    const std::size_t n = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    if (out.size() + n > maxSamples) {
+        error = "the Ogg Vorbis stream decodes to more than " + std::to_string(maxSamples) + " samples";
+        return Result::Failed;
+    }
+    for (std::size_t i = 0; i < n; ++i) out.push_back(std::isfinite(block[i]) ? block[i] : 0.f);
+    return Result::More;
 }
 
 }  // namespace Engine::AudioFile
