@@ -1,8 +1,15 @@
-// The whole game headless: start-up until the first stage is on screen, and frames of stage 1
-// played by a bot steering the one finger (as a player would: pile -> money gimmick -> goal).
+// The whole game headless: start-up until the first stage is on screen (in this process, and as a
+// player starts it: a new `tarn` process), and frames of stage 1 played by a bot steering the one
+// finger (as a player would: pile -> money gimmick -> goal).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +29,7 @@
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
+#include "bench/Paired.h"
 
 using namespace Tarn;
 
@@ -54,8 +62,10 @@ struct Game {
         rt.reset();
         std::filesystem::remove_all(dir);
     }
+    // As the program starts: the content check (which loads the game's configuration), then the first scene.
     bool Ready() {
-        if (!rt->StartFirstScene("Boot")) return false;
+        std::string error;
+        if (!CheckGameContent(error) || !rt->StartFirstScene("Boot")) return false;
         for (int i = 0; i < 1200 && !(scene && scene->State() == MainGameScene::GameState::Main); ++i) {
             rt->Step(kStep);
             ++framesToStage;
@@ -185,6 +195,88 @@ void BM_StartupToStage(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToStage)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Frames from the first one to the one that shows stage 1 playable, as the in-process run counts them.
+int FramesToStage() {
+    static const int frames = [] {
+        Game game("frames");
+        return game.Ready() ? game.framesToStage : 0;
+    }();
+    return frames;
+}
+
+std::string TarnBinary() { return TARN_BINARY_DIR "/app/tarn"; }
+
+// Runs `binary` with `args` to its end, output dropped; false unless it exits with 0.
+bool RunProcess(const std::string& binary, std::vector<std::string> args) {
+    args.insert(args.begin(), binary);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, binary.c_str(), &io, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&io);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A player's start, headless: from starting `binary` on a fresh save to its exit after the frame
+// that shows stage 1 (and `extraFrames` more of the stage, in which nothing it started loading may stall).
+bool StartToStage(const std::string& binary, const std::filesystem::path& dir, int extraFrames) {
+    std::filesystem::remove_all(dir);
+    return RunProcess(binary, {"--headless", "--frames", std::to_string(FramesToStage() + extraFrames), "--data-dir",
+                               dir.string(), "--log-level", "none"});
+}
+
+// Process start to stage 1 on screen, beside the bare start of the same program (`--version`:
+// loading it and its libraries) in the same run. Argument: frames of the stage after the first.
+void BM_StartupProcessToStage(benchmark::State& state) {
+    if (FramesToStage() == 0) return state.SkipWithError("stage 1 never became playable");
+    const auto dir = FreshDataDir("process");
+    const std::string tarn = TarnBinary();
+    bool ok = true;
+    TarnBench::RunPaired(
+        state, [&] { ok = StartToStage(tarn, dir, static_cast<int>(state.range(0))) && ok; },
+        [&] { ok = RunProcess(tarn, {"--version"}) && ok; });
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("tarn failed");
+    state.counters["frames"] = FramesToStage() + static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_StartupProcessToStage)->ArgName("more_frames")->Arg(0)->Arg(30)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// With TARN_BENCH_TARN_BEFORE naming another build of tarn: this build's start to the stage beside
+// that one's, in turn in the same run (before and after a change).
+void BM_StartupProcessBeforeAfter(benchmark::State& state, std::string before) {
+    if (FramesToStage() == 0) return state.SkipWithError("stage 1 never became playable");
+    const auto dir = FreshDataDir("before-after");
+    const std::string tarn = TarnBinary();
+    const int extra = static_cast<int>(state.range(0));
+    bool ok = true;
+    TarnBench::RunPaired(
+        state, [&] { ok = StartToStage(tarn, dir, extra) && ok; }, [&] { ok = StartToStage(before, dir, extra) && ok; });
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("tarn failed");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (const char* before = std::getenv("TARN_BENCH_TARN_BEFORE"); before && *before)
+        benchmark::RegisterBenchmark("BM_StartupProcessBeforeAfter", BM_StartupProcessBeforeAfter, std::string(before))
+            ->ArgName("more_frames")
+            ->Arg(0)
+            ->Arg(30)
+            ->Iterations(20)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

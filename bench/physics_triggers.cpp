@@ -1,6 +1,7 @@
 // Cost of one physics step with many trigger colliders, a part of them overlapping and moving.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -20,40 +21,89 @@ public:
     void OnTriggerExit(Engine::Collider&) override { ++contacts; }
 };
 
-// A stage-like layout: `count` colliders over a 60 x 60 area (piles, import points, items under
-// piles), a quarter of them in clusters where they overlap, and a few movers walking through.
-void BM_TriggerStep(benchmark::State& state) {
-    Engine::Runtime rt;
-    const int count = static_cast<int>(state.range(0));
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> area(-30.f, 30.f), near(-1.f, 1.f);
+// A stage-like layout: `count` colliders (piles, import points, items under piles), a quarter
+// of them in clusters of ten where they overlap, and a few movers walking through.
+//  - Packed: all over one 60 x 60 area with the clusters in a row, so the real contacts grow
+//    faster than the count (46 at 100, about 4,400 at 3,000).
+//  - Spread: the area grows with the count at the density of 1,000 in 60 x 60, clusters
+//    anywhere in it, so each collider has about as many neighbours whatever the count.
+enum Layout { kPacked = 0, kSpread = 1 };
+
+struct Field {
     std::vector<Engine::Transform*> movers;
-    for (int i = 0; i < count; ++i) {
-        auto* go = Engine::GameObject::Create("c");
-        Engine::Vector3 p(area(rng), 0, area(rng));
-        if (i % 4 == 0) p = Engine::Vector3(std::floor(i / 40.f) * 8.f - 20.f + near(rng), 0, near(rng));
-        go->transform()->SetPosition(p);
-        go->transform()->SetRotation(Engine::Euler(0, area(rng) * 6.f, 0));
-        if (i % 2) go->AddComponent<Engine::BoxCollider>()->SetIsTrigger(true);
-        else go->AddComponent<Engine::SphereCollider>()->SetIsTrigger(true);
-        go->AddComponent<Counter>();
-        if (i % 30 == 0) movers.push_back(go->transform());
-    }
-    auto& world = Engine::PhysicsWorld::Current();
+    float reach = 25;  // how far the movers walk from the middle
     float t = 0;
-    for (auto _ : state) {
+
+    Field(int count, Layout layout) {
+        std::mt19937 rng(7);
+        const float half = layout == kPacked ? 30.f : 30.f * std::sqrt(count / 1000.f);
+        reach = half * 25.f / 30.f;
+        std::uniform_real_distribution<float> area(-half, half), near(-1.f, 1.f), turn(-180.f, 180.f);
+        Engine::Vector3 cluster;
+        for (int i = 0; i < count; ++i) {
+            auto* go = Engine::GameObject::Create("c");
+            Engine::Vector3 p(area(rng), 0, area(rng));
+            if (i % 40 == 0) cluster = layout == kPacked ? Engine::Vector3(std::floor(i / 40.f) * 8.f - 20.f, 0, 0) : p;
+            if (i % 4 == 0) p = cluster + Engine::Vector3(near(rng), 0, near(rng));
+            go->transform()->SetPosition(p);
+            go->transform()->SetRotation(Engine::Euler(0, turn(rng), 0));
+            if (i % 2) go->AddComponent<Engine::BoxCollider>()->SetIsTrigger(true);
+            else go->AddComponent<Engine::SphereCollider>()->SetIsTrigger(true);
+            go->AddComponent<Counter>();
+            if (i % 30 == 0) movers.push_back(go->transform());
+        }
+    }
+    void Move() {
         t += 0.02f;
         for (std::size_t m = 0; m < movers.size(); ++m)
-            movers[m]->SetPosition({std::sin(t + m) * 25.f, 0, std::cos(t * 0.7f + m) * 25.f});
-        world.Step(0.02f);
+            movers[m]->SetPosition({std::sin(t + m) * reach, 0, std::cos(t * 0.7f + m) * reach});
     }
-    state.counters["contacts"] = static_cast<double>(world.contactCount());
-    state.counters["candidates"] = static_cast<double>(world.lastCandidatePairs());
+};
+
+void PerCollider(benchmark::State& state, int count) {
     // Time per collider per step: flat when the broad phase scales.
     state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// A whole step: broad phase, exact shape tests, contact bookkeeping and the events.
+void BM_TriggerStep(benchmark::State& state) {
+    Engine::Runtime rt;
+    const int count = static_cast<int>(state.range(0));
+    Field field(count, static_cast<Layout>(state.range(1)));
+    auto& world = Engine::PhysicsWorld::Current();
+    for (auto _ : state) {
+        field.Move();
+        world.Step(0.02f);
+    }
+    state.counters["contacts"] = static_cast<double>(world.contactCount());
+    state.counters["candidates"] = static_cast<double>(world.lastCandidatePairs());
+    PerCollider(state, count);
+}
+BENCHMARK(BM_TriggerStep)
+    ->ArgNames({"colliders", "spread"})
+    ->ArgsProduct({{100, 300, 1000, 3000}, {kPacked, kSpread}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The broad phase alone: the pairs whose bounds meet, with no exact tests and no events.
+void BM_TriggerBroadPhase(benchmark::State& state) {
+    Engine::Runtime rt;
+    const int count = static_cast<int>(state.range(0));
+    Field field(count, static_cast<Layout>(state.range(1)));
+    auto& world = Engine::PhysicsWorld::Current();
+    std::size_t candidates = 0;
+    for (auto _ : state) {
+        field.Move();
+        candidates = world.CountCandidatePairs();
+        benchmark::DoNotOptimize(candidates);
+    }
+    state.counters["candidates"] = static_cast<double>(candidates);
+    PerCollider(state, count);
+}
+BENCHMARK(BM_TriggerBroadPhase)
+    ->ArgNames({"colliders", "spread"})
+    ->ArgsProduct({{100, 300, 1000, 3000}, {kPacked, kSpread}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

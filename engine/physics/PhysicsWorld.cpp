@@ -66,21 +66,17 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
     return Has(std::min(x, y), std::max(x, y));
 }
 
-void PhysicsWorld::TestPair(const Entry& a, const Entry& b, std::vector<Contact>& out, std::size_t& candidates) const {
+bool PhysicsWorld::Candidates(const Entry& a, const Entry& b) {
     if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
         b.min.z > a.max.z)
-        return;
-    if (!a.collider->isTrigger() && !b.collider->isTrigger()) return;
-    if (a.collider->gameObject() == b.collider->gameObject()) return;
-    if (a.body && a.body == b.body) return;
-    ++candidates;
-    if (!ShapesOverlap(a.shape, b.shape)) return;
-    const Entry& lo = a.id < b.id ? a : b;
-    const Entry& hi = a.id < b.id ? b : a;
-    out.push_back({lo.id, hi.id, lo.collider, hi.collider});
+        return false;
+    if (!a.collider->isTrigger() && !b.collider->isTrigger()) return false;
+    if (a.collider->gameObject() == b.collider->gameObject()) return false;
+    return !(a.body && a.body == b.body);
 }
 
-void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
+template <class Visit>
+void PhysicsWorld::ForEachCandidate(Visit&& visit) {
     entries_.clear();
     const bool bodies = !bodies_.empty();
     double extent = 0;
@@ -94,7 +90,6 @@ void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
         entries_.push_back(e);
     }
     const std::size_t n = entries_.size();
-    lastCandidates_ = 0;
     if (n < 2) return;
     // A uniform grid with cells about as large as a typical collider: each collider meets only
     // those in the cells it covers, so the cost per collider does not grow with their number.
@@ -126,7 +121,6 @@ void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
     while (buckets < refs * 2) buckets <<= 1;
     heads_.assign(buckets, -1);
     nodes_.clear();
-    std::size_t candidates = 0;
     auto key = [](std::int32_t x, std::int32_t y, std::int32_t z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffff) << 42) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffff) << 21) |
@@ -147,7 +141,7 @@ void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
                         if (x != std::max(e.cellLo[0], o.cellLo[0]) || y != std::max(e.cellLo[1], o.cellLo[1]) ||
                             z != std::max(e.cellLo[2], o.cellLo[2]))
                             continue;
-                        TestPair(o, e, out, candidates);
+                        if (Candidates(o, e)) visit(o, e);
                     }
                     nodes_.push_back({k, static_cast<std::int32_t>(i), heads_[b]});
                     heads_[b] = static_cast<std::int32_t>(nodes_.size() - 1);
@@ -158,11 +152,28 @@ void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
         for (std::uint32_t j = 0; j < n; ++j) {
             const Entry& b = entries_[j];
             if (b.big && j <= big_[bi]) continue;
-            TestPair(a, b, out, candidates);
+            if (Candidates(a, b)) visit(a, b);
         }
     }
+}
+
+void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
+    std::size_t candidates = 0;
+    ForEachCandidate([&](const Entry& a, const Entry& b) {
+        ++candidates;
+        if (!ShapesOverlap(a.shape, b.shape)) return;
+        const Entry& lo = a.id < b.id ? a : b;
+        const Entry& hi = a.id < b.id ? b : a;
+        out.push_back({lo.id, hi.id, lo.collider, hi.collider});
+    });
     lastCandidates_ = candidates;
     std::sort(out.begin(), out.end());
+}
+
+std::size_t PhysicsWorld::CountCandidatePairs() {
+    std::size_t candidates = 0;
+    ForEachCandidate([&](const Entry&, const Entry&) { ++candidates; });
+    return candidates;
 }
 
 void PhysicsWorld::Step(float dt) {

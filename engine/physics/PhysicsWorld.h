@@ -34,6 +34,9 @@ public:
     bool InContact(const Collider& a, const Collider& b) const;
     // Pairs whose bounds met in the last step (before the exact shape tests).
     std::size_t lastCandidatePairs() const { return lastCandidates_; }
+    // The broad phase alone, as of now: the pairs whose bounds meet (and that could report), with
+    // no exact shape tests, no contact changes and no events.
+    std::size_t CountCandidatePairs();
 
     // ---- used by colliders and bodies ----
     void Add(Collider* c);
@@ -54,7 +57,10 @@ private:
     enum class Kind { Enter, Stay, Exit };
     struct Entry;
     void FindOverlaps(std::vector<Contact>& out);
-    void TestPair(const Entry& a, const Entry& b, std::vector<Contact>& out, std::size_t& candidates) const;
+    // Calls visit(a, b) once for every pair whose bounds meet and that could report.
+    template <class Visit>
+    void ForEachCandidate(Visit&& visit);
+    static bool Candidates(const Entry& a, const Entry& b);
     void Deliver(Kind kind, Collider& self, Collider& other, const Contact& c);
     void DeliverPair(Kind kind, const Contact& c);
     void DeliverExit(Collider* a, Collider* b);

@@ -269,7 +269,7 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
 
     auto& world = PhysicsWorld::Current();
     world.Step(0.02f);
-    std::size_t expected = 0;
+    std::size_t expected = 0, boundsMeet = 0;
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j) {
             Collider* a = all[i];
@@ -277,7 +277,14 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
             bool touch = (a->isTrigger() || b->isTrigger()) && ShapesOverlap(a->ComputeWorldShape(), b->ComputeWorldShape());
             EXPECT_EQ(world.InContact(*a, *b), touch) << a->gameObject()->Name() << " / " << b->gameObject()->Name();
             expected += touch;
+            const Bounds p = a->bounds(), q = b->bounds();
+            const bool meet = glm::all(glm::lessThanEqual(p.min(), q.max())) && glm::all(glm::lessThanEqual(q.min(), p.max()));
+            boundsMeet += meet && (a->isTrigger() || b->isTrigger());
         }
+    EXPECT_EQ(world.contactCount(), expected);
+    // The broad phase on its own finds the same pairs as the step did, and no contact changes.
+    EXPECT_EQ(world.lastCandidatePairs(), boundsMeet);
+    EXPECT_EQ(world.CountCandidatePairs(), boundsMeet);
     EXPECT_EQ(world.contactCount(), expected);
     EXPECT_TRUE(world.InContact(*far, *farToo));
     EXPECT_GT(expected, 100u);
