@@ -1,5 +1,7 @@
 #include "engine/codec/Bytes.h"
 
+#include <cstring>
+
 namespace Engine {
 
 namespace {
@@ -26,7 +28,13 @@ std::size_t SequenceLength(ByteSpan s, std::size_t i) {
 }  // namespace
 
 bool IsValidUtf8(ByteSpan s) {
-    for (std::size_t i = 0; i < s.size();) {
+    // Names and keys are mostly ASCII: skip runs of it eight bytes at a time.
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < s.size()) {
         std::size_t len = SequenceLength(s, i);
         if (len == 0) return false;
         i += len;

@@ -2,6 +2,8 @@
 
 #include <xxhash.h>
 
+#include <array>
+
 namespace Engine {
 
 Hash128 Hash128::Compute(std::string_view text) { return Compute(AsBytes(text)); }
@@ -11,19 +13,38 @@ Hash128 Hash128::Compute(ByteSpan bytes) {
     return Hash128{h.high64, h.low64};
 }
 
+namespace {
+// Digit values, with the top bit for anything that is not a hexadecimal digit: a text is parsed
+// with one lookup per character and a single check at the end.
+constexpr std::uint8_t kNotHex = 0x80;
+constexpr std::array<std::uint8_t, 256> MakeHexDigits() {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t) v = kNotHex;
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 6; ++i) t['a' + i] = t['A' + i] = static_cast<std::uint8_t>(10 + i);
+    return t;
+}
+constexpr auto kHexDigits = MakeHexDigits();
+
+std::uint64_t Parse16(const unsigned char* text, std::uint8_t& bad) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint8_t d = kHexDigits[text[i]];
+        bad |= d;
+        v = (v << 4) | (d & 0x0F);
+    }
+    return v;
+}
+}  // namespace
+
 std::optional<Hash128> Hash128::Parse(std::string_view text) {
     if (text.size() != 32) return std::nullopt;
-    std::uint64_t parts[2] = {0, 0};
-    for (std::size_t i = 0; i < 32; ++i) {
-        char c = text[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
-        parts[i / 16] = (parts[i / 16] << 4) | static_cast<std::uint64_t>(d);
-    }
-    return Hash128{parts[0], parts[1]};
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t bad = 0;
+    const std::uint64_t high = Parse16(t, bad);
+    const std::uint64_t low = Parse16(t + 16, bad);
+    if (bad & kNotHex) return std::nullopt;
+    return Hash128{high, low};
 }
 
 std::string Hash128::ToString() const {

@@ -38,7 +38,29 @@ bool CleanRelativePath(std::string_view relative, std::string& out, std::string&
     return true;
 }
 
+namespace {
+// The common case in one pass without building the cleaned path: no forbidden character, no
+// leading, trailing or doubled '/', no "." or ".." part. Anything else takes the full check,
+// which also says what is wrong.
+bool IsPlainQuick(std::string_view name) {
+    if (name.empty()) return false;
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : '/';
+        if (c == '/') {
+            const std::string_view part = name.substr(partStart, i - partStart);
+            if (part.empty() || part == "." || part == "..") return false;
+            partStart = i + 1;
+        } else if (c < 0x20 || c == 0x7f || c == ':' || c == '?' || c == '#' || c == '%' || c == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool IsPlainRelativeName(std::string_view name, std::string& error) {
+    if (IsPlainQuick(name)) return true;
     std::string clean;
     if (!CleanRelativePath(name, clean, error)) return false;
     for (unsigned char c : name) {

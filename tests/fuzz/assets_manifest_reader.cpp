@@ -15,14 +15,12 @@ using QV::AssetBundle::ManifestFormatError;
 namespace {
 
 bool SameEntries(const CustomAssetBundleManifest& a, const CustomAssetBundleManifest& b) {
-    const auto& x = a.Entries();
-    const auto& y = b.Entries();
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const auto& [n1, i1] = x[i];
-        const auto& [n2, i2] = y[i];
-        if (n1 != n2 || i1.Dependencies != i2.Dependencies || i1.Hash != i2.Hash || i1.FileSize != i2.FileSize ||
-            i1.ByPlatform != i2.ByPlatform || i1.FileNameHash != i2.FileNameHash)
+    if (a.Count() != b.Count()) return false;
+    for (std::size_t i = 0; i < a.Count(); ++i) {
+        const auto& i1 = a.InfoAt(i);
+        const auto& i2 = b.InfoAt(i);
+        if (a.NameAt(i) != b.NameAt(i) || a.DependenciesAt(i) != b.DependenciesAt(i) || i1.Hash != i2.Hash ||
+            i1.FileSize != i2.FileSize || i1.ByPlatform != i2.ByPlatform || i1.FileNameHash != i2.FileNameHash)
             return false;
     }
     return true;

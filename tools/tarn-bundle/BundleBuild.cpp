@@ -449,9 +449,11 @@ int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& er
         err << manifestFile << ": " << e.what() << "\n";
         return 1;
     }
-    for (const auto& [name, info] : manifest.Entries()) {
+    for (std::size_t i = 0; i < manifest.Count(); ++i) {
+        const std::string_view name = manifest.NameAt(i);
+        const auto& info = manifest.InfoAt(i);
         std::string deps;
-        for (const auto& d : info.Dependencies) deps += (deps.empty() ? "" : ",") + d;
+        for (const auto& d : manifest.DependenciesAt(i)) deps += (deps.empty() ? "" : ",") + d;
         out << name << ' ' << info.Hash.ToString() << ' ' << info.FileSize << ' ' << (info.ByPlatform ? 1 : 0) << ' '
             << (deps.empty() ? "-" : deps) << '\n';
     }

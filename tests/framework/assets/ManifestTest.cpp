@@ -218,6 +218,55 @@ TEST_F(ManifestTest, ARepeatedNameFailsAtTheRepeatKeepingTheEntriesBefore) {
     EXPECT_EQ(m.GetAllAssetBundles(), (Strings{"a", "b"}));
 }
 
+TEST_F(ManifestTest, AfterARepeatedNameTheEntriesBeforeKeepTheirDependencyNames) {
+    // "b" refers to "c", which lies after the repeat and so is not kept: "b" still names it, as
+    // a dependency that is not listed, until a bundle of that name is added.
+    Payload p;
+    p.I32(4).Str("a").Str("b").Str("a").Str("c").I32(1).I32(1).I32(0).I32(0).I32(1).I32(3);
+    for (int i = 0; i < 4; ++i) p.Str(kHashA);
+    for (int i = 0; i < 4; ++i) p.I64(i);
+    for (int i = 0; i < 4; ++i) p.Byte(0);
+    CustomAssetBundleManifest m;
+    EXPECT_THROW(m.Load(p.Gz()), ManifestFormatError);
+    EXPECT_EQ(m.GetAllAssetBundles(), (Strings{"a", "b"}));
+    EXPECT_EQ(m.GetDirectDependencies("a"), (Strings{"b"}));
+    EXPECT_EQ(m.GetDirectDependencies("b"), (Strings{"c"}));
+    EXPECT_EQ(m.GetAllDependencies("a"), (Strings{"b"}));
+    EXPECT_THROW(m.ToBytes(), std::invalid_argument);
+    m.Add("c", {}, {}, 7, false);
+    EXPECT_EQ(m.GetAllDependencies("a"), (Strings{"c", "b"}));
+    CustomAssetBundleManifest back(m.ToBytes());
+    EXPECT_EQ(back.GetAllDependencies("a"), (Strings{"c", "b"}));
+}
+
+// Dependencies are held as indexes, resolved as bundles are added (in any order) or read from the
+// file: a manifest and its saved copy answer every query alike.
+TEST_F(ManifestTest, AddedAndLoadedManifestsAnswerAlike) {
+    CustomAssetBundleManifest m;
+    const int n = 300;
+    std::uint32_t seed = 7;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    // Later bundles are named first, so most references are to bundles not yet added.
+    for (int i = n - 1; i >= 0; --i) {
+        Strings deps;
+        for (int k = 0, count = static_cast<int>(next() % 4); k < count && i + 1 < n; ++k)
+            deps.push_back("bundle/" + std::to_string(i + 1 + static_cast<int>(next() % static_cast<unsigned>(n - i - 1))));
+        m.Add("bundle/" + std::to_string(i), deps, Hash128::Compute(std::to_string(i)), i, i % 3 == 0);
+    }
+    CustomAssetBundleManifest back(m.ToBytes());
+    ASSERT_EQ(back.GetAllAssetBundles(), m.GetAllAssetBundles());
+    for (const auto& name : m.GetAllAssetBundles()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(back.GetDirectDependencies(name), m.GetDirectDependencies(name));
+        EXPECT_EQ(back.GetAllDependencies(name), m.GetAllDependencies(name));
+        EXPECT_EQ(back.GetAssetBundleHash(name), m.GetAssetBundleHash(name));
+        EXPECT_EQ(back.GetAssetBundleFileSize(name), m.GetAssetBundleFileSize(name));
+        EXPECT_EQ(back.GetAssetBundleByPlayformFlag(name), m.GetAssetBundleByPlayformFlag(name));
+        EXPECT_EQ(back.GetAssetBundleFileNameHash(name), CustomAssetBundleManifest::GetAssetBunldeFileNameHash(name));
+    }
+    EXPECT_EQ(back.ToBytes(), m.ToBytes());
+}
+
 TEST_F(ManifestTest, LoadReplacesAndAddRefusesDuplicates) {
     CustomAssetBundleManifest m;
     m.Add("old", {}, {}, 1, false);
