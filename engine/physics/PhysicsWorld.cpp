@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 #include "engine/core/Runtime.h"
 #include "engine/physics/Rigidbody.h"
@@ -80,13 +82,19 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
     entries_.clear();
     const bool bodies = !bodies_.empty();
     double extent = 0;
+    Vector3 lowest(std::numeric_limits<float>::max()), highest(std::numeric_limits<float>::lowest());
     for (Collider* c : colliders_) {
         Entry e{c, c->ComputeWorldShape(), bodies ? c->attachedRigidbody() : nullptr, c->InstanceId(), {}, {}, {}, {}, false};
         e.min = e.shape.bounds.min();
         e.max = e.shape.bounds.max();
         Vector3 size = e.max - e.min;
         float s = std::max({size.x, size.y, size.z});
-        if (std::isfinite(s)) extent += s;
+        if (std::isfinite(s)) {
+            extent += s;
+            const Vector3 mid = (e.min + e.max) * 0.5f;
+            lowest = glm::min(lowest, mid);
+            highest = glm::max(highest, mid);
+        }
         entries_.push_back(e);
     }
     const std::size_t n = entries_.size();
@@ -96,6 +104,12 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
     // Colliders far larger than the rest (or with no finite bounds) meet every other one instead.
     const float cell = std::max(static_cast<float>(extent / static_cast<double>(n)), 1e-3f);
     const float inv = 1.f / cell;
+    // A world only a few cells thick along one axis (a stage on the ground) gets one layer of
+    // cells along it: each collider then covers half as many cells or fewer, and a cell holds at
+    // most the few colliders stacked in that thickness.
+    const Vector3 spread = highest - lowest;
+    const int thin = spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
+    const bool layered = spread[thin] <= 4 * cell;
     constexpr std::int64_t kMaxCells = 27;
     std::size_t refs = 0;
     big_.clear();
@@ -105,6 +119,7 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
         for (int a = 0; a < 3; ++a) {
             float lo = std::floor(e.min[a] * inv), hi = std::floor(e.max[a] * inv);
             if (!(lo >= -1e6f && hi <= 1e6f)) finite = false;
+            else if (layered && a == thin) e.cellLo[a] = e.cellHi[a] = 0;
             else {
                 e.cellLo[a] = static_cast<std::int32_t>(lo);
                 e.cellHi[a] = static_cast<std::int32_t>(hi);
@@ -117,6 +132,32 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
         if (e.big) big_.push_back(i);
         else refs += static_cast<std::size_t>(cells);
     }
+    // Entries go into the grid in grid order, so that the cells and entries each one meets were
+    // touched just before it and are still in cache, however many colliders there are. The
+    // colliders stay in that order for the next step; as they move little between steps, an
+    // insertion sort then finishes the order in about one pass (a shuffled world gets a full sort).
+    order_.resize(n);
+    orderKeys_.resize(n);
+    auto bias = [](std::int32_t c) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(c + 0x100000) & 0x1fffff); };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[i];
+        order_[i] = i;
+        orderKeys_[i] = e.big ? ~std::uint64_t{0} : bias(e.cellLo[0]) << 42 | bias(e.cellLo[2]) << 21 | bias(e.cellLo[1]);
+    }
+    std::size_t moves = 0;
+    const std::size_t budget = 8 * n;
+    for (std::size_t i = 1; i < n && moves <= budget; ++i) {
+        const std::uint32_t at = order_[i];
+        std::size_t j = i;
+        for (; j > 0 && orderKeys_[order_[j - 1]] > orderKeys_[at]; --j) order_[j] = order_[j - 1];
+        order_[j] = at;
+        moves += i - j;
+    }
+    if (moves > budget) {
+        std::iota(order_.begin(), order_.end(), 0u);
+        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return orderKeys_[a] < orderKeys_[b]; });
+    }
+
     std::size_t buckets = 16;
     while (buckets < refs * 2) buckets <<= 1;
     heads_.assign(buckets, -1);
@@ -126,7 +167,7 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffff) << 21) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffff));
     };
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (const std::uint32_t i : order_) {
         const Entry& e = entries_[i];
         if (e.big) continue;
         for (std::int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
@@ -155,6 +196,13 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
             if (Candidates(a, b)) visit(a, b);
         }
     }
+    if (moves == 0) return;
+    reordered_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        reordered_[k] = colliders_[order_[k]];
+        if (order_[k] != k) reordered_[k]->worldIndex_ = k;
+    }
+    colliders_.swap(reordered_);
 }
 
 void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {

@@ -88,6 +88,9 @@ private:
         std::int32_t entry;
         std::int32_t next;
     };
+    std::vector<std::uint32_t> order_;      // entries in grid order
+    std::vector<std::uint64_t> orderKeys_;  // per entry: its place in that order
+    std::vector<Collider*> reordered_;
     std::vector<std::int32_t> heads_;  // per hash bucket: the last node put there
     std::vector<CellNode> nodes_;
     std::vector<std::uint32_t> big_;

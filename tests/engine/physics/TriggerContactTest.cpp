@@ -268,24 +268,42 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
     all.push_back(farToo);
 
     auto& world = PhysicsWorld::Current();
-    world.Step(0.02f);
-    std::size_t expected = 0, boundsMeet = 0;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (std::size_t j = i + 1; j < all.size(); ++j) {
-            Collider* a = all[i];
-            Collider* b = all[j];
-            bool touch = (a->isTrigger() || b->isTrigger()) && ShapesOverlap(a->ComputeWorldShape(), b->ComputeWorldShape());
-            EXPECT_EQ(world.InContact(*a, *b), touch) << a->gameObject()->Name() << " / " << b->gameObject()->Name();
-            expected += touch;
-            const Bounds p = a->bounds(), q = b->bounds();
-            const bool meet = glm::all(glm::lessThanEqual(p.min(), q.max())) && glm::all(glm::lessThanEqual(q.min(), p.max()));
-            boundsMeet += meet && (a->isTrigger() || b->isTrigger());
-        }
-    EXPECT_EQ(world.contactCount(), expected);
-    // The broad phase on its own finds the same pairs as the step did, and no contact changes.
-    EXPECT_EQ(world.lastCandidatePairs(), boundsMeet);
-    EXPECT_EQ(world.CountCandidatePairs(), boundsMeet);
-    EXPECT_EQ(world.contactCount(), expected);
-    EXPECT_TRUE(world.InContact(*far, *farToo));
-    EXPECT_GT(expected, 100u);
+    // Checks one step against every pair; returns the number of contacts.
+    auto check = [&](const std::vector<Collider*>& in) {
+        world.Step(0.02f);
+        std::size_t expected = 0, boundsMeet = 0;
+        for (std::size_t i = 0; i < in.size(); ++i)
+            for (std::size_t j = i + 1; j < in.size(); ++j) {
+                Collider* a = in[i];
+                Collider* b = in[j];
+                bool touch = (a->isTrigger() || b->isTrigger()) && ShapesOverlap(a->ComputeWorldShape(), b->ComputeWorldShape());
+                EXPECT_EQ(world.InContact(*a, *b), touch) << a->gameObject()->Name() << " / " << b->gameObject()->Name();
+                expected += touch;
+                const Bounds p = a->bounds(), q = b->bounds();
+                const bool meet = glm::all(glm::lessThanEqual(p.min(), q.max())) && glm::all(glm::lessThanEqual(q.min(), p.max()));
+                boundsMeet += meet && (a->isTrigger() || b->isTrigger());
+            }
+        EXPECT_EQ(world.contactCount(), expected);
+        // The broad phase on its own finds the same pairs as the step did, and no contact changes.
+        EXPECT_EQ(world.lastCandidatePairs(), boundsMeet);
+        EXPECT_EQ(world.CountCandidatePairs(), boundsMeet);
+        EXPECT_EQ(world.contactCount(), expected);
+        return expected;
+    };
+    {
+        SCOPED_TRACE("spread along every axis");
+        EXPECT_GT(check(all), 100u);
+        EXPECT_TRUE(world.InContact(*far, *farToo));
+    }
+    // Without the far ones the world is a few cells thick, as a stage on the ground is; some
+    // colliders move, so the next step starts from the order the last one left.
+    far->SetEnabled(false);
+    farToo->SetEnabled(false);
+    all.resize(all.size() - 2);
+    for (std::size_t i = 0; i < all.size(); i += 7) all[i]->transform()->Translate({next() * 30.f - 15.f, 0, next() * 30.f - 15.f});
+    {
+        SCOPED_TRACE("a flat world");
+        EXPECT_GT(check(all), 100u);
+        EXPECT_FALSE(world.InContact(*far, *farToo));
+    }
 }
