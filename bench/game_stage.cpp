@@ -18,8 +18,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvents.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/OffscreenSurface.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameSetup.h"
 #include "game/flow/MainGameScene.h"
@@ -194,6 +197,26 @@ void BM_StartupToStage(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_StartupToStage)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One drawn frame of stage 1 at the start (nothing moves but the idle animations) on a phone-shaped
+// offscreen picture: what the scenery, the installations and the UI cost the software renderer.
+void BM_DrawnStageFrame(benchmark::State& state) {
+    Game game("drawn");
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    std::string error;
+    auto surface = Engine::Graphics::OpenOffscreen(*game.rt, {width, height, 0}, error);
+    if (!surface) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine::Screen::SetPlatformSize(width, height);
+    if (!game.Ready()) {
+        state.SkipWithError("stage 1 never became playable");
+        return;
+    }
+    for (auto _ : state) game.rt->Step(kStep);
+}
+BENCHMARK(BM_DrawnStageFrame)->ArgNames({"w", "h"})->Args({720, 1280})->Args({1280, 720})->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // Frames from the first one to the one that shows stage 1 playable, as the in-process run counts them.
 int FramesToStage() {

@@ -6,6 +6,7 @@
 #include "game/data/GameConfig.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/gimmicks/GimmickGoalController.h"
+#include "game/level/StageScenery.h"
 #include "game/stage/ItemStockController.h"
 
 namespace Tarn {
@@ -68,6 +69,8 @@ void StageController::Initialize(std::shared_ptr<StageModel> newModel) {
             break;
         }
     }
+
+    if (auto* scenery = GetComponentInChildren<StageScenery>()) scenery->Build(*this, model->Id());
 }
 
 std::vector<GimmickControllerBase*> StageController::Gimmicks() const {

@@ -24,6 +24,7 @@
 #include "game/data/InitializeObjectData.h"
 #include "game/data/StageMaster.h"
 #include "game/services/AdNetworkConfig.h"
+#include "game/level/StageTheme.h"
 #include "game/services/ShareConfig.h"
 #include "tools/cli/CommandLine.h"
 
@@ -49,6 +50,7 @@ std::vector<SchemaFile> AllSchemas() {
         Config<Tarn::DebugConfig>("Resources/DebugConfig"),
         Config<Tarn::AdNetworkConfig>("Resources/AdNetworkConfig"),
         Config<Tarn::ShareConfig>("Resources/ShareConfig"),
+        Config<Tarn::StageThemes>("Resources/StageThemes"),
         Config<QV::BasicConfig>("Resources/QV.Basic.Config"),
         Config<QV::Text::TextConfig>("Resources/QV.Text.Config"),
         Config<QV::Network::NetworkConfig>("Resources/QV.Network.Config"),
