@@ -14,7 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/WindowSurface.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameSetup.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/data/UserSaveData.h"
@@ -23,6 +25,7 @@
 #include "game/stage/ItemStockModel.h"
 #include "game/stage/PlayerController.h"
 #include "game/stage/PlayerModel.h"
+#include "game/ui/HudArea.h"
 
 namespace {
 
@@ -95,6 +98,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
         s["clearCount"] = Tarn::UserSaveData::Load().ClearCount();
         s["width"] = Engine::Screen::width();
         s["height"] = Engine::Screen::height();
+        // Where the frame's parts lie, in drawing-buffer pixels from the bottom-left: a part
+        // that keeps the size of the shape the page had before a turn shows here.
+        auto rect = [](const Engine::Rect& r) { return nlohmann::json::array({r.x, r.y, r.width, r.height}); };
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+        s["canvas"] = {cw, ch};
+        s["safeArea"] = rect(Engine::Screen::safeArea());
+        if (auto* scene = Engine::FindObjectOfType<Tarn::MainGameScene>(); scene && scene->mainCamera)
+            s["camera"] = rect(scene->mainCamera->pixelRect());
+        if (auto* canvas = g_game->runtime->Find("BannerAreaCanvas"))
+            if (auto* strip = canvas->transform()->Find("BannerArea"))
+                s["banner"] = rect(Tarn::HudArea::ScreenRectOf(strip->GetComponent<Engine::RectTransform>()));
     }
     text = s.dump();
     return text.c_str();

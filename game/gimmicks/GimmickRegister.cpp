@@ -5,6 +5,7 @@
 #include "game/gimmicks/GimmickGoalController.h"
 #include "game/gimmicks/GimmickMoneyController.h"
 #include "game/gimmicks/GimmickProduceController.h"
+#include "game/stage/ImportFillRing.h"
 #include "game/stage/ItemImportController.h"
 #include "game/stage/ItemStockController.h"
 
@@ -17,6 +18,7 @@ void RegisterGimmickComponents() {
     r.Register<GimmickMoneyController>("GimmickMoneyController");
     r.Register<GimmickProduceController>("GimmickProduceController");
     r.Register<ItemImportController>("ItemImportController");
+    r.Register<ImportFillRing>("ImportFillRing");
 }
 
 }  // namespace Tarn

@@ -32,13 +32,25 @@ float BannerAreaCanvas::MatchFor(int screenWidth, int screenHeight, int referenc
 }
 
 void BannerAreaCanvas::Awake() {
+    if (!bannerAreaImageTr.Get()) Engine::Log::Warning("BannerAreaCanvas: no banner strip is set");
+    Fit();
+}
+
+void BannerAreaCanvas::LateUpdate() {
+    if (Engine::Screen::width() != fittedWidth || Engine::Screen::height() != fittedHeight ||
+        Engine::Screen::safeArea() != fittedSafeArea)
+        Fit();
+}
+
+void BannerAreaCanvas::Fit() {
+    fittedWidth = Engine::Screen::width();
+    fittedHeight = Engine::Screen::height();
+    fittedSafeArea = Engine::Screen::safeArea();
     if (auto* strip = bannerAreaImageTr.Get()) {
         strip->SetSizeDelta({strip->sizeDelta().x, static_cast<float>(BannerHeight())});
-    } else {
-        Engine::Log::Warning("BannerAreaCanvas: no banner strip is set");
     }
     if (auto* scaler = GetComponent<Engine::UI::CanvasScaler>()) {
-        scaler->SetMatchWidthOrHeight(MatchFor(Engine::Screen::width(), Engine::Screen::height(), ScreenWidth, ScreenHeight));
+        scaler->SetMatchWidthOrHeight(MatchFor(fittedWidth, fittedHeight, ScreenWidth, ScreenHeight));
     }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Tarn {
 
-// Reserves the screen strip under the game UI where the banner sits: sizes the strip once when
-// the component is created and picks how the canvas scaler fits the reference resolution.
+// Reserves the screen strip under the game UI where the banner sits: sizes the strip when the
+// component is created and picks how the canvas scaler fits the reference resolution. A phone
+// that turns (or a window that is resized) gives a screen of another shape, so both are worked
+// out again whenever the screen's size or safe area changes; otherwise a strip fitted to a
+// portrait width would cover half of a landscape screen.
 class BannerAreaCanvas : public Engine::Component {
 public:
     int ScreenWidth = 750;    // reference resolution
@@ -30,6 +34,13 @@ public:
 
 protected:
     void Awake() override;
+    void LateUpdate() override;
+
+private:
+    void Fit();
+
+    int fittedWidth = 0, fittedHeight = 0;
+    Engine::Rect fittedSafeArea;
 };
 
 }  // namespace Tarn

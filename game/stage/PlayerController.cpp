@@ -46,6 +46,13 @@ void PlayerController::Initialize() {
             itemStock = c->ItemStock();
             if (!itemStock)
                 Engine::Log::ErrorF("PlayerController \"{}\": the companion has no item stock", gameObject()->Name());
+            // The companion still owns the stack; it is only carried where the player shows it.
+            Engine::Transform* back = stackPosition.Get();
+            if (ItemStockController* stock = itemStock.Get(); stock && back) {
+                stock->transform()->SetParent(back, false);
+                stock->transform()->SetLocalPosition(Vector3(0, 0, 0));
+                stock->transform()->SetLocalRotation(Engine::Quaternion(1, 0, 0, 0));
+            }
         }
     }
 

@@ -51,12 +51,16 @@ public:
     Engine::Collider* Collider() const { return collider.Get(); }
     Engine::Animator* Anime() const { return anime.Get(); }
     Engine::Transform* CompanionPosition() const { return companionPosition.Get(); }
+    // Where the carried stack rides: on the player's back, so that it shows above the player
+    // from the game's camera. Without one it stays on the companion.
+    Engine::Transform* StackPosition() const { return stackPosition.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
         v("tr", tr);
         v("companionTemplate", companionTemplate);
         v("companionPosition", companionPosition);
+        v("stackPosition", stackPosition);
         v("anime", anime);
         v("collider", collider);
     }
@@ -68,6 +72,7 @@ private:
     Engine::Ref<Engine::Transform> tr;
     std::shared_ptr<Engine::Template> companionTemplate;
     Engine::Ref<Engine::Transform> companionPosition;
+    Engine::Ref<Engine::Transform> stackPosition;
     Engine::Ref<Engine::Animator> anime;
     Engine::Ref<Engine::Collider> collider;
 

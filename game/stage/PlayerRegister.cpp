@@ -12,6 +12,7 @@
 #include "game/stage/ItemStockController.h"
 #include "game/stage/ItemStockPositionGenerator.h"
 #include "game/stage/PlayerController.h"
+#include "game/stage/StackSway.h"
 #include "game/stage/SwipeManager.h"
 
 namespace Tarn {
@@ -32,6 +33,7 @@ void RegisterPlayerComponents() {
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraFraming>("CameraFraming");
     r.Register<DragUI>("DragUI");
+    r.Register<StackSway>("StackSway");
 }
 
 }  // namespace Tarn

@@ -8,17 +8,39 @@
 namespace Tarn {
 
 void SafeAreaRevision::Start() {
-    Revise();
-}
-
-void SafeAreaRevision::Revise() {
     auto* rect = GetComponent<Engine::RectTransform>();
     if (!rect) {
         Engine::Log::ErrorF("SafeAreaRevision on {} needs a RectTransform", gameObject()->Name());
         return;
     }
-    const float width = static_cast<float>(Engine::Screen::width());
-    const float height = static_cast<float>(Engine::Screen::height());
+    original = Layout{rect->anchorMin(), rect->anchorMax(), rect->pivot(), rect->sizeDelta(), rect->anchoredPosition(),
+                      rect->localScale()};
+    Revise();
+}
+
+void SafeAreaRevision::LateUpdate() {
+    if (!original) return;
+    if (Engine::Screen::width() == revisedWidth && Engine::Screen::height() == revisedHeight &&
+        Engine::Screen::safeArea() == revisedSafeArea)
+        return;
+    auto* rect = GetComponent<Engine::RectTransform>();
+    if (!rect) return;
+    rect->SetAnchors(original->anchorMin, original->anchorMax);
+    rect->SetPivot(original->pivot);
+    rect->SetSizeDelta(original->sizeDelta);
+    rect->SetAnchoredPosition(original->anchoredPosition);
+    rect->SetLocalScale(original->scale);
+    Revise();
+}
+
+void SafeAreaRevision::Revise() {
+    auto* rect = GetComponent<Engine::RectTransform>();
+    if (!rect) return;
+    revisedWidth = Engine::Screen::width();
+    revisedHeight = Engine::Screen::height();
+    revisedSafeArea = Engine::Screen::safeArea();
+    const float width = static_cast<float>(revisedWidth);
+    const float height = static_cast<float>(revisedHeight);
     if (width <= 0 || height <= 0) return;
     const float designHeight = GameModel::IdealScreenSize.y;
     const float aspect = width / height;

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/Component.h"
+#include "engine/core/Time.h"
+#include "engine/core/Math.h"
 
 namespace Tarn {
 
@@ -10,8 +13,10 @@ enum class SafeAreaRevisionType : std::int32_t {
     Anchor = 1,
 };
 
-// Fits a UI rectangle to the screen once, when it starts: a letterbox on screens narrower than
-// the design size, room for notches, and the widest design size on screens wider than that.
+// Fits a UI rectangle to the screen when it starts: a letterbox on screens narrower than the
+// design size, room for notches, and the widest design size on screens wider than that. When the
+// screen changes shape (a phone turned, a window resized) or its safe area moves, the rectangle
+// goes back to the layout it started with and is fitted again, so no fit for the old shape stays.
 class SafeAreaRevision : public Engine::Component {
 public:
     SafeAreaRevisionType RevisionType() const { return revisionType; }
@@ -33,9 +38,19 @@ public:
 
 protected:
     void Start() override;
+    void LateUpdate() override;
 
 private:
     void Revise();
+
+    // The rectangle as the scene laid it out, before any fit.
+    struct Layout {
+        Engine::Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+        Engine::Vector3 scale;
+    };
+    std::optional<Layout> original;
+    int revisedWidth = 0, revisedHeight = 0;
+    Engine::Rect revisedSafeArea;
 
     SafeAreaRevisionType revisionType = SafeAreaRevisionType::Scale;
     bool isRevisionX = true;

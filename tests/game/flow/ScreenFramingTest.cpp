@@ -129,3 +129,62 @@ TEST(ScreenFramingTest, PopupsFitTheScreen) {
         run.Shoot("popup");
     }
 }
+
+// A phone turned while it plays (or a window resized) lays the game out as a start in the new
+// shape would: the banner strip, the HUD's safe area and the framing follow, nothing stays sized
+// for the shape it started in.
+TEST(ScreenFramingTest, ATurnedScreenLooksLikeAStartInThatShape) {
+    struct Layout {
+        Engine::Rect banner, safeArea;
+    };
+    auto layoutOf = [](GameRun& run) {
+        Engine::GameObject* canvasRoot = run.rt->Find("BannerAreaCanvas");
+        Engine::Transform* strip = canvasRoot ? canvasRoot->transform()->Find("BannerArea") : nullptr;
+        MainUI* ui = MainGameUiScene::Instance() ? MainGameUiScene::Instance()->Main() : nullptr;
+        Engine::Transform* safe = ui ? ui->transform()->Find("SafeArea") : nullptr;
+        EXPECT_TRUE(strip && safe);
+        Layout l;
+        if (strip) l.banner = HudArea::ScreenRectOf(strip->GetComponent<Engine::RectTransform>());
+        if (safe) l.safeArea = HudArea::ScreenRectOf(safe->GetComponent<Engine::RectTransform>());
+        return l;
+    };
+    auto expectSame = [](const Engine::Rect& got, const Engine::Rect& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1.f) << what;
+        EXPECT_NEAR(got.y, want.y, 1.f) << what;
+        EXPECT_NEAR(got.width, want.width, 1.f) << what;
+        EXPECT_NEAR(got.height, want.height, 1.f) << what;
+    };
+    // A phone's shape (taller than the reference resolution, so the banner's scaler matches the
+    // width in portrait and the height in landscape).
+    const GameRun::Screen portrait{780, 1688, 0, 0}, landscape{1688, 780, 0, 0};
+    Layout fresh[2];
+    for (int i = 0; i < 2; ++i) {
+        GameRun run(i == 0 ? portrait : landscape, 0, "turn-fresh-" + std::to_string(i), false);
+        ASSERT_TRUE(run.Boot());
+        ASSERT_TRUE(run.UntilPlaying());
+        run.Step(90);
+        fresh[i] = layoutOf(run);
+    }
+
+    GameRun run(portrait, 0, "turned", false);
+    ASSERT_TRUE(run.Boot());
+    MainGameScene* scene = run.UntilPlaying();
+    ASSERT_TRUE(scene);
+    run.Step(30);
+    for (int turn : {1, 0}) {
+        const GameRun::Screen& shape = turn == 1 ? landscape : portrait;
+        SCOPED_TRACE("turned to " + shape.Name());
+        run.screen = shape;
+        Engine::Screen::SetPlatformSize(shape.width, shape.height);
+        run.Step(90);  // the camera settles on the new framing
+        const Layout now = layoutOf(run);
+        expectSame(now.banner, fresh[turn].banner, "the banner strip");
+        expectSame(now.safeArea, fresh[turn].safeArea, "the HUD's safe area");
+        auto* camera = scene->mainCamera.Get();
+        ASSERT_TRUE(camera);
+        for (GimmickControllerBase* g : scene->Stage()->Gimmicks())
+            if (g->gameObject()->activeInHierarchy()) ExpectInView(*camera, g->transform()->position(), shape, g->gameObject()->Name());
+        ExpectInView(*camera, scene->Player()->transform()->position(), shape, "the player");
+        run.Shoot("turned");
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/TrackingConsent.h"
@@ -45,22 +47,46 @@ TEST(BannerAreaCanvasMatch, WiderScreensThanTheReferenceMatchHeight) {
     }
 }
 
+namespace {
+
+// A scaled canvas holding a strip of the given size, and the component that fits both.
+std::pair<Engine::UI::CanvasScaler*, Engine::RectTransform*> MakeBannerCanvas(Engine::Vector2 stripSize) {
+    Engine::Runtime::ConstructionScope scope;
+    auto* canvasRect = Engine::RectTransform::Create("BannerCanvas");
+    canvasRect->gameObject()->AddComponent<Engine::Canvas>();
+    auto* scaler = canvasRect->gameObject()->AddComponent<Engine::UI::CanvasScaler>();
+    auto* strip = Engine::RectTransform::Create("BannerArea", canvasRect);
+    strip->SetSizeDelta(stripSize);
+    auto* area = canvasRect->gameObject()->AddComponent<BannerAreaCanvas>();
+    area->bannerAreaImageTr = strip;
+    return {scaler, strip};
+}
+
+}  // namespace
+
 TEST(BannerAreaCanvasStrip, SizesTheStripAndTheScalerWhenCreated) {
     Engine::Runtime rt;
     rt.StartFirstScene("Sandbox");
     Engine::Screen::SetPlatformSize(1536, 2048);
-    Engine::UI::CanvasScaler* scaler = nullptr;
-    Engine::RectTransform* strip = nullptr;
-    {
-        Engine::Runtime::ConstructionScope scope;
-        auto* canvasRect = Engine::RectTransform::Create("BannerCanvas");
-        canvasRect->gameObject()->AddComponent<Engine::Canvas>();
-        scaler = canvasRect->gameObject()->AddComponent<Engine::UI::CanvasScaler>();
-        strip = Engine::RectTransform::Create("BannerArea", canvasRect);
-        strip->SetSizeDelta({750, 40});
-        auto* area = canvasRect->gameObject()->AddComponent<BannerAreaCanvas>();
-        area->bannerAreaImageTr = strip;
-    }
+    auto [scaler, strip] = MakeBannerCanvas({750, 40});
     EXPECT_EQ(strip->sizeDelta(), Engine::Vector2(750, 160)) << "the width is kept";
     EXPECT_EQ(scaler->matchWidthOrHeight(), 1.f);
+}
+
+// A phone turned (or a window resized) after start: the scaler fits the new shape, or a strip
+// sized for a portrait width would fill half of a landscape screen.
+TEST(BannerAreaCanvasStrip, FitsTheScalerAgainWhenTheScreenTurns) {
+    Engine::Runtime rt;
+    rt.StartFirstScene("Sandbox");
+    Engine::Screen::SetPlatformSize(780, 1688);
+    auto [scaler, strip] = MakeBannerCanvas({0, 0});
+    rt.Step(1.f / 60.f);
+    EXPECT_EQ(scaler->matchWidthOrHeight(), 0.f);
+    Engine::Screen::SetPlatformSize(1688, 780);
+    rt.Step(1.f / 60.f);
+    EXPECT_EQ(scaler->matchWidthOrHeight(), 1.f) << "turned to landscape";
+    EXPECT_EQ(strip->sizeDelta().y, 160.f);
+    Engine::Screen::SetPlatformSize(780, 1688);
+    rt.Step(1.f / 60.f);
+    EXPECT_EQ(scaler->matchWidthOrHeight(), 0.f) << "turned back";
 }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Renderer.h"
+#include "game/stage/ImportFillRing.h"
 #include "tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
@@ -189,3 +191,69 @@ TEST_F(ItemImportControllerTest, OnlyThePlayerCountsAsInside) {
 }
 
 }  // namespace
+
+// The ring around the point stands for what is still to pay: it follows each payment down
+// (never below what is really left), is gone once all is paid and starts full for a new import.
+TEST_F(ItemImportControllerTest, FillRingEmptiesAsThePlayerPaysAndStartsFullForANewImport) {
+    auto* import = MakeImportPoint({0, 0, 0});
+    auto model = Wants({{1, 4}, {2, 1}});
+    import->Initialize(model, true, 0);
+    Engine::GameObject* arcObject = Engine::GameObject::Create("FillRing", import->transform());
+    auto* arc = arcObject->AddComponent<Engine::MeshRenderer>();
+    auto* ring = arcObject->AddComponent<ImportFillRing>();
+    ring->SetItemImport(import);
+    ring->SetArc(arc);
+    rt.Step(kFrame);
+    EXPECT_FLOAT_EQ(ring->Shown(), 1.f) << "nothing paid yet: a full ring at once";
+    ASSERT_TRUE(ring->ArcMesh());
+    const int fullTriangles = ring->ArcMesh()->triangleCount();
+    EXPECT_GT(fullTriangles, 0);
+
+    auto* player = MakePlayer({0, 0, 0});
+    Carry(player, 1, 6);
+    Carry(player, 2, 1);
+    float last = ring->Shown();
+    bool sawBetween = false;
+    for (int i = 0; i < 150; ++i) {
+        rt.Step(kFrame);
+        const int paid = model->Items()[0]->Quantity() + model->Items()[1]->Quantity();
+        EXPECT_FLOAT_EQ(ring->Target(), 1.f - paid / 5.f) << "frame " << i;
+        EXPECT_GE(ring->Shown() + 1e-6f, ring->Target()) << "frame " << i;
+        EXPECT_LE(ring->Shown(), last + 1e-6f) << "frame " << i;
+        if (ring->Shown() > ring->Target() + 0.01f) sawBetween = true;
+        last = ring->Shown();
+    }
+    EXPECT_TRUE(sawBetween) << "the ring runs down instead of jumping";
+    ASSERT_TRUE(model->IsCompleted());
+    EXPECT_FLOAT_EQ(ring->Shown(), 0.f);
+    EXPECT_FALSE(arc->enabled()) << "an empty ring draws nothing";
+
+    // The player still stands on the point with bills left, so the new import may take one at once.
+    import->Initialize(Wants({{1, 3}}), true, 0);
+    rt.Step(kFrame);
+    EXPECT_GE(ring->Target(), 2.f / 3.f - 1e-6f);
+    EXPECT_FLOAT_EQ(ring->Shown(), ring->Target()) << "the next import starts from its own share, without running up";
+    EXPECT_TRUE(arc->enabled());
+    EXPECT_GT(ring->ArcMesh()->triangleCount(), fullTriangles / 2);
+}
+
+TEST(ImportFillRingShare, CountsWhatIsStillMissingOverEverythingWanted) {
+    auto make = [](std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> items) {
+        std::vector<std::shared_ptr<ItemModel>> list;
+        for (auto [type, have, max] : items) list.push_back(std::make_shared<ItemModel>(type, have, max));
+        return ItemImportModel(std::move(list), nullptr, false);
+    };
+    struct Case { std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> items; float remaining; };
+    const Case cases[] = {
+        {{{1, 0, 10}}, 1.f},
+        {{{1, 5, 10}}, 0.5f},
+        {{{1, 10, 10}}, 0.f},
+        {{{1, 3, 4}, {2, 0, 4}}, 5.f / 8.f},
+        {{}, 0.f},  // nothing wanted: nothing to show
+    };
+    for (const Case& c : cases) {
+        ItemImportModel model = make(c.items);
+        EXPECT_FLOAT_EQ(ImportFillRing::RemainingOf(&model), c.remaining) << c.items.size();
+    }
+    EXPECT_FLOAT_EQ(ImportFillRing::RemainingOf(nullptr), 0.f);
+}

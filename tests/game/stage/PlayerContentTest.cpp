@@ -15,6 +15,7 @@
 #include "game/stage/ItemStockController.h"
 #include "game/stage/PlayerController.h"
 #include "game/stage/PlayerRegister.h"
+#include "game/stage/StackSway.h"
 #include "game/stage/SwipeManager.h"
 
 using namespace Tarn;
@@ -68,6 +69,10 @@ TEST_F(PlayerContent, PlayerAndCompanionAreWiredAndAnimated) {
     EXPECT_TRUE(player->Collider()->isTrigger()) << "piles and import points are triggers the player walks into";
     ASSERT_NE(player->CompanionPosition(), nullptr);
     EXPECT_LT(player->CompanionPosition()->localPosition().z, 0.f) << "the companion walks behind";
+    ASSERT_NE(player->StackPosition(), nullptr);
+    EXPECT_LT(player->StackPosition()->localPosition().z, 0.f) << "the stack rides on the back";
+    EXPECT_LT(player->CompanionPosition()->localPosition().z, player->StackPosition()->localPosition().z - 1.f)
+        << "the companion keeps clear of a three-deep stack";
 
     Engine::Animator* anim = player->Anime();
     EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).name, "Idle");
@@ -82,6 +87,7 @@ TEST_F(PlayerContent, PlayerAndCompanionAreWiredAndAnimated) {
     ASSERT_NE(companion->ItemStock(), nullptr);
     ASSERT_NE(companion->ItemStock()->Generator(), nullptr);
     EXPECT_EQ(companion->ItemStock()->Generator()->Create().size(), 30u) << "room for the shipped MaxItemStock";
+    EXPECT_NE(companion->ItemStock()->gameObject()->GetComponent<StackSway>(), nullptr) << "the carried stack sways";
     auto* buddy = companion->gameObject()->GetComponentInChildren<Engine::Animator>();
     ASSERT_NE(buddy, nullptr);
     const char* names[] = {"Idle", "Walk", "CarryIdle", "CarryWalk", "Sit", "Idle"};

@@ -34,7 +34,7 @@ struct Case {
 
 class SafeAreaRevisionTest : public UiFixture {};
 
-TEST_F(SafeAreaRevisionTest, FitsOnceForEachKindOfScreen) {
+TEST_F(SafeAreaRevisionTest, FitsEachKindOfScreenAndFitsAgainWhenItTurns) {
     const Engine::Rect notchX{132, 63, 2172, 1062};  // a notched phone, landscape, 2436 x 1125
     const float sX = 1062.f / 1125.f;
     const float mX = (sX - 2172.f / 2436.f) * 0.5f;
@@ -73,18 +73,33 @@ TEST_F(SafeAreaRevisionTest, FitsOnceForEachKindOfScreen) {
         Step();
 
         auto near = [](Engine::Vector2 a, Engine::Vector2 b) { return glm::all(glm::lessThan(glm::abs(a - b), Engine::Vector2(1e-3f))); };
-        EXPECT_PRED2(near, rect->anchorMin(), c.expected.anchorMin);
-        EXPECT_PRED2(near, rect->anchorMax(), c.expected.anchorMax);
-        EXPECT_PRED2(near, rect->pivot(), c.expected.pivot);
-        EXPECT_PRED2(near, rect->sizeDelta(), c.expected.sizeDelta);
-        EXPECT_NEAR(rect->localScale().x, c.expected.scale, 1e-4f);
-        EXPECT_NEAR(rect->localScale().y, c.expected.scale, 1e-4f);
+        auto expectLayout = [&](const Layout& expected) {
+            EXPECT_PRED2(near, rect->anchorMin(), expected.anchorMin);
+            EXPECT_PRED2(near, rect->anchorMax(), expected.anchorMax);
+            EXPECT_PRED2(near, rect->pivot(), expected.pivot);
+            EXPECT_PRED2(near, rect->sizeDelta(), expected.sizeDelta);
+            EXPECT_PRED2(near, rect->anchoredPosition(), Engine::Vector2(0, 0));
+            EXPECT_NEAR(rect->localScale().x, expected.scale, 1e-4f);
+            EXPECT_NEAR(rect->localScale().y, expected.scale, 1e-4f);
+        };
+        expectLayout(c.expected);
 
-        // Once only: a later change of the screen leaves the panel as it was fitted.
-        Engine::Vector2 fittedMin = rect->anchorMin();
-        Engine::Screen::SetPlatformSize(1024, 768);
+        // The screen turns to a portrait phone without a notch: nothing of the first fit is left,
+        // only what that shape asks for (a letterbox, being narrower than the design size).
+        Engine::Screen::SetPlatformSize(1080, 2340);
         Step();
-        EXPECT_PRED2(near, rect->anchorMin(), fittedMin);
+        {
+            SCOPED_TRACE("turned to portrait");
+            expectLayout(c.isLetterBox ? Layout{{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 750}, 1.f} : kStretched);
+        }
+        // And back: the same fit as when it started that way.
+        Engine::Screen::SetPlatformSize(c.width, c.height);
+        if (c.safeArea) Engine::Screen::SetSafeArea(*c.safeArea);
+        Step();
+        {
+            SCOPED_TRACE("turned back");
+            expectLayout(c.expected);
+        }
         Engine::DestroyImmediate(parent->gameObject());
     }
 }
