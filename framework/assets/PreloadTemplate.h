@@ -86,7 +86,7 @@ public:
             o->Release(target);
             return;
         }
-        auto it = std::find_if(loadedLists.begin(), loadedLists.end(), [target](const InstanceStatus& s) { return s.instance == target; });
+        auto it = std::find_if(loadedLists.begin(), loadedLists.end(), [target](const InstanceStatus& s) { return s.instance.Get() == target; });
         if (it == loadedLists.end() || !target) return;
         target->transform()->SetParent(parentObj.Get(), true);
         target->gameObject()->SetActive(false);

@@ -30,6 +30,14 @@ std::optional<std::string> Decrypt(std::string_view ivAndCipher, std::string_vie
 std::string RandomBytes(std::size_t n);
 std::string RandomToken(std::size_t length);  // [A-Za-z0-9]
 
+// The primitives under the format, supplied by the one backend file of each place the server's
+// side runs (OpenSSL and zlib here). The key is the shared key, of which the first 32 bytes are
+// the AES-256 key; null when it is shorter or the IV is not 16 bytes.
+std::string HmacSha256(std::string_view key, std::string_view data);
+std::optional<std::string> AesCbc(bool encrypt, std::string_view iv, std::string_view data, std::string_view sharedKey);
+// Text already checked to hold only the Base64 alphabet with padding at the end.
+std::optional<std::string> Base64DecodeChecked(std::string_view text);
+
 // The whole encoding of a JSON text, and its inverse (null on any failure).
 std::optional<std::string> EncodeBody(std::string_view json, std::string_view sharedKey);
 std::optional<std::string> DecodeBody(std::string_view body, std::string_view sharedKey, std::size_t maxOutput = 1 << 20);

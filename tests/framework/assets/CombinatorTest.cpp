@@ -218,5 +218,6 @@ TEST(ResourcesDirLoader, AMissingNameGivesNoneWithoutError) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(failed);
     EXPECT_EQ(none, nullptr);
-    EXPECT_THROW(ResourcesDirLoader<nlohmann::json>(std::nullopt), std::invalid_argument);
+    // In parentheses: without them this reads as the declaration of a variable.
+    EXPECT_THROW((ResourcesDirLoader<nlohmann::json>(std::nullopt)), std::invalid_argument);
 }

@@ -113,6 +113,7 @@ TEST(RefCountDisposableResource, DisposeForceIgnoresHolders) {
     EXPECT_EQ(c.disposals, 1);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build has no threads
 TEST(RefCountDisposableResource, DependentsDisposedOnManyThreadsLoseNoCount) {
     std::atomic<int> disposals{0};
     auto primary = DisposableResource::RefCount<std::string>(
@@ -129,6 +130,7 @@ TEST(RefCountDisposableResource, DependentsDisposedOnManyThreadsLoseNoCount) {
     EXPECT_EQ(disposals.load(), 1);
     EXPECT_TRUE(primary->IsDisposed());
 }
+#endif
 
 TEST(DisposableResource, DestructionUponDisposalDestroysAnObjectThatStillExists) {
     Engine::Runtime rt;

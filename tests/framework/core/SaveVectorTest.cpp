@@ -1,15 +1,12 @@
-// Save records written by one build (desktop or browser) are read by the other: each build reads
-// every committed vector in tests/vectors, and the disabled case writes this build's own vector
-// (run it with --gtest_also_run_disabled_tests --gtest_filter='*WriteThisBuildsVector').
+// Save records written by one build (desktop or browser) are read by the other (see
+// CrossBuildVectors.h for writing this build's own vector).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <nlohmann/json.hpp>
 
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/core/JsonSaveData.h"
+#include "tests/framework/core/CrossBuildVectors.h"
 #include "tests/framework/core/SaveTestSupport.h"
 
 namespace SaveVectors {
@@ -35,7 +32,6 @@ namespace {
 using SaveVectors::Progress;
 
 const std::string kKeyMaterial = "CrossBuildSaveKey-0123456789";
-const std::string kVectorDir = std::string(TARN_SOURCE_DIR) + "/tests/vectors";
 
 Progress Sample() {
     Progress p;
@@ -46,22 +42,10 @@ Progress Sample() {
     return p;
 }
 
-std::string ThisBuild() {
-#ifdef __EMSCRIPTEN__
-    return "browser";
-#else
-    return "desktop";
-#endif
-}
-
 TEST(SaveVectors, RecordsWrittenByEveryBuildAreRead) {
     std::set<std::string> builds;
-    for (const auto& file : std::filesystem::directory_iterator(kVectorDir)) {
-        const std::string name = file.path().filename().string();
-        if (name.rfind("save-", 0) != 0) continue;
-        SCOPED_TRACE(name);
-        std::ifstream in(file.path());
-        auto vector = nlohmann::json::parse(in);
+    for (const auto& [file, vector] : CrossBuild::Read("save")) {
+        SCOPED_TRACE(file);
         TestSave::SaveFixture fx(vector.at("keyMaterial").get<std::string>());
         ASSERT_EQ(vector.at("key").get<std::string>(), Progress::SaveDataKey());
         Engine::PlayerPrefs::SetString(Progress::SaveDataKey(), vector.at("entry").get<std::string>());
@@ -83,11 +67,9 @@ TEST(SaveVectors, RecordsWrittenByEveryBuildAreRead) {
 TEST(SaveVectors, DISABLED_WriteThisBuildsVector) {
     TestSave::SaveFixture fx(kKeyMaterial);
     ASSERT_TRUE(Sample().Save());
-    nlohmann::json vector = {{"build", ThisBuild()},
-                             {"keyMaterial", kKeyMaterial},
-                             {"key", Progress::SaveDataKey()},
-                             {"entry", Engine::PlayerPrefs::GetString(Progress::SaveDataKey())}};
-    std::ofstream(kVectorDir + "/save-" + ThisBuild() + ".json") << vector.dump(2) << "\n";
+    CrossBuild::WriteThisBuilds("save", {{"keyMaterial", kKeyMaterial},
+                                         {"key", Progress::SaveDataKey()},
+                                         {"entry", Engine::PlayerPrefs::GetString(Progress::SaveDataKey())}});
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST(NetworkErrors, AnalyzeRoutesByLevelAndFallsBackToTheNextStep) {
     EXPECT_THROW(NetworkErrorHandler::Analyze(nullptr, NetworkException(60000), next, interrupt), std::runtime_error);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser build has no threads
 TEST(NetworkErrors, HandlersCanBeAddedFromOtherThreads) {
     Engine::Runtime rt;
     std::vector<std::thread> threads;
@@ -110,5 +111,6 @@ TEST(NetworkErrors, HandlersCanBeAddedFromOtherThreads) {
     for (auto& th : threads) th.join();
     EXPECT_TRUE(NetworkErrorHandler::OthersHandler().Empty());
 }
+#endif
 
 }  // namespace

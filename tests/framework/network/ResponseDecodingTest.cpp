@@ -100,6 +100,11 @@ TEST(ResponseDecoding, EachMalformedResponseFailsWithItsType) {
     const std::string good = Sealed(kJson);
     const std::string gzipOfNonBase64 = Wire::Gzip("%%% not Base64 %%%");
     const std::string gzipOfShortBase64 = Wire::Gzip(Wire::Base64Encode("too short"));
+    // Under a wrong key about one seal in 256 still ends in valid padding: take one that the
+    // independent codec refuses too.
+    std::string underAnotherKey;
+    do underAnotherKey = Sealed(kJson, "another-key-another-key-another-key");
+    while (Wire::DecodeBody(underAnotherKey, kKey));
     struct Case {
         const char* what;
         HttpDataPtr data;
@@ -114,7 +119,7 @@ TEST(ResponseDecoding, EachMalformedResponseFailsWithItsType) {
         {"truncated gzip", Signed(good.substr(0, good.size() - 5)), ClientErrorType::FailedDecompress},
         {"gzip of non-Base64 text", Signed(gzipOfNonBase64), ClientErrorType::FailedDecrypt},
         {"shorter than an IV", Signed(gzipOfShortBase64), ClientErrorType::FailedDecrypt},
-        {"sealed under another key", Signed(Sealed(kJson, "another-key-another-key-another-key")), ClientErrorType::FailedDecrypt},
+        {"sealed under another key", Signed(underAnotherKey), ClientErrorType::FailedDecrypt},
     };
     for (const auto& c : cases) {
         auto activity = std::make_shared<NetworkActivity>(kKey);
