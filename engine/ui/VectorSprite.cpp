@@ -188,9 +188,11 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
             continue;
         }
 
-        // Signed distance to the shape's edge (negative inside) and the shape's vertical extent.
+        // Signed distance to the shape's edge (negative inside), the shape's extent, and how far past
+        // that extent the distance can still be under one pixel.
         std::function<float(Vector2)> sdf;
-        float bottom = 0, top = static_cast<float>(h);
+        float bottom = 0, top = static_cast<float>(h), left = 0, right = static_cast<float>(w);
+        Vector2 reach(1.f);
         if (type == "roundedRect" || type == "ellipse") {
             float r[4];
             if (!s.contains("rect") || !ReadNumbers(s["rect"], 4, r, error, where + ".rect")) {
@@ -200,6 +202,8 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
             Vector2 c(r[0] + r[2] * 0.5f, r[1] + r[3] * 0.5f), half(r[2] * 0.5f, r[3] * 0.5f);
             bottom = r[1];
             top = r[1] + r[3];
+            left = r[0];
+            right = r[0] + r[2];
             if (type == "roundedRect") {
                 float radius = std::clamp(s.value("radius", 0.f), 0.f, std::min(half.x, half.y));
                 sdf = [c, half, radius](Vector2 p) {
@@ -211,6 +215,8 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
                     Vector2 k = (p - c) / glm::max(half, Vector2(1e-3f));
                     return (glm::length(k) - 1.f) * std::min(half.x, half.y);
                 };
+                // This distance is scaled by the shorter half-axis, so it stays small further out along the longer one.
+                reach = glm::max(half, Vector2(1e-3f)) / std::max(std::min(half.x, half.y), 1e-3f) + Vector2(1.f);
             }
         } else if (type == "polygon") {
             auto pts = s.find("points");
@@ -226,9 +232,13 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
             }
             bottom = 1e9f;
             top = -1e9f;
+            left = 1e9f;
+            right = -1e9f;
             for (auto& p : poly) {
                 bottom = std::min(bottom, p.y);
                 top = std::max(top, p.y);
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
             }
             sdf = [poly](Vector2 p) {
                 float d = 1e30f;
@@ -248,8 +258,11 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
 
         if (!out) continue;
         float span = std::max(top - bottom, 1e-3f);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
+        // Only pixels near the shape can be painted (the distance is over a pixel everywhere else).
+        const int x0 = std::max(0, static_cast<int>(std::floor(left - reach.x))), x1 = std::min(w, static_cast<int>(std::ceil(right + reach.x)) + 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(bottom - reach.y))), y1 = std::min(h, static_cast<int>(std::ceil(top + reach.y)) + 1);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
                 Vector2 p(x + 0.5f, y + 0.5f);
                 float d = sdf(p);
                 if (d > 1.f) continue;
