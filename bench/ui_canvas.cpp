@@ -102,6 +102,19 @@ void BM_TextLayoutParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLayoutParagraph);
 
+// Reading the UI's font files (the default font and its fallbacks), which the first text of a
+// process does once.
+void BM_UiFontFilesLoad(benchmark::State& state) {
+    auto files = FontLibrary::ResolvedFontFiles();
+    for (auto _ : state)
+        for (auto& f : files) {
+            std::string error;
+            benchmark::DoNotOptimize(Font::LoadFile(f, error));
+        }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_UiFontFilesLoad)->Unit(benchmark::kMillisecond);
+
 void BM_ImGuiFrameWithLogWindow(benchmark::State& state) {
     Runtime rt;
     rt.StartFirstScene("Bench");
