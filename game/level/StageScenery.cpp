@@ -41,6 +41,11 @@ constexpr float kTreeNearRoom = 4.5f;
 // How far the vehicle runs when it leaves (it speeds up for the whole drive).
 constexpr float kDriveLength = 40.f;
 constexpr float kRoadRadius = 2.2f;
+// Islets stand at least this far out from the island's coast, and at most this much further.
+constexpr float kIsletRoom = 3.f;
+constexpr float kIsletReach = 22.f;
+constexpr int kIslets = 9;
+constexpr int kFarIslets = 2;
 
 // Heights of the ground layers (the plot is the play ground at 0).
 constexpr float kRimTop = -0.02f;
@@ -269,8 +274,8 @@ private:
 
 std::string Indexed(const char* key, std::int32_t i) { return std::string(key) + std::to_string(i); }
 
-void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice) {
-    const Vector3 at(p.at.x, kGrassTop, p.at.y);
+void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice, float ground) {
+    const Vector3 at(p.at.x, ground, p.at.y);
     const float s = p.scale;
     const std::string leaves = Indexed("Leaves", p.variant);
     switch (theme.TreeKind()) {
@@ -295,11 +300,12 @@ void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice
     }
 }
 
-void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice) {
-    const Vector3 at(p.at.x, kGrassTop, p.at.y);
+// A prop standing on ground at height `ground`.
+void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice, float ground = kGrassTop) {
+    const Vector3 at(p.at.x, ground, p.at.y);
     const float s = p.scale;
     switch (p.kind) {
-        case ScenePropKind::Tree: AddTree(b, theme, p, dice); break;
+        case ScenePropKind::Tree: AddTree(b, theme, p, dice, ground); break;
         case ScenePropKind::Bush:
             Lump(b[Indexed("Leaves", p.variant)], at + Vector3(0, 0.3f * s, 0), Vector3(0.55f, 0.42f, 0.55f) * s, dice, 0.15f);
             Lump(b[Indexed("Leaves", p.variant)], at + Turn({0.45f * s, 0.22f * s, 0.1f * s}, p.yaw),
@@ -370,6 +376,30 @@ void AddRoad(Batches& b, const SceneryZone& road, const SceneryRect& island) {
         const Vector3 a = at(shore, across, deck + 0.75f), e = at(len, across, deck + 0.75f);
         Box(b["Fence"], 0.5f * (a + e), {0.05f, 0.05f, 0.5f * (len - shore)}, yaw);
     }
+}
+
+// A small round island: a beach ring, a grassy top, and a tree or a rock on some.
+void AddIslet(Batches& b, const StageTheme& theme, const SceneProp& islet, Dice& dice) {
+    auto ring = [&](float radius) {
+        std::vector<Vector2> out;
+        for (int i = 0; i < 7; ++i) {
+            const float a = islet.yaw * Engine::Mathf::Deg2Rad + 2.f * Engine::Mathf::PI * i / 7.f;
+            const float r = radius * dice.Range(0.85f, 1.1f);
+            out.emplace_back(islet.at.x + r * std::sin(a), islet.at.y + r * std::cos(a));
+        }
+        return out;
+    };
+    const std::vector<Vector2> beach = ring(islet.radius), top = ring(islet.scale);
+    Cap(b["Shore"], beach, kShoreTop);
+    Walls(b["Shore"], beach, kWaterTop - 0.2f, kShoreTop);
+    Cap(b["Grass"], top, kShoreTop + 0.25f);
+    Walls(b["Cliff"], top, kShoreTop, kShoreTop + 0.25f);
+    if (islet.variant == 0) return;
+    SceneProp on = islet;
+    on.kind = islet.variant == 1 ? ScenePropKind::Tree : ScenePropKind::Rock;
+    on.scale = 0.7f + 0.25f * islet.scale;
+    on.variant = 0;
+    AddProp(b, theme, on, dice, kShoreTop + 0.25f);
 }
 
 }  // namespace
@@ -479,6 +509,33 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
     scatter(ScenePropKind::Rock, theme.counts.rocks, 0.7f, 1.6f, 0.65f, 1);
     scatter(ScenePropKind::Bush, theme.counts.bushes, 0.8f, 1.3f, 0.8f, leafColours);
     scatter(ScenePropKind::Flower, theme.counts.flowers, 0.9f, 1.1f, 0.35f, static_cast<int>(theme.flowerColors.size()));
+
+    // Islets beside and beyond the island (the near side lies under the HUD's lower edge), clear of
+    // the bridge and of each other.
+    const SceneryRect sea = out.island.Grown(kIsletRoom);
+    for (int n = 0; n < kIslets; ++n) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            SceneProp islet;
+            islet.kind = ScenePropKind::Tree;
+            islet.scale = dice.Range(1.2f, 2.6f);
+            islet.radius = islet.scale + 0.6f;
+            // The first ones go straight beyond the far coast, which tall screens show above the island.
+            islet.at = n < kFarIslets ? Vector2(dice.Range(out.plot.min.x, out.plot.max.x),
+                                                dice.Range(sea.max.y + islet.radius, sea.max.y + islet.radius + 10.f))
+                                      : Vector2(dice.Range(sea.min.x - kIsletReach, sea.max.x + kIsletReach),
+                                                dice.Range(out.island.min.y, sea.max.y + kIsletReach));
+            islet.end = islet.at;
+            islet.yaw = dice.Range(0.f, 360.f);
+            islet.variant = dice.Below(3);  // 0: bare, 1: a tree, 2: a rock
+            if (sea.Distance(islet.at) < islet.radius) continue;
+            if (road.radius > 0 && road.Distance(islet.at) < islet.radius + 2.f) continue;
+            bool crowded = false;
+            for (const SceneProp& other : out.islets) crowded = crowded || glm::length(other.at - islet.at) < other.radius + islet.radius + 2.f;
+            if (crowded) continue;
+            out.islets.push_back(islet);
+            break;
+        }
+    }
     return out;
 }
 
@@ -558,6 +615,7 @@ void StageScenery::Build(const StageController& stage, std::int32_t stageId) {
 
     Dice shapes(static_cast<std::uint64_t>(std::max(stageId, 1)) + 104729u);
     for (const SceneProp& p : layout.props) AddProp(b, theme, p, shapes);
+    for (const SceneProp& islet : layout.islets) AddIslet(b, theme, islet, shapes);
     b.Emit(transform());
 }
 
