@@ -2,11 +2,16 @@
 // window: everything the player plays with is on screen and clear of the HUD.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/gimmicks/GimmickGoalController.h"
 #include "engine/ui/RectTransform.h"
 #include "game/gimmicks/GimmickControllerBase.h"
+#include "game/stage/CompanionController.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
 #include "game/ui/HudArea.h"
@@ -15,6 +20,7 @@
 #include "game/ui/MainUI.h"
 #include "game/ui/OkPopup.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/ResultUI.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -100,6 +106,56 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
                 if (r.width <= 0 || r.height <= 0) continue;
                 EXPECT_FALSE(Overlap(r, bannerRect)) << graphic->gameObject()->Name() << " lies on the banner strip";
             }
+        }
+    }
+}
+
+// After the clear the close-up shows the whole vehicle, its load, the player at the wheel and the
+// companion on the bed, inside the screen and clear of the HUD, up to the moment it drives off.
+TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
+    for (const auto& shape : kScreens) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "closeup" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        AutoplaySettings settings;
+        settings.stages = 1;
+        auto bot = std::make_shared<AutoplayBot>(settings);
+        Engine::Input::AddSource(bot);
+        for (int i = 0; i < 60 * 300 && scene->State() != MainGameScene::GameState::Result; ++i) run.Step();
+        Engine::Input::RemoveSource(bot);
+        ASSERT_EQ(scene->State(), MainGameScene::GameState::Result);
+        GimmickGoalController* goal = scene->Stage()->Goal();
+        ASSERT_TRUE(goal && goal->CarRoot());
+        const Engine::Vector3 parked = goal->transform()->position();
+        int frames = 0;
+        while (frames < 600 && glm::distance(goal->transform()->position(), parked) < 1e-4f) {
+            run.Step();
+            ++frames;
+        }
+        ASSERT_LT(frames, 600) << "the vehicle never drove off";
+        run.Shoot("stage1-closeup");
+
+        Engine::Transform* body = goal->CarRoot()->parent();
+        ASSERT_TRUE(body);
+        ASSERT_EQ(scene->Player()->transform()->parent(), goal->CarRoot()) << "the player rides along";
+        ASSERT_TRUE(scene->Player()->Companion());
+        ASSERT_TRUE(scene->Player()->Companion()->transform()->IsChildOf(body)) << "the companion rides along";
+        Engine::Bounds box;
+        bool any = false;
+        for (auto* r : body->gameObject()->GetComponentsInChildren<Engine::MeshRenderer>()) {
+            if (!any) box = r->bounds();
+            else box.Encapsulate(r->bounds());
+            any = true;
+        }
+        ASSERT_TRUE(any);
+        auto* camera = scene->mainCamera.Get();
+        ASSERT_TRUE(camera);
+        for (int i = 0; i < 8; ++i) {
+            const Engine::Vector3 corner{i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                                         i & 4 ? box.max().z : box.min().z};
+            ExpectInView(*camera, corner, shape, "corner " + std::to_string(i) + " of the vehicle");
         }
     }
 }
