@@ -23,6 +23,7 @@
 #include "engine/input/InputEvents.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/OffscreenSurface.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "game/GameSetup.h"
 #include "game/flow/MainGameScene.h"
@@ -215,6 +216,9 @@ void BM_DrawnStageFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) game.rt->Step(kStep);
+    const auto& render = game.rt->Service<Engine::RenderSystem>();
+    state.counters["draw_calls"] = render.drawCalls();
+    state.counters["triangles"] = render.triangles();
 }
 BENCHMARK(BM_DrawnStageFrame)->ArgNames({"w", "h"})->Args({720, 1280})->Args({1280, 720})->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -4,12 +4,15 @@
 
 #include <imgui.h>
 
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/ImGuiLayer.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "app/demos/UiGallery.h"
 #include "engine/ui/UiSystem.h"
@@ -36,6 +39,31 @@ void BM_UiLayoutSampleCanvas(benchmark::State& state) {
     for (auto _ : state) ui.UpdateLayout();
 }
 BENCHMARK(BM_UiLayoutSampleCanvas);
+
+// The pass after a label changed its text (a counter ticking).
+void BM_UiLayoutSampleCanvasTextChanged(benchmark::State& state) {
+    Scene s;
+    auto& ui = UI::UiSystem::Get();
+    int n = 0;
+    for (auto _ : state) {
+        s.gallery.clicksLabel->SetText("Clicks: " + std::to_string(++n % 2));
+        ui.UpdateLayout();
+    }
+}
+BENCHMARK(BM_UiLayoutSampleCanvasTextChanged);
+
+// A full layout: the screen turns between landscape and portrait every pass.
+void BM_UiLayoutSampleCanvasScreenTurned(benchmark::State& state) {
+    Scene s;
+    auto& ui = UI::UiSystem::Get();
+    bool portrait = false;
+    for (auto _ : state) {
+        portrait = !portrait;
+        Screen::SetPlatformSize(portrait ? 720 : 1280, portrait ? 1280 : 720);
+        ui.UpdateLayout();
+    }
+}
+BENCHMARK(BM_UiLayoutSampleCanvasScreenTurned);
 
 void BM_UiBuildTrianglesSampleCanvas(benchmark::State& state) {
     Scene s;
@@ -73,6 +101,19 @@ void BM_TextLayoutParagraph(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 BENCHMARK(BM_TextLayoutParagraph);
+
+// Reading the UI's font files (the default font and its fallbacks), which the first text of a
+// process does once.
+void BM_UiFontFilesLoad(benchmark::State& state) {
+    auto files = FontLibrary::ResolvedFontFiles();
+    for (auto _ : state)
+        for (auto& f : files) {
+            std::string error;
+            benchmark::DoNotOptimize(Font::LoadFile(f, error));
+        }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_UiFontFilesLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ImGuiFrameWithLogWindow(benchmark::State& state) {
     Runtime rt;

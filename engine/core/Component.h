@@ -79,10 +79,14 @@ protected:
     virtual void Start() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // A child was attached to, detached from or moved among the children of this object (sent to
+    // every live component of the parent, enabled or not), so that layout can follow.
+    virtual void OnTransformChildrenChanged() {}
 
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class Transform;
 
     // The runtime visits a component in a phase only while it may have work there. These default
     // hooks are reached only by a class that does not override them: they take the component out

@@ -34,6 +34,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         scene->roots_.push_back(std::move(go));
     }
     raw->transform_->RefreshActivation();
+    if (parent) parent->ChildrenChanged();
     return raw;
 }
 

@@ -96,8 +96,19 @@ void Transform::SetSiblingIndex(int index) {
             return;
         }
     };
-    if (parent_) move(parent_->children_);
-    else if (Scene* s = gameObject()->scene()) move(s->roots_);
+    if (parent_) {
+        move(parent_->children_);
+        parent_->ChildrenChanged();
+    } else if (Scene* s = gameObject()->scene()) {
+        move(s->roots_);
+    }
+}
+
+void Transform::ChildrenChanged() {
+    // By index: a hook may add components to this object.
+    auto& comps = gameObject()->components_;
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (!comps[i]->destroying_) comps[i]->OnTransformChildrenChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -161,6 +172,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
     std::unique_ptr<GameObject> owned;
     Scene* scene = go->scene();
+    Transform* oldParent = parent_;
     if (parent_) {
         owned = parent_->DetachChild(go);
     } else if (scene) {
@@ -187,6 +199,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
     }
     if (wasActive != go->activeInHierarchy()) go->PropagateActivation();
+    if (oldParent) oldParent->ChildrenChanged();
+    if (parent_) parent_->ChildrenChanged();
 }
 
 }  // namespace Engine

@@ -76,6 +76,7 @@ private:
     Transform() = default;
 
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
+    void ChildrenChanged();
     void AttachChild(std::unique_ptr<GameObject> child, int index = -1);
 
     Vector3 localPosition_{0, 0, 0};

@@ -48,6 +48,7 @@ int Canvas::sortingLayerValue() const { return std::max(0, SortingLayer::GetLaye
 void Canvas::SetScaleFactor(float f) {
     // A zero or broken factor would collapse the canvas to nothing or fill it with NaN.
     if (!(f > 1e-4f) || !std::isfinite(f)) return;
+    if (f != scaleFactor_) SetLayoutDirty();
     scaleFactor_ = f;
 }
 
@@ -81,15 +82,27 @@ void Canvas::Awake() {
     if (!RectTransform::Of(gameObject())) gameObject()->AddComponent<RectTransform>();
 }
 
-void Canvas::OnEnable() { UI::UiSystem::Get().Register(this); }
+void Canvas::OnEnable() {
+    SetLayoutDirty();
+    UI::UiSystem::Get().Register(this);
+}
+
+void Canvas::MarkLayoutDirty(const Transform* t) {
+    for (; t; t = t->parent())
+        for (auto& c : t->gameObject()->Components())
+            if (c->Is<Canvas>()) static_cast<Canvas*>(c.get())->SetLayoutDirty();
+}
 
 void Canvas::OnDisable() {
     if (auto* s = UI::UiSystem::Find()) s->Unregister(this);
 }
 
 void Canvas::SetScreenSize(int width, int height) {
-    screenWidth_ = std::max(width, 0);
-    screenHeight_ = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width != screenWidth_ || height != screenHeight_) SetLayoutDirty();
+    screenWidth_ = width;
+    screenHeight_ = height;
 }
 
 void Canvas::UpdateRootPlacement() {

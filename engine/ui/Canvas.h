@@ -36,7 +36,10 @@ public:
     Canvas() = default;
 
     RenderMode renderMode() const { return renderMode_; }
-    void SetRenderMode(RenderMode m) { renderMode_ = m; }
+    void SetRenderMode(RenderMode m) {
+        if (m != renderMode_) SetLayoutDirty();
+        renderMode_ = m;
+    }
     Camera* worldCamera() const;
     void SetWorldCamera(Camera* cam);
     float planeDistance() const { return planeDistance_; }
@@ -52,7 +55,10 @@ public:
     float scaleFactor() const { return scaleFactor_; }
     void SetScaleFactor(float f);
     float referencePixelsPerUnit() const { return referencePixelsPerUnit_; }
-    void SetReferencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v; }
+    void SetReferencePixelsPerUnit(float v) {
+        if (v != referencePixelsPerUnit_) SetLayoutDirty();
+        referencePixelsPerUnit_ = v;
+    }
 
     // True when no canvas sits above this one.
     bool isRootCanvas() const;
@@ -78,6 +84,19 @@ public:
     // Element-local to screen pixels (flat: the element's plane seen square on).
     Matrix4 ElementToScreenMatrix(const RectTransform& element) const;
 
+    // Layout runs only for a root canvas whose layout may have changed since its last pass: every
+    // layout input (rectangle values, hierarchy, activation, texts, sprites, layout components,
+    // scale factor, screen) marks the canvases above it. A new or re-enabled canvas starts dirty.
+    bool layoutDirty() const { return layoutDirty_; }
+    void SetLayoutDirty() { layoutDirty_ = true; }
+    void ClearLayoutDirty() { layoutDirty_ = false; }
+    // Layout passes run for this canvas as a root so far.
+    int layoutPasses() const { return layoutPasses_; }
+    void CountLayoutPass() { ++layoutPasses_; }
+    // Marks every canvas on `t`'s object and above it.
+    static void MarkLayoutDirty(const Transform* t);
+    static void MarkLayoutDirty(const Component* c) { if (c) MarkLayoutDirty(c->transform()); }
+
     template <class V>
     void VisitFields(V& v) {
         v("renderMode", renderMode_);
@@ -102,6 +121,8 @@ private:
     float scaleFactor_ = 1.f;
     float referencePixelsPerUnit_ = 100.f;
     int screenWidth_ = 0, screenHeight_ = 0;
+    bool layoutDirty_ = true;
+    int layoutPasses_ = 0;
 };
 
 }  // namespace Engine

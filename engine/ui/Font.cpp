@@ -35,12 +35,19 @@ std::uint64_t Key(std::uint32_t cp, int px) { return (static_cast<std::uint64_t>
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path;
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: the Japanese fallback alone is several megabytes, read at start-up.
+    std::streamoff size = in.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
     auto f = FromMemory(std::move(bytes), path, error);
     if (f) f->path_ = path;
     return f;

@@ -19,6 +19,9 @@ Color LerpColor(const Color& a, const Color& b, float t) {
 }
 }  // namespace
 
+void Graphic::OnEnable() { Canvas::MarkLayoutDirty(transform()); }
+void Graphic::OnDisable() { Canvas::MarkLayoutDirty(transform()); }
+
 Color Graphic::tint() const {
     if (fadeDuration_ <= 0) return tintTo_;
     float t = static_cast<float>((Now(fadeUnscaled_) - fadeStart_) / fadeDuration_);

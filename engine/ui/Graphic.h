@@ -52,6 +52,10 @@ public:
 
 protected:
     Graphic() = default;
+    // Texts and images are layout elements: showing, hiding or changing what sets their size puts
+    // their canvas up for layout.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     Color color_ = Color::White();

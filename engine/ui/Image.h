@@ -22,9 +22,9 @@ public:
     Image() = default;
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    void SetSprite(std::shared_ptr<Sprite> s) { SetLayoutInput(this, sprite_, std::move(s)); }
     Type type() const { return type_; }
-    void SetType(Type t) { type_ = t; }
+    void SetType(Type t) { SetLayoutInput(this, type_, t); }
     FillMethod fillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod m) { fillMethod_ = m; }
     int fillOrigin() const { return fillOrigin_; }
@@ -39,7 +39,7 @@ public:
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool v) { preserveAspect_ = v; }
     float pixelsPerUnitMultiplier() const { return pixelsPerUnitMultiplier_; }
-    void SetPixelsPerUnitMultiplier(float v) { pixelsPerUnitMultiplier_ = v > 0.01f ? v : 0.01f; }
+    void SetPixelsPerUnitMultiplier(float v) { SetLayoutInput(this, pixelsPerUnitMultiplier_, v > 0.01f ? v : 0.01f); }
 
     // Sizes the rectangle to the sprite's own size.
     void SetNativeSize();

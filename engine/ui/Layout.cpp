@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/ComponentKinds.h"
 #include "engine/ui/RectTransform.h"
 
@@ -36,6 +37,8 @@ float Combined(const RectTransform* rect, Property p, int axis) {
     return std::max(best, 0.f);
 }
 }  // namespace
+
+void LayoutChanged(const Component* c) { Canvas::MarkLayoutDirty(c); }
 
 void LayoutUtility::GetSizes(const RectTransform* rect, int axis, float& min, float& preferred, float& flexible) {
     min = preferred = flexible = 0;

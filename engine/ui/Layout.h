@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -7,6 +9,16 @@ class RectTransform;
 }
 
 namespace Engine::UI {
+
+// Puts the canvas above a component's object up for layout (see Canvas::layoutDirty).
+void LayoutChanged(const Component* c);
+// Sets a value that layout reads; only a real change puts the owner's canvas up for layout.
+template <class T, class U>
+void SetLayoutInput(const Component* owner, T& field, U&& value) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    LayoutChanged(owner);
+}
 
 // Something that tells layout groups how big it wants to be. A value below 0 means "no opinion".
 class ILayoutElement {
@@ -38,19 +50,19 @@ public:
     LayoutElement() = default;
 
     bool ignoreLayout() const { return ignoreLayout_; }
-    void SetIgnoreLayout(bool v) { ignoreLayout_ = v; }
+    void SetIgnoreLayout(bool v) { SetLayoutInput(this, ignoreLayout_, v); }
     float minWidth() const override { return minWidth_; }
     float preferredWidth() const override { return preferredWidth_; }
     float flexibleWidth() const override { return flexibleWidth_; }
     float minHeight() const override { return minHeight_; }
     float preferredHeight() const override { return preferredHeight_; }
     float flexibleHeight() const override { return flexibleHeight_; }
-    void SetMinWidth(float v) { minWidth_ = v; }
-    void SetPreferredWidth(float v) { preferredWidth_ = v; }
-    void SetFlexibleWidth(float v) { flexibleWidth_ = v; }
-    void SetMinHeight(float v) { minHeight_ = v; }
-    void SetPreferredHeight(float v) { preferredHeight_ = v; }
-    void SetFlexibleHeight(float v) { flexibleHeight_ = v; }
+    void SetMinWidth(float v) { SetLayoutInput(this, minWidth_, v); }
+    void SetPreferredWidth(float v) { SetLayoutInput(this, preferredWidth_, v); }
+    void SetFlexibleWidth(float v) { SetLayoutInput(this, flexibleWidth_, v); }
+    void SetMinHeight(float v) { SetLayoutInput(this, minHeight_, v); }
+    void SetPreferredHeight(float v) { SetLayoutInput(this, preferredHeight_, v); }
+    void SetFlexibleHeight(float v) { SetLayoutInput(this, flexibleHeight_, v); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -62,6 +74,10 @@ public:
         v("flexibleWidth", flexibleWidth_);
         v("flexibleHeight", flexibleHeight_);
     }
+
+protected:
+    void OnEnable() override { LayoutChanged(this); }
+    void OnDisable() override { LayoutChanged(this); }
 
 private:
     bool ignoreLayout_ = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Engine::UI {
 
@@ -14,6 +15,16 @@ float RectSize(const RectTransform* r, int axis) {
     return axis == 0 ? rc.width : rc.height;
 }
 }  // namespace
+
+void HorizontalOrVerticalLayoutGroup::OnEnable() {
+    LayoutChanged(this);
+    UiSystem::Get().Register(this);
+}
+
+void HorizontalOrVerticalLayoutGroup::OnDisable() {
+    LayoutChanged(this);
+    if (auto* ui = UiSystem::Find()) ui->Unregister(this);
+}
 
 void HorizontalOrVerticalLayoutGroup::CollectChildren() {
     children_.clear();

@@ -19,21 +19,21 @@ namespace Engine::UI {
 class HorizontalOrVerticalLayoutGroup : public Component, public ILayoutElement, public ILayoutController {
 public:
     const RectOffset& padding() const { return padding_; }
-    void SetPadding(const RectOffset& p) { padding_ = p; }
+    void SetPadding(const RectOffset& p) { SetLayoutInput(this, padding_, p); }
     TextAnchor childAlignment() const { return childAlignment_; }
-    void SetChildAlignment(TextAnchor a) { childAlignment_ = a; }
+    void SetChildAlignment(TextAnchor a) { SetLayoutInput(this, childAlignment_, a); }
     float spacing() const { return spacing_; }
-    void SetSpacing(float s) { spacing_ = s; }
+    void SetSpacing(float s) { SetLayoutInput(this, spacing_, s); }
     bool childForceExpandWidth() const { return childForceExpandWidth_; }
     bool childForceExpandHeight() const { return childForceExpandHeight_; }
-    void SetChildForceExpandWidth(bool v) { childForceExpandWidth_ = v; }
-    void SetChildForceExpandHeight(bool v) { childForceExpandHeight_ = v; }
+    void SetChildForceExpandWidth(bool v) { SetLayoutInput(this, childForceExpandWidth_, v); }
+    void SetChildForceExpandHeight(bool v) { SetLayoutInput(this, childForceExpandHeight_, v); }
     bool childControlWidth() const { return childControlWidth_; }
     bool childControlHeight() const { return childControlHeight_; }
-    void SetChildControlWidth(bool v) { childControlWidth_ = v; }
-    void SetChildControlHeight(bool v) { childControlHeight_ = v; }
+    void SetChildControlWidth(bool v) { SetLayoutInput(this, childControlWidth_, v); }
+    void SetChildControlHeight(bool v) { SetLayoutInput(this, childControlHeight_, v); }
     bool reverseArrangement() const { return reverseArrangement_; }
-    void SetReverseArrangement(bool v) { reverseArrangement_ = v; }
+    void SetReverseArrangement(bool v) { SetLayoutInput(this, reverseArrangement_, v); }
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;
@@ -60,6 +60,8 @@ public:
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void CollectChildren();
@@ -105,8 +107,8 @@ public:
     ContentSizeFitter() = default;
     FitMode horizontalFit() const { return horizontalFit_; }
     FitMode verticalFit() const { return verticalFit_; }
-    void SetHorizontalFit(FitMode m) { horizontalFit_ = m; }
-    void SetVerticalFit(FitMode m) { verticalFit_ = m; }
+    void SetHorizontalFit(FitMode m) { SetLayoutInput(this, horizontalFit_, m); }
+    void SetVerticalFit(FitMode m) { SetLayoutInput(this, verticalFit_, m); }
 
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
@@ -116,6 +118,10 @@ public:
         v("horizontalFit", horizontalFit_);
         v("verticalFit", verticalFit_);
     }
+
+protected:
+    void OnEnable() override { LayoutChanged(this); }
+    void OnDisable() override { LayoutChanged(this); }
 
 private:
     void Fit(int axis);

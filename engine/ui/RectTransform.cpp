@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+
 namespace Engine {
 
 RectTransform* RectTransform::Create(std::string name, Transform* parent) {
@@ -61,6 +64,7 @@ void RectTransform::AdoptIn(const Rect& pr) const {
     if (lp == lastWritten_) return;
     anchoredPosition_ = Vector2(lp.x, lp.y) - AnchorReference(pr);
     lastWritten_ = lp;
+    PlaceMoved();
 }
 
 void RectTransform::SyncIn(const Rect& pr) const {
@@ -99,10 +103,16 @@ void RectTransform::SyncSubtree() {
 }
 
 void RectTransform::SyncChain() const {
-    RectTransform* chain[64];
+    const RectTransform* chain[64];
     int n = 0;
-    for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = const_cast<RectTransform*>(r);
-    while (n-- > 0) chain[n]->SyncSelf();
+    for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
+    // Top-down, handing each element its parent's rectangle: every rectangle of the chain is
+    // worked out once (asking each for its parent's would redo the chain above it every time).
+    Rect pr = chain[n - 1]->ParentRect();
+    while (n-- > 0) {
+        chain[n]->SyncIn(pr);
+        pr = chain[n]->RectIn(pr);
+    }
 }
 
 Vector2 RectTransform::anchoredPosition() const {
@@ -115,29 +125,74 @@ Vector3 RectTransform::anchoredPosition3D() const {
     return {anchoredPosition_.x, anchoredPosition_.y, transform()->localPosition().z};
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) { Adopt(); anchorMin_ = v; Changed(); }
-void RectTransform::SetAnchorMax(Vector2 v) { Adopt(); anchorMax_ = v; Changed(); }
+void RectTransform::Changed(Change what, bool moved) {
+    if (depth_ == 0) SyncSubtree();
+    if (!moved) return;
+    if (what == Change::Place) PlaceMoved();
+    else Canvas::MarkLayoutDirty(transform());
+}
+
+void RectTransform::PlaceMoved() const {
+    // A moved element changes no rectangle; only a layout group above it would place it again.
+    Transform* p = transform()->parent();
+    if (!p) return;
+    for (auto& c : p->gameObject()->Components())
+        if (c->isActiveAndEnabled() && ComponentCast<UI::HorizontalOrVerticalLayoutGroup>(c.get())) {
+            Canvas::MarkLayoutDirty(transform());
+            return;
+        }
+}
+
+void RectTransform::OnEnable() { Canvas::MarkLayoutDirty(transform()); }
+void RectTransform::OnDisable() { Canvas::MarkLayoutDirty(transform()); }
+void RectTransform::OnTransformChildrenChanged() { Canvas::MarkLayoutDirty(transform()); }
+
+void RectTransform::SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta) {
+    Adopt();
+    if (anchorMin == anchorMin_ && anchorMax == anchorMax_ && pivot == pivot_ && sizeDelta == sizeDelta_) return;
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    pivot_ = pivot;
+    sizeDelta_ = sizeDelta;
+    Canvas::MarkLayoutDirty(transform());
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) { SetAnchors(v, anchorMax_); }
+void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(anchorMin_, v); }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
     Adopt();
+    bool moved = min != anchorMin_ || max != anchorMax_;
     anchorMin_ = min;
     anchorMax_ = max;
-    Changed();
+    Changed(Change::Shape, moved);
 }
-void RectTransform::SetPivot(Vector2 v) { Adopt(); pivot_ = v; Changed(); }
+void RectTransform::SetPivot(Vector2 v) {
+    Adopt();
+    bool moved = v != pivot_;
+    pivot_ = v;
+    Changed(Change::Shape, moved);
+}
 void RectTransform::SetAnchoredPosition(Vector2 v) {
     Adopt();
+    bool moved = v != anchoredPosition_;
     anchoredPosition_ = v;
-    Changed();
+    Changed(Change::Place, moved);
 }
 void RectTransform::SetAnchoredPosition3D(Vector3 v) {
     Adopt();
+    bool moved = Vector2(v.x, v.y) != anchoredPosition_;
     anchoredPosition_ = Vector2(v.x, v.y);
     Vector3 lp = transform()->localPosition();
     transform()->SetLocalPosition({lp.x, lp.y, v.z});
     lastWritten_.z = v.z;
-    Changed();
+    Changed(Change::Place, moved);
 }
-void RectTransform::SetSizeDelta(Vector2 v) { Adopt(); sizeDelta_ = v; Changed(); }
+void RectTransform::SetSizeDelta(Vector2 v) {
+    Adopt();
+    bool moved = v != sizeDelta_;
+    sizeDelta_ = v;
+    Changed(Change::Shape, moved);
+}
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
 Vector2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta_ * (Vector2(1, 1) - pivot_); }
@@ -146,14 +201,14 @@ void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 offset = v - offsetMin();
     sizeDelta_ -= offset;
     anchoredPosition_ += offset * (Vector2(1, 1) - pivot_);
-    Changed();
+    Changed(Change::Shape, offset != Vector2(0));
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 offset = v - offsetMax();
     sizeDelta_ += offset;
     anchoredPosition_ += offset * pivot_;
-    Changed();
+    Changed(Change::Shape, offset != Vector2(0));
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -161,8 +216,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Rect pr = ParentRect();
     float parentSize = i == 0 ? pr.width : pr.height;
     Adopt();
-    sizeDelta_[i] = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
-    Changed();
+    float want = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
+    bool moved = want != sizeDelta_[i];
+    sizeDelta_[i] = want;
+    Changed(Change::Shape, moved);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
@@ -170,11 +227,12 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     bool end = edge == Edge::Top || edge == Edge::Right;
     float a = end ? 1.f : 0.f;
     Adopt();
+    Vector2 aMin = anchorMin_, aMax = anchorMax_, sd = sizeDelta_, ap = anchoredPosition_;
     anchorMin_[i] = a;
     anchorMax_[i] = a;
     sizeDelta_[i] = size;
     anchoredPosition_[i] = end ? -inset - size * (1.f - pivot_[i]) : inset + size * pivot_[i];
-    Changed();
+    Changed(Change::Shape, aMin != anchorMin_ || aMax != anchorMax_ || sd != sizeDelta_ || ap != anchoredPosition_);
 }
 
 Vector3 RectTransform::localPosition() const {
@@ -184,11 +242,13 @@ Vector3 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(const Vector3& p) {
     if (drivenByCanvas_) return;
+    Adopt();
+    Vector2 before = anchoredPosition_;
     anchoredPosition_ = Vector2(p.x, p.y) - AnchorReference(ParentRect());
     transform()->SetLocalPosition(p);
     lastWritten_ = p;
     synced_ = true;
-    Changed();
+    Changed(Change::Place, anchoredPosition_ != before);
 }
 
 Vector3 RectTransform::localScale() const { return transform()->localScale(); }

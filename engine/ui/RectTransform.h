@@ -97,14 +97,13 @@ public:
     // The root canvas places its own object; layout then leaves that object's Transform alone.
     void SetDrivenByCanvas(bool driven) { drivenByCanvas_ = driven; }
     // Sets the layout values at once without bringing positions up to date (the caller syncs).
-    void SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta) {
-        Adopt();
-        anchorMin_ = anchorMin;
-        anchorMax_ = anchorMax;
-        pivot_ = pivot;
-        sizeDelta_ = sizeDelta;
-    }
+    void SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta);
     bool drivenByCanvas() const { return drivenByCanvas_; }
+    // True when the Transform's local position was written from outside since this element last
+    // placed it (a tween, or SetParent keeping the world position).
+    bool MovedFromOutside() const {
+        return synced_ && !drivenByCanvas_ && transform()->localPosition() != lastWritten_;
+    }
 
     template <class V>
     void VisitFields(V& v) {
@@ -114,6 +113,11 @@ public:
         v("anchoredPosition", anchoredPosition_);
         v("sizeDelta", sizeDelta_);
     }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTransformChildrenChanged() override;
 
 private:
     // Parent rectangle in the parent's own space; a zero rectangle at the origin without a parent.
@@ -125,9 +129,11 @@ private:
     void AdoptIn(const Rect& parentRect) const;
     void SyncSelf() const { SyncIn(ParentRect()); }
     void SyncIn(const Rect& parentRect) const;
-    void Changed() {
-        if (depth_ == 0) SyncSubtree();
-    }
+    // What a setter changed: the element's place only, or its shape (size, anchors, pivot), which
+    // layout groups, fitters and wrapped texts depend on. `moved` false: the value was set again.
+    enum class Change { Place, Shape };
+    void Changed(Change what, bool moved);
+    void PlaceMoved() const;
     static inline thread_local int depth_ = 0;
 
     Vector2 anchorMin_{0.5f, 0.5f};

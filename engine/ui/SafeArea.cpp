@@ -1,6 +1,7 @@
 #include "engine/ui/SafeArea.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {
@@ -13,7 +14,10 @@ RectTransform* SafeArea::panel() const {
 void SafeArea::SetPanel(RectTransform* p) {
     panel_ = p;
     lastPanel_ = nullptr;
+    Canvas::MarkLayoutDirty(transform());
 }
+
+void SafeArea::OnEnable() { Canvas::MarkLayoutDirty(transform()); }
 
 void SafeArea::Refresh() {
     RectTransform* p = panel();

@@ -28,6 +28,9 @@ public:
         v("Panel", panel_);
     }
 
+protected:
+    void OnEnable() override;
+
 private:
     Ref<RectTransform> panel_;
     Rect lastSafe_{-1, -1, -1, -1};

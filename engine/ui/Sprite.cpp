@@ -34,6 +34,12 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, 
     return Create(std::move(texture), r, {0.5f, 0.5f}, 100.f, border);
 }
 
+void Sprite::PaintNow() const {
+    auto paint = std::move(paint_);
+    paint_ = nullptr;
+    paint(*texture_);
+}
+
 Vector4 Sprite::uv() const {
     float w = texture_ ? static_cast<float>(texture_->width()) : 1.f;
     float h = texture_ ? static_cast<float>(texture_->height()) : 1.f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,14 @@ public:
     // "name.png" may come with "name.png.json" giving {"border": [l, b, r, t], "pixelsPerUnit": n}.
     static std::shared_ptr<Sprite> LoadFile(const std::string& path, std::string& error);
 
-    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    // The texture, its pixels made first if they were deferred.
+    const std::shared_ptr<Texture2D>& texture() const {
+        if (paint_) PaintNow();
+        return texture_;
+    }
+    // Pixels made only when the texture is first asked for (that is, drawn): `paint` fills it.
+    void SetDeferredPixels(std::function<void(Texture2D&)> paint) { paint_ = std::move(paint); }
+    bool pixelsDeferred() const { return static_cast<bool>(paint_); }
     const Rect& rect() const { return rect_; }
     const Vector2& pivot() const { return pivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
@@ -33,11 +41,13 @@ public:
 
 private:
     Sprite() = default;
+    void PaintNow() const;
     std::shared_ptr<Texture2D> texture_;
     Rect rect_;
     Vector2 pivot_{0.5f, 0.5f};
     float pixelsPerUnit_ = 100.f;
     Vector4 border_{0};
+    mutable std::function<void(Texture2D&)> paint_;
 };
 
 }  // namespace Engine

@@ -19,23 +19,23 @@ public:
     Text() = default;
 
     const std::string& text() const { return text_; }
-    void SetText(std::string t) { text_ = std::move(t); }
+    void SetText(std::string t) { SetLayoutInput(this, text_, std::move(t)); }
     const std::shared_ptr<Font>& font() const { return font_; }
-    void SetFont(std::shared_ptr<Font> f) { font_ = std::move(f); }
+    void SetFont(std::shared_ptr<Font> f) { SetLayoutInput(this, font_, std::move(f)); }
     // The font actually used (this text's, else the default); may be null when no font exists.
     Font* usedFont() const;
     int fontSize() const { return fontSize_; }
-    void SetFontSize(int s) { fontSize_ = s < 1 ? 1 : s; }
+    void SetFontSize(int s) { SetLayoutInput(this, fontSize_, s < 1 ? 1 : s); }
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor a) { alignment_ = a; }
     bool supportRichText() const { return supportRichText_; }
-    void SetSupportRichText(bool v) { supportRichText_ = v; }
+    void SetSupportRichText(bool v) { SetLayoutInput(this, supportRichText_, v); }
     float lineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float v) { lineSpacing_ = v; }
+    void SetLineSpacing(float v) { SetLayoutInput(this, lineSpacing_, v); }
     HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { horizontalOverflow_ = m; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { SetLayoutInput(this, horizontalOverflow_, m); }
     VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
-    void SetVerticalOverflow(VerticalWrapMode m) { verticalOverflow_ = m; }
+    void SetVerticalOverflow(VerticalWrapMode m) { SetLayoutInput(this, verticalOverflow_, m); }
 
     // The layout for the rectangle as it is now (cached until something changes).
     const TextLayout& layout() const;

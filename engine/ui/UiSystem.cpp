@@ -92,6 +92,11 @@ void UiSystem::Register(Canvas* c) {
 }
 void UiSystem::Unregister(Canvas* c) { std::erase(canvases_, c); }
 
+void UiSystem::Register(HorizontalOrVerticalLayoutGroup* g) {
+    if (std::find(groups_.begin(), groups_.end(), g) == groups_.end()) groups_.push_back(g);
+}
+void UiSystem::Unregister(HorizontalOrVerticalLayoutGroup* g) { std::erase(groups_, g); }
+
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
     for (Canvas* c : canvases_)
@@ -106,6 +111,11 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
 void UiSystem::PlaceCanvases() {
     int w = Screen::width(), h = Screen::height();
     float dpi = Screen::dpi();
+    // Safe areas follow the screen's; the screen size itself reaches each canvas below.
+    if (Rect safe = Screen::safeArea(); safe != lastSafeArea_) {
+        lastSafeArea_ = safe;
+        for (Canvas* c : canvases_) c->SetLayoutDirty();
+    }
     for (Canvas* canvas : RootCanvases()) {
         canvas->SetScreenSize(w, h);
         if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
@@ -113,60 +123,79 @@ void UiSystem::PlaceCanvases() {
             scaler->Handle(static_cast<int>(px.width), static_cast<int>(px.height), dpi);
         }
         canvas->UpdateRootPlacement();
+        if (!canvas->layoutDirty()) continue;
         if (RectTransform* root = canvas->rectTransform()) root->SyncSubtree();
     }
 }
 
 void UiSystem::UpdateLayout() {
+    // Before anything syncs positions, which would take such a move over unnoticed.
+    for (HorizontalOrVerticalLayoutGroup* g : groups_) {
+        Transform* t = g->transform();
+        for (int i = 0; i < t->childCount(); ++i) {
+            auto* rt = RectTransform::Of(t->GetChild(i)->gameObject());
+            if (rt && rt->MovedFromOutside()) {
+                Canvas::MarkLayoutDirty(t);
+                break;
+            }
+        }
+    }
     PlaceCanvases();
     for (Canvas* canvas : RootCanvases()) {
-        RectTransform* root = canvas->rectTransform();
-        if (!root) continue;
+        if (!canvas->layoutDirty() || !canvas->rectTransform()) continue;
+        // Cleared first: whatever this pass changes marks the canvas again, so layouts that settle
+        // over more than one pass get them, and a settled one costs nothing from then on.
+        canvas->ClearLayoutDirty();
+        canvas->CountLayoutPass();
+        LayOut(canvas);
+    }
+}
 
-        // Each object's layout parts, found once for both axes.
-        struct Node {
-            std::vector<ILayoutElement*> elements;
-            std::vector<ContentSizeFitter*> fitters;
-            std::vector<ILayoutController*> controllers;
-        };
-        std::vector<Node> nodes;
-        std::vector<SafeArea*> safeAreas;
-        PreOrder(canvas->transform(), [&](Transform* t) {
-            Node n;
-            for (auto& c : t->gameObject()->Components()) {
-                if (!c->isActiveAndEnabled()) continue;
-                Component* comp = c.get();
-                if (comp->Is<SafeArea>()) safeAreas.push_back(static_cast<SafeArea*>(comp));
-                if (auto* e = AsLayoutElement(comp)) n.elements.push_back(e);
-                if (comp->Is<ContentSizeFitter>()) n.fitters.push_back(static_cast<ContentSizeFitter*>(comp));
-                else if (auto* lc = AsLayoutController(comp)) n.controllers.push_back(lc);
-            }
-            if (!n.elements.empty() || !n.fitters.empty() || !n.controllers.empty()) nodes.push_back(std::move(n));
-        });
-        {
-            RectTransform::DeferSync defer;
-            for (SafeArea* s : safeAreas) s->Refresh();
-            // Sizes bottom-up, then placement top-down; widths before heights, since a wrapped
-            // text's height follows from its width.
-            for (int axis = 0; axis < 2; ++axis) {
-                for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-                    for (ILayoutElement* e : it->elements) {
-                        if (axis == 0) e->CalculateLayoutInputHorizontal();
-                        else e->CalculateLayoutInputVertical();
-                    }
-                for (Node& n : nodes) {
-                    // An object's own size first (fitters), then what it does to its children.
-                    for (ContentSizeFitter* f : n.fitters) {
-                        if (axis == 0) f->SetLayoutHorizontal(); else f->SetLayoutVertical();
-                    }
-                    for (ILayoutController* c : n.controllers) {
-                        if (axis == 0) c->SetLayoutHorizontal(); else c->SetLayoutVertical();
-                    }
+void UiSystem::LayOut(Canvas* canvas) {
+    RectTransform* root = canvas->rectTransform();
+    // Each object's layout parts, found once for both axes.
+    struct Node {
+        std::vector<ILayoutElement*> elements;
+        std::vector<ContentSizeFitter*> fitters;
+        std::vector<ILayoutController*> controllers;
+    };
+    std::vector<Node> nodes;
+    std::vector<SafeArea*> safeAreas;
+    PreOrder(canvas->transform(), [&](Transform* t) {
+        Node n;
+        for (auto& c : t->gameObject()->Components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            Component* comp = c.get();
+            if (comp->Is<SafeArea>()) safeAreas.push_back(static_cast<SafeArea*>(comp));
+            if (auto* e = AsLayoutElement(comp)) n.elements.push_back(e);
+            if (comp->Is<ContentSizeFitter>()) n.fitters.push_back(static_cast<ContentSizeFitter*>(comp));
+            else if (auto* lc = AsLayoutController(comp)) n.controllers.push_back(lc);
+        }
+        if (!n.elements.empty() || !n.fitters.empty() || !n.controllers.empty()) nodes.push_back(std::move(n));
+    });
+    {
+        RectTransform::DeferSync defer;
+        for (SafeArea* s : safeAreas) s->Refresh();
+        // Sizes bottom-up, then placement top-down; widths before heights, since a wrapped
+        // text's height follows from its width.
+        for (int axis = 0; axis < 2; ++axis) {
+            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+                for (ILayoutElement* e : it->elements) {
+                    if (axis == 0) e->CalculateLayoutInputHorizontal();
+                    else e->CalculateLayoutInputVertical();
+                }
+            for (Node& n : nodes) {
+                // An object's own size first (fitters), then what it does to its children.
+                for (ContentSizeFitter* f : n.fitters) {
+                    if (axis == 0) f->SetLayoutHorizontal(); else f->SetLayoutVertical();
+                }
+                for (ILayoutController* c : n.controllers) {
+                    if (axis == 0) c->SetLayoutHorizontal(); else c->SetLayoutVertical();
                 }
             }
         }
-        root->SyncSubtree();
     }
+    root->SyncSubtree();
 }
 
 void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const GraphicVisit&)>& fn) const {

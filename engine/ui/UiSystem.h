@@ -18,6 +18,7 @@ struct OverlayContext;
 namespace Engine::UI {
 
 class Graphic;
+class HorizontalOrVerticalLayoutGroup;
 class UiRenderer;
 
 // The UI module of one runtime (a runtime service, made when the first canvas wakes). Each
@@ -43,7 +44,13 @@ public:
 
     EventSystem& events() { return events_; }
 
-    // The late-update pass; tests call it to lay out without stepping a frame.
+    // Enabled layout groups: a child placed by its Transform from outside puts the group's canvas
+    // up for layout again, as the group would place it back.
+    void Register(HorizontalOrVerticalLayoutGroup* group);
+    void Unregister(HorizontalOrVerticalLayoutGroup* group);
+
+    // The late-update pass; tests call it to lay out without stepping a frame. Root canvases whose
+    // layout did not change since their last pass are left alone (see Canvas::layoutDirty).
     void UpdateLayout();
     // Sizes and places the root canvases for the current screen (scalers included). Pointer
     // routing does this first, so a canvas made this frame or a screen that just changed size
@@ -73,7 +80,11 @@ public:
 private:
     void Draw(const OverlayContext& ctx);
 
+    void LayOut(Canvas* canvas);
+
     std::vector<Canvas*> canvases_;  // enabled canvases, in enabling order
+    std::vector<HorizontalOrVerticalLayoutGroup*> groups_;
+    Rect lastSafeArea_{-1, -1, -1, -1};
     EventSystem events_;
     UiDrawData drawData_;
     MeshBuilder mesh_;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RichText.h"
@@ -95,7 +96,8 @@ float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
 
 }  // namespace
 
-bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& error) {
+// Without `out` only checks the description (the same errors, no pixels).
+static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string& error) {
     if (!doc.is_object()) {
         error = "expected an object";
         return false;
@@ -115,8 +117,8 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
         error = "shapes: expected a list";
         return false;
     }
-    out = Image(w, h);
-    std::vector<Color32> px(static_cast<std::size_t>(w) * h);
+    if (out) *out = Image(w, h);
+    std::vector<Color32> px(out ? static_cast<std::size_t>(w) * h : 0);
     bool cleared = false;
 
     for (std::size_t i = 0; i < shapes->size(); ++i) {
@@ -135,7 +137,7 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
         float opacity = Mathf::Clamp01(s.value("opacity", 1.f));
         if (!hasStroke) strokeWidth = 0;
         // Transparent pixels take the first colour so that filtering leaves no dark fringe.
-        if (!cleared && hasFill) {
+        if (out && !cleared && hasFill) {
             Color c = fill.At(0.5f);
             for (auto& p : px) p = Color32{static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
                                            static_cast<std::uint8_t>(c.b * 255), 0};
@@ -152,6 +154,7 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
                 if (error.empty()) error = where + ".center: expected [x, y]";
                 return false;
             }
+            if (!out) continue;
             auto font = FontLibrary::DefaultFont();
             if (!font) continue;  // logged once by the library; the rest of the picture still paints
             int pxSize = std::clamp(static_cast<int>(s.value("size", 32.f)), 4, 256);
@@ -185,9 +188,11 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
             continue;
         }
 
-        // Signed distance to the shape's edge (negative inside) and the shape's vertical extent.
+        // Signed distance to the shape's edge (negative inside), the shape's extent, and how far past
+        // that extent the distance can still be under one pixel.
         std::function<float(Vector2)> sdf;
-        float bottom = 0, top = static_cast<float>(h);
+        float bottom = 0, top = static_cast<float>(h), left = 0, right = static_cast<float>(w);
+        Vector2 reach(1.f);
         if (type == "roundedRect" || type == "ellipse") {
             float r[4];
             if (!s.contains("rect") || !ReadNumbers(s["rect"], 4, r, error, where + ".rect")) {
@@ -197,6 +202,8 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
             Vector2 c(r[0] + r[2] * 0.5f, r[1] + r[3] * 0.5f), half(r[2] * 0.5f, r[3] * 0.5f);
             bottom = r[1];
             top = r[1] + r[3];
+            left = r[0];
+            right = r[0] + r[2];
             if (type == "roundedRect") {
                 float radius = std::clamp(s.value("radius", 0.f), 0.f, std::min(half.x, half.y));
                 sdf = [c, half, radius](Vector2 p) {
@@ -208,6 +215,8 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
                     Vector2 k = (p - c) / glm::max(half, Vector2(1e-3f));
                     return (glm::length(k) - 1.f) * std::min(half.x, half.y);
                 };
+                // This distance is scaled by the shorter half-axis, so it stays small further out along the longer one.
+                reach = glm::max(half, Vector2(1e-3f)) / std::max(std::min(half.x, half.y), 1e-3f) + Vector2(1.f);
             }
         } else if (type == "polygon") {
             auto pts = s.find("points");
@@ -223,9 +232,13 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
             }
             bottom = 1e9f;
             top = -1e9f;
+            left = 1e9f;
+            right = -1e9f;
             for (auto& p : poly) {
                 bottom = std::min(bottom, p.y);
                 top = std::max(top, p.y);
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
             }
             sdf = [poly](Vector2 p) {
                 float d = 1e30f;
@@ -243,9 +256,13 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
             return false;
         }
 
+        if (!out) continue;
         float span = std::max(top - bottom, 1e-3f);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
+        // Only pixels near the shape can be painted (the distance is over a pixel everywhere else).
+        const int x0 = std::max(0, static_cast<int>(std::floor(left - reach.x))), x1 = std::min(w, static_cast<int>(std::ceil(right + reach.x)) + 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(bottom - reach.y))), y1 = std::min(h, static_cast<int>(std::ceil(top + reach.y)) + 1);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
                 Vector2 p(x + 0.5f, y + 0.5f);
                 float d = sdf(p);
                 if (d > 1.f) continue;
@@ -267,17 +284,22 @@ bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& err
         }
     }
     for (std::size_t i = 0; i < px.size(); ++i) {
-        out.rgba[i * 4 + 0] = px[i].r;
-        out.rgba[i * 4 + 1] = px[i].g;
-        out.rgba[i * 4 + 2] = px[i].b;
-        out.rgba[i * 4 + 3] = px[i].a;
+        out->rgba[i * 4 + 0] = px[i].r;
+        out->rgba[i * 4 + 1] = px[i].g;
+        out->rgba[i * 4 + 2] = px[i].b;
+        out->rgba[i * 4 + 3] = px[i].a;
     }
     return true;
 }
 
+bool VectorSprite::Paint(const nlohmann::json& doc, Image& out, std::string& error) {
+    return PaintDescription(doc, &out, error);
+}
+
 std::shared_ptr<Sprite> VectorSprite::FromJson(const nlohmann::json& doc, const std::string& name, std::string& error) {
-    Image img;
-    if (!Paint(doc, img, error)) return nullptr;
+    // Checked now, painted when first drawn: a headless run never pays for the pixels, and a
+    // screen pays only for the sprites it shows.
+    if (!PaintDescription(doc, nullptr, error)) return nullptr;
     Vector4 border(0);
     if (auto it = doc.find("border"); it != doc.end()) {
         float b[4];
@@ -285,16 +307,27 @@ std::shared_ptr<Sprite> VectorSprite::FromJson(const nlohmann::json& doc, const 
         border = {b[0], b[1], b[2], b[3]};
     }
     float ppu = doc.value("pixelsPerUnit", 100.f);
-    auto tex = std::make_shared<Texture2D>(img.width, img.height);
-    std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
-    std::memcpy(px.data(), img.rgba.data(), img.rgba.size());
-    tex->SetPixels32(px);
+    int w = static_cast<int>(doc["size"][0].get<float>()), h = static_cast<int>(doc["size"][1].get<float>());
+    auto tex = std::make_shared<Texture2D>(w, h);
     tex->SetWrapMode(TextureWrapMode::Clamp);
     tex->SetName(name);
-    tex->Apply(false);
-    Rect r{0, 0, static_cast<float>(img.width), static_cast<float>(img.height)};
+    Rect r{0, 0, static_cast<float>(w), static_cast<float>(h)};
     auto sprite = Sprite::Create(tex, r, {0.5f, 0.5f}, ppu, border);
-    if (sprite) sprite->SetName(name);
+    if (!sprite) return nullptr;
+    sprite->SetName(name);
+    sprite->SetDeferredPixels([doc, name](Texture2D& t) {
+        Image img;
+        std::string err;
+        // The description passed the same checks when loaded, so this does not fail.
+        if (!PaintDescription(doc, &img, err)) {
+            Log::ErrorF("Sprite '{}': {}", name, err);
+            return;
+        }
+        std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
+        std::memcpy(px.data(), img.rgba.data(), img.rgba.size());
+        t.SetPixels32(px);
+        t.Apply(false);
+    });
     return sprite;
 }
 

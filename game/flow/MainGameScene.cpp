@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "engine/rx/FrameClock.h"
 #include "game/data/GameConfig.h"
 #include "game/flow/MainGameModel.h"
@@ -44,7 +45,31 @@ void AddImport(std::vector<Engine::Vector3>& points, const ItemImportController*
     if (Engine::Transform* anchor = import->UIPosition()) points.push_back(anchor->position());
 }
 
+// What the HUD takes of the screen now.
+ScreenInsets HudInsets() {
+    return HudArea::Insets(static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()));
+}
+
 }  // namespace
+
+std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalController& goal) {
+    Engine::Transform* seat = goal.CarRoot();
+    Engine::Transform* body = seat && seat->parent() ? seat->parent() : goal.transform();
+    bool any = false;
+    Engine::Bounds box;
+    for (auto* r : body->gameObject()->GetComponentsInChildren<Engine::MeshRenderer>()) {
+        if (!r->drawMesh()) continue;
+        if (!any) box = r->bounds();
+        else box.Encapsulate(r->bounds());
+        any = true;
+    }
+    if (!any) return {body->position()};
+    std::vector<Engine::Vector3> corners;
+    const Engine::Vector3 lo = box.min(), hi = box.max();
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    return corners;
+}
 
 std::vector<Engine::Vector3> MainGameScene::FramedPoints(const StageController& stage) {
     std::vector<Engine::Vector3> points;
@@ -68,11 +93,23 @@ void MainGameScene::FrameStage() {
     if (!framing) return;
     framing->SetArea(FramedPoints(*stage));
     framing->SetInsetsProvider([] {
-        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
-        ScreenInsets insets = HudArea::Insets(w, h);
-        insets.top += kLabelRoom * std::min(w, h);
+        ScreenInsets insets = HudInsets();
+        insets.top += kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
         return insets;
     });
+}
+
+void MainGameScene::FrameVehicle(GimmickGoalController* goal) {
+    Engine::VirtualCamera* vcam = cameraManager ? cameraManager->ResultVirtualCamera() : nullptr;
+    auto* framing = vcam ? vcam->GetComponent<CameraFraming>() : nullptr;
+    if (!framing || !goal) return;
+    // Read every frame: the close-up keeps the whole vehicle in view while it pulls away.
+    Engine::Ref<GimmickGoalController> goalRef(goal);
+    framing->SetAreaProvider([goalRef]() -> std::vector<Engine::Vector3> {
+        if (!goalRef) return {};
+        return VehiclePoints(*goalRef);
+    });
+    framing->SetInsetsProvider(HudInsets);
 }
 
 void MainGameScene::Initialize(Callback callBackOnLoaded) {
@@ -201,6 +238,7 @@ void MainGameScene::PlayResult(Callback onCompleted) {
         }));
     });
     RideAlong(goal);
+    FrameVehicle(goal);
 }
 
 void MainGameScene::RideAlong(GimmickGoalController* goal) {

@@ -43,6 +43,9 @@ public:
     // The world points that must stay on screen while a stage is played: every installation
     // (foot and roof), its import points, label anchors and piles, and the stage pile.
     static std::vector<Engine::Vector3> FramedPoints(const StageController& stage);
+    // The corners of the box around everything the goal's vehicle carries away: the vehicle, its
+    // load and whoever rides on it.
+    static std::vector<Engine::Vector3> VehiclePoints(const GimmickGoalController& goal);
 
     GameState State() const { return state; }
     PlayerController* Player() const { return player.Get(); }
@@ -52,6 +55,7 @@ private:
     Engine::Task<> Load(Callback onCompleted);
     void ChangeState(GameState next);
     void FrameStage();
+    void FrameVehicle(GimmickGoalController* goal);
     void RideAlong(GimmickGoalController* goal);
     void PlayStageSetup(Callback onCompleted);
     void PlayMain(Callback onCompleted);

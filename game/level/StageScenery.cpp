@@ -41,6 +41,11 @@ constexpr float kTreeNearRoom = 4.5f;
 // How far the vehicle runs when it leaves (it speeds up for the whole drive).
 constexpr float kDriveLength = 40.f;
 constexpr float kRoadRadius = 2.2f;
+// Islets stand at least this far out from the island's coast, and at most this much further.
+constexpr float kIsletRoom = 3.f;
+constexpr float kIsletReach = 22.f;
+constexpr int kIslets = 9;
+constexpr int kFarIslets = 2;
 
 // Heights of the ground layers (the plot is the play ground at 0).
 constexpr float kRimTop = -0.02f;
@@ -184,7 +189,8 @@ Vector3 Turn(const Vector3& v, float yawDegrees) {
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
 }
 
-// A box around `at` (half sizes `half`), turned about Y.
+// A box around `at` (half sizes `half`), turned about Y. Its underside faces the ground, which no
+// camera sees from above, so it is left out.
 void Box(Facets& f, const Vector3& at, const Vector3& half, float yaw) {
     std::array<Vector3, 8> c;
     for (int i = 0; i < 8; ++i)
@@ -195,7 +201,6 @@ void Box(Facets& f, const Vector3& at, const Vector3& half, float yaw) {
     f.Quad(c[0], c[4], c[6], c[2], at);  // -x
     f.Quad(c[1], c[3], c[7], c[5], at);  // +x
     f.Quad(c[2], c[6], c[7], c[3], at);  // +y
-    f.Quad(c[0], c[1], c[5], c[4], at);  // -y
 }
 
 // An upright prism of `sides` sides (a trunk, a cactus column).
@@ -209,7 +214,7 @@ void Column(Facets& f, const Vector3& base, float radius, float height, int side
     Cap(f, ring, base.y + height);
 }
 
-// A faceted cone (a pine's layer).
+// A faceted cone without its underside (a pine's layer, seen from above).
 void Cone(Facets& f, const Vector3& base, float radius, float height, int sides, float yaw) {
     const Vector3 apex = base + Vector3(0, height, 0);
     for (int i = 0; i < sides; ++i) {
@@ -217,9 +222,7 @@ void Cone(Facets& f, const Vector3& base, float radius, float height, int sides,
         const float a1 = yaw * Engine::Mathf::Deg2Rad + 2.f * Engine::Mathf::PI * (i + 1) / sides;
         const Vector3 p0 = base + Vector3(radius * std::sin(a0), 0, radius * std::cos(a0));
         const Vector3 p1 = base + Vector3(radius * std::sin(a1), 0, radius * std::cos(a1));
-        const Vector3 inside = base + Vector3(0, 0.25f * height, 0);
-        f.Tri(p0, p1, apex, inside);
-        f.Tri(p1, p0, base, inside);
+        f.Tri(p0, p1, apex, base + Vector3(0, 0.25f * height, 0));
     }
 }
 
@@ -234,6 +237,16 @@ void Lump(Facets& f, const Vector3& center, const Vector3& radii, Dice& dice, fl
                                                                {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
                                                                {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}}};
     for (const auto& face : faces) f.Tri(v[face[0]], v[face[1]], v[face[2]], center);
+}
+
+// A small eight-sided bead (a flower head).
+void Bead(Facets& f, const Vector3& center, float r) {
+    const std::array<Vector3, 4> ring{{{r, 0, 0}, {0, 0, r}, {-r, 0, 0}, {0, 0, -r}}};
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 a = center + ring[i], e = center + ring[(i + 1) % 4];
+        f.Tri(a, e, center + Vector3(0, 0.8f * r, 0), center);
+        f.Tri(e, a, center - Vector3(0, 0.8f * r, 0), center);
+    }
 }
 
 // The merged meshes of one scenery, one per colour.
@@ -261,8 +274,8 @@ private:
 
 std::string Indexed(const char* key, std::int32_t i) { return std::string(key) + std::to_string(i); }
 
-void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice) {
-    const Vector3 at(p.at.x, kGrassTop, p.at.y);
+void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice, float ground) {
+    const Vector3 at(p.at.x, ground, p.at.y);
     const float s = p.scale;
     const std::string leaves = Indexed("Leaves", p.variant);
     switch (theme.TreeKind()) {
@@ -287,11 +300,12 @@ void AddTree(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice
     }
 }
 
-void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice) {
-    const Vector3 at(p.at.x, kGrassTop, p.at.y);
+// A prop standing on ground at height `ground`.
+void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice, float ground = kGrassTop) {
+    const Vector3 at(p.at.x, ground, p.at.y);
     const float s = p.scale;
     switch (p.kind) {
-        case ScenePropKind::Tree: AddTree(b, theme, p, dice); break;
+        case ScenePropKind::Tree: AddTree(b, theme, p, dice, ground); break;
         case ScenePropKind::Bush:
             Lump(b[Indexed("Leaves", p.variant)], at + Vector3(0, 0.3f * s, 0), Vector3(0.55f, 0.42f, 0.55f) * s, dice, 0.15f);
             Lump(b[Indexed("Leaves", p.variant)], at + Turn({0.45f * s, 0.22f * s, 0.1f * s}, p.yaw),
@@ -304,10 +318,9 @@ void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice
             break;
         case ScenePropKind::Flower:
             for (int k = 0; k < 3; ++k) {
-                const Vector3 head = at + Turn({0.22f * std::cos(2.1f * k), 0.22f + 0.06f * k, 0.22f * std::sin(2.1f * k)}, p.yaw);
-                Column(b["Stem"], Vector3(head.x, kGrassTop, head.z), 0.03f, head.y - kGrassTop, 3, 0);
+                const Vector3 head = at + Turn({0.22f * std::cos(2.1f * k), 0.12f + 0.05f * k, 0.22f * std::sin(2.1f * k)}, p.yaw);
                 const auto colours = static_cast<std::int32_t>(std::max<std::size_t>(theme.flowerColors.size(), 1));
-                Lump(b[Indexed("Flower", (p.variant + k) % colours)], head, Vector3(0.1f), dice, 0.1f);
+                Bead(b[Indexed("Flower", (p.variant + k) % colours)], head, 0.12f);
             }
             break;
         case ScenePropKind::Fence: {
@@ -316,7 +329,11 @@ void AddProp(Batches& b, const StageTheme& theme, const SceneProp& p, Dice& dice
             if (len < 1e-3f) break;
             const float yaw = std::atan2(d.x, d.y) * Engine::Mathf::Rad2Deg;
             const Vector3 mid(0.5f * (p.at.x + p.end.x), kGrassTop, 0.5f * (p.at.y + p.end.y));
-            for (const Vector2& end : {p.at, p.end}) Box(b["Fence"], {end.x, kGrassTop + 0.35f, end.y}, {0.09f, 0.35f, 0.09f}, yaw);
+            const int gaps = std::max(1, static_cast<int>(std::round(len / 2.4f)));
+            for (int k = 0; k <= gaps; ++k) {
+                const Vector2 post = p.at + d * (static_cast<float>(k) / gaps);
+                Box(b["Fence"], {post.x, kGrassTop + 0.35f, post.y}, {0.09f, 0.35f, 0.09f}, yaw);
+            }
             Box(b["Fence"], mid + Vector3(0, 0.5f, 0), {0.04f, 0.06f, 0.5f * len}, yaw);
             Box(b["Fence"], mid + Vector3(0, 0.25f, 0), {0.04f, 0.06f, 0.5f * len}, yaw);
             break;
@@ -359,6 +376,30 @@ void AddRoad(Batches& b, const SceneryZone& road, const SceneryRect& island) {
         const Vector3 a = at(shore, across, deck + 0.75f), e = at(len, across, deck + 0.75f);
         Box(b["Fence"], 0.5f * (a + e), {0.05f, 0.05f, 0.5f * (len - shore)}, yaw);
     }
+}
+
+// A small round island: a beach ring, a grassy top, and a tree or a rock on some.
+void AddIslet(Batches& b, const StageTheme& theme, const SceneProp& islet, Dice& dice) {
+    auto ring = [&](float radius) {
+        std::vector<Vector2> out;
+        for (int i = 0; i < 7; ++i) {
+            const float a = islet.yaw * Engine::Mathf::Deg2Rad + 2.f * Engine::Mathf::PI * i / 7.f;
+            const float r = radius * dice.Range(0.85f, 1.1f);
+            out.emplace_back(islet.at.x + r * std::sin(a), islet.at.y + r * std::cos(a));
+        }
+        return out;
+    };
+    const std::vector<Vector2> beach = ring(islet.radius), top = ring(islet.scale);
+    Cap(b["Shore"], beach, kShoreTop);
+    Walls(b["Shore"], beach, kWaterTop - 0.2f, kShoreTop);
+    Cap(b["Grass"], top, kShoreTop + 0.25f);
+    Walls(b["Cliff"], top, kShoreTop, kShoreTop + 0.25f);
+    if (islet.variant == 0) return;
+    SceneProp on = islet;
+    on.kind = islet.variant == 1 ? ScenePropKind::Tree : ScenePropKind::Rock;
+    on.scale = 0.7f + 0.25f * islet.scale;
+    on.variant = 0;
+    AddProp(b, theme, on, dice, kShoreTop + 0.25f);
 }
 
 }  // namespace
@@ -411,6 +452,7 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
             const Vector2 a = corners[i], e = corners[(i + 1) % corners.size()];
             const float len = glm::length(e - a);
             const int pieces = std::max(1, static_cast<int>(std::round(len / 2.4f)));
+            const std::size_t first = out.props.size();
             for (int k = 0; k < pieces; ++k) {
                 SceneProp fence;
                 fence.kind = ScenePropKind::Fence;
@@ -424,6 +466,13 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
                     continue;
                 out.props.push_back(fence);
             }
+            // Pieces that touch make one run (one pair of rails).
+            std::size_t kept = first;
+            for (std::size_t k = first + 1; k < out.props.size(); ++k) {
+                if (out.props[k].at == out.props[kept].end) out.props[kept].end = out.props[k].end;
+                else out.props[++kept] = out.props[k];
+            }
+            if (out.props.size() > first) out.props.resize(kept + 1);
         }
     }
 
@@ -460,6 +509,33 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
     scatter(ScenePropKind::Rock, theme.counts.rocks, 0.7f, 1.6f, 0.65f, 1);
     scatter(ScenePropKind::Bush, theme.counts.bushes, 0.8f, 1.3f, 0.8f, leafColours);
     scatter(ScenePropKind::Flower, theme.counts.flowers, 0.9f, 1.1f, 0.35f, static_cast<int>(theme.flowerColors.size()));
+
+    // Islets beside and beyond the island (the near side lies under the HUD's lower edge), clear of
+    // the bridge and of each other.
+    const SceneryRect sea = out.island.Grown(kIsletRoom);
+    for (int n = 0; n < kIslets; ++n) {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            SceneProp islet;
+            islet.kind = ScenePropKind::Tree;
+            islet.scale = dice.Range(1.2f, 2.6f);
+            islet.radius = islet.scale + 0.6f;
+            // The first ones go straight beyond the far coast, which tall screens show above the island.
+            islet.at = n < kFarIslets ? Vector2(dice.Range(out.plot.min.x, out.plot.max.x),
+                                                dice.Range(sea.max.y + islet.radius, sea.max.y + islet.radius + 10.f))
+                                      : Vector2(dice.Range(sea.min.x - kIsletReach, sea.max.x + kIsletReach),
+                                                dice.Range(out.island.min.y, sea.max.y + kIsletReach));
+            islet.end = islet.at;
+            islet.yaw = dice.Range(0.f, 360.f);
+            islet.variant = dice.Below(3);  // 0: bare, 1: a tree, 2: a rock
+            if (sea.Distance(islet.at) < islet.radius) continue;
+            if (road.radius > 0 && road.Distance(islet.at) < islet.radius + 2.f) continue;
+            bool crowded = false;
+            for (const SceneProp& other : out.islets) crowded = crowded || glm::length(other.at - islet.at) < other.radius + islet.radius + 2.f;
+            if (crowded) continue;
+            out.islets.push_back(islet);
+            break;
+        }
+    }
     return out;
 }
 
@@ -521,7 +597,6 @@ void StageScenery::Build(const StageController& stage, std::int32_t stageId) {
     b.Colour("Fence", theme.fence);
     b.Colour("Deck", theme.fence);
     b.Colour("Deck2", theme.trunk);
-    b.Colour("Stem", theme.leaves.empty() ? theme.grass : theme.leaves.front());
     for (std::size_t i = 0; i < theme.leaves.size(); ++i) b.Colour(Indexed("Leaves", static_cast<std::int32_t>(i)), theme.leaves[i]);
     for (std::size_t i = 0; i < theme.flowerColors.size(); ++i)
         b.Colour(Indexed("Flower", static_cast<std::int32_t>(i)), theme.flowerColors[i]);
@@ -540,6 +615,7 @@ void StageScenery::Build(const StageController& stage, std::int32_t stageId) {
 
     Dice shapes(static_cast<std::uint64_t>(std::max(stageId, 1)) + 104729u);
     for (const SceneProp& p : layout.props) AddProp(b, theme, p, shapes);
+    for (const SceneProp& islet : layout.islets) AddIslet(b, theme, islet, shapes);
     b.Emit(transform());
 }
 

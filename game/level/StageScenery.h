@@ -50,6 +50,9 @@ struct SceneryLayout {
     SceneryRect island;
     SceneryZone road;  // the vehicle's way off the plot (radius 0: none)
     std::vector<SceneProp> props;
+    // Small islands out in the water (where each stands and its radius), so that the sea reads as
+    // sea at the edges of wide and tall screens alike.
+    std::vector<SceneProp> islets;
 };
 
 // Decoration of a stage: a raised island with sides, a beach and water to the horizon, a plot

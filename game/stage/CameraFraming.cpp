@@ -80,7 +80,7 @@ CameraFraming::Pose CameraFraming::Fit(const std::vector<Engine::Vector3>& point
 }
 
 CameraFraming::Pose CameraFraming::CurrentPose() const {
-    std::vector<Engine::Vector3> points = area;
+    std::vector<Engine::Vector3> points = areaProvider ? areaProvider() : area;
     auto* vcam = GetComponent<Engine::VirtualCamera>();
     if (Engine::Transform* target = vcam ? vcam->follow() : nullptr) {
         // The whole character and the companion walking behind it, not only its feet.

@@ -26,6 +26,8 @@ public:
     // The points to keep in view; an empty set frames only the target.
     void SetArea(std::vector<Engine::Vector3> points) { area = std::move(points); }
     const std::vector<Engine::Vector3>& Area() const { return area; }
+    // Asked every frame for the points instead, for an area that moves (a vehicle driving off).
+    void SetAreaProvider(std::function<std::vector<Engine::Vector3>()> provider) { areaProvider = std::move(provider); }
     // Asked every frame for the pixels the HUD takes (none when unset).
     void SetInsetsProvider(std::function<ScreenInsets()> provider) { insets = std::move(provider); }
 
@@ -59,6 +61,7 @@ private:
     float minDistance = 12.f;
     Engine::Ref<Engine::Camera> camera;  // the camera the rig places (for the screen's shape)
     std::vector<Engine::Vector3> area;
+    std::function<std::vector<Engine::Vector3>()> areaProvider;
     std::function<ScreenInsets()> insets;
 };
 

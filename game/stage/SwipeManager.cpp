@@ -69,10 +69,12 @@ void SwipeManager::CheckSwipe() {
     }
 
     lastWasMove = false;
+    keyStick = Vector2(0, 0);
     // Without a finger the keyboard drives the same stick, held at the anchor's slack.
     if (!InputManager::IsMoreThanSingleTap()) {
         const Vector2 keys = KeyboardStick();
         if (keys != Vector2(0, 0)) {
+            keyStick = glm::normalize(keys);
             const Vector2 d = glm::normalize(keys) * (isSpeedNormalized ? 1.f : prevDistanceMin);
             speed = glm::length(d) * Engine::Time::deltaTime();
             xDirection = d.x > 0.f ? 1.f : d.x < 0.f ? -1.f : 0.f;
@@ -89,6 +91,7 @@ void SwipeManager::CheckSwipe() {
 }
 
 void SwipeManager::SetSwipeValid(bool isValid) {
+    if (!isValid) keyStick = Vector2(0, 0);
     if (isSwipeValid && !isValid && lastWasMove) swipeSubject.OnNext(MoveInfo(degree, 0.f, 0.f));
     lastWasMove = false;
     isSwipeValid = isValid;

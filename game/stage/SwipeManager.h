@@ -39,6 +39,9 @@ public:
     const Engine::Vector2& TapStartPoint() const { return tapStartPoint; }
     const Engine::Vector2& PrevTapPoint() const { return prevTapPoint; }
     float LastDegree() const { return degree; }
+    // The keys' stick of the last tracked frame (unit length, screen y up); zero while a finger
+    // steers or no steering key is held.
+    const Engine::Vector2& KeyStick() const { return keyStick; }
     bool IsSpeedNormalized() const { return isSpeedNormalized; }
     bool MoveWhileTap() const { return moveWhileTap; }
 
@@ -56,6 +59,7 @@ private:
     bool lastWasMove = false;
     Engine::Vector2 tapStartPoint{0, 0};
     Engine::Vector2 prevTapPoint{0, 0};
+    Engine::Vector2 keyStick{0, 0};
     float degree = 0.f;
     bool isSpeedNormalized = true;
     bool moveWhileTap = true;

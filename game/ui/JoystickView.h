@@ -6,7 +6,9 @@
 namespace Tarn {
 
 // The floating joystick under the finger while the player steers: a ring where the drag is
-// anchored and a knob toward the finger, at most `radius` units from the ring's middle.
+// anchored and a knob toward the finger, at most `radius` units from the ring's middle. Steering
+// keys show the same stick pushed all the way their way, at a fixed place of the area
+// (`keyboardPlace`, 0 … 1 across and up the area).
 class JoystickView : public Engine::Component {
 public:
     template <class V>
@@ -14,9 +16,13 @@ public:
         v("ring", ring);
         v("knob", knob);
         v("radius", radius);
+        v("keyboardPlace", keyboardPlace);
     }
 
     bool IsShown() const;
+    // Where the ring and the knob sit (in the area's local units); meaningful while shown.
+    Engine::Vector2 RingPosition() const;
+    Engine::Vector2 KnobOffset() const;
 
 protected:
     void LateUpdate() override;
@@ -25,6 +31,7 @@ private:
     Engine::Ref<Engine::RectTransform> ring;
     Engine::Ref<Engine::RectTransform> knob;
     float radius = 70.f;
+    Engine::Vector2 keyboardPlace{0.13f, 0.25f};
 };
 
 }  // namespace Tarn

@@ -2,8 +2,14 @@
 
 #include <filesystem>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/VectorSprite.h"
 
 using namespace Engine;
@@ -73,4 +79,31 @@ TEST(VectorSpriteTest, BadDescriptionsSayWhatIsWrong) {
     auto tex = std::make_shared<Texture2D>(16, 16);
     EXPECT_FALSE(Sprite::Create(tex, {8, 8, 16, 4}, {0.5f, 0.5f}));
     EXPECT_TRUE(Sprite::Create(tex, {8, 8, 8, 8}, {0.5f, 0.5f}));
+}
+
+TEST(VectorSpriteTest, PaintedWhenFirstDrawnNeverInARunThatDoesNotDraw) {
+    Runtime rt;
+    rt.StartFirstScene("Test");
+    Screen::SetPlatformSize(800, 600);
+    std::string error;
+    auto panel = VectorSprite::LoadFile(kSprites + "/panel.sprite.json", error);
+    ASSERT_TRUE(panel) << error;
+    EXPECT_TRUE(panel->pixelsDeferred());
+    // Size, borders and texture coordinates are known before any pixel is made.
+    EXPECT_GT(panel->rect().width, 0);
+    EXPECT_EQ(panel->border(), Vector4(20, 20, 20, 20));
+
+    auto* root = RectTransform::Create("Canvas");
+    root->gameObject()->AddComponent<Canvas>();
+    auto* r = RectTransform::Create("Panel", root);
+    r->SetSizeDelta({200, 100});
+    auto* image = r->gameObject()->AddComponent<UI::Image>();
+    image->SetSprite(panel);
+    image->SetType(UI::Image::Type::Sliced);
+    rt.StepFrames(5);
+    EXPECT_TRUE(panel->pixelsDeferred()) << "a headless run without a surface draws nothing";
+
+    UI::UiSystem::Get().BuildDrawData();
+    EXPECT_FALSE(panel->pixelsDeferred());
+    EXPECT_GT(Alpha(*panel, 32, 32), 0.99f);
 }

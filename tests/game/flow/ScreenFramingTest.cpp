@@ -2,19 +2,27 @@
 // window: everything the player plays with is on screen and clear of the HUD.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/gimmicks/GimmickGoalController.h"
 #include "engine/ui/RectTransform.h"
 #include "game/gimmicks/GimmickControllerBase.h"
+#include "game/stage/CompanionController.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
+#include "game/ui/BasePopup.h"
 #include "game/ui/HudArea.h"
 #include "game/ui/ImportItemList.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/ui/MainUI.h"
 #include "game/ui/OkPopup.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/ResultUI.h"
+#include "game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -104,6 +112,56 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
     }
 }
 
+// After the clear the close-up shows the whole vehicle, its load, the player at the wheel and the
+// companion on the bed, inside the screen and clear of the HUD, up to the moment it drives off.
+TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
+    for (const auto& shape : kScreens) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "closeup" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        AutoplaySettings settings;
+        settings.stages = 1;
+        auto bot = std::make_shared<AutoplayBot>(settings);
+        Engine::Input::AddSource(bot);
+        for (int i = 0; i < 60 * 300 && scene->State() != MainGameScene::GameState::Result; ++i) run.Step();
+        Engine::Input::RemoveSource(bot);
+        ASSERT_EQ(scene->State(), MainGameScene::GameState::Result);
+        GimmickGoalController* goal = scene->Stage()->Goal();
+        ASSERT_TRUE(goal && goal->CarRoot());
+        const Engine::Vector3 parked = goal->transform()->position();
+        int frames = 0;
+        while (frames < 600 && glm::distance(goal->transform()->position(), parked) < 1e-4f) {
+            run.Step();
+            ++frames;
+        }
+        ASSERT_LT(frames, 600) << "the vehicle never drove off";
+        run.Shoot("stage1-closeup");
+
+        Engine::Transform* body = goal->CarRoot()->parent();
+        ASSERT_TRUE(body);
+        ASSERT_EQ(scene->Player()->transform()->parent(), goal->CarRoot()) << "the player rides along";
+        ASSERT_TRUE(scene->Player()->Companion());
+        ASSERT_TRUE(scene->Player()->Companion()->transform()->IsChildOf(body)) << "the companion rides along";
+        Engine::Bounds box;
+        bool any = false;
+        for (auto* r : body->gameObject()->GetComponentsInChildren<Engine::MeshRenderer>()) {
+            if (!any) box = r->bounds();
+            else box.Encapsulate(r->bounds());
+            any = true;
+        }
+        ASSERT_TRUE(any);
+        auto* camera = scene->mainCamera.Get();
+        ASSERT_TRUE(camera);
+        for (int i = 0; i < 8; ++i) {
+            const Engine::Vector3 corner{i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                                         i & 4 ? box.max().z : box.min().z};
+            ExpectInView(*camera, corner, shape, "corner " + std::to_string(i) + " of the vehicle");
+        }
+    }
+}
+
 // A popup's panel and its message lie inside the screen however the screen is turned.
 TEST(ScreenFramingTest, PopupsFitTheScreen) {
     for (const auto& s : kScreens) {
@@ -127,6 +185,45 @@ TEST(ScreenFramingTest, PopupsFitTheScreen) {
         const Engine::Vector4 panel = GameRun::ScreenBounds(*popup->transform()->Find("Panel"));
         EXPECT_GT(panel.z - panel.x, 0.6f * std::min(s.width, s.height));
         run.Shoot("popup");
+    }
+}
+
+// The settings panel opens over a dimmed screen: the dim covers the whole screen and takes the
+// touches meant for the HUD under it, and the panel lies inside the screen, clear of the banner strip.
+TEST(ScreenFramingTest, TheSettingsPanelOpensOverADimmedScreen) {
+    for (const auto& s : kScreens) {
+        SCOPED_TRACE(s.Name());
+        GameRun run(s, 0, "settings-" + s.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        ASSERT_TRUE(run.UntilPlaying());
+        auto* settings = Engine::FindObjectOfType<SettingsPopup>();
+        ASSERT_TRUE(settings && settings->Backdrop() && settings->Panel());
+        EXPECT_FALSE(settings->Backdrop()->activeInHierarchy());
+        run.Tap(*settings->OpenButton());
+        ASSERT_TRUE(settings->IsShown());
+        run.Step();
+        ASSERT_TRUE(settings->Backdrop()->activeInHierarchy());
+        // The game may lower the resolution of a very sharp screen.
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const Engine::Vector4 dim = GameRun::ScreenBounds(*settings->Backdrop()->transform());
+        EXPECT_TRUE(dim.x <= 0.5f && dim.y <= 0.5f && dim.z >= w - 0.5f && dim.w >= h - 0.5f)
+            << "the dim spans (" << dim.x << ", " << dim.y << ")-(" << dim.z << ", " << dim.w << ")";
+        const Engine::Vector4 panel = GameRun::ScreenBounds(*settings->Panel()->transform());
+        EXPECT_TRUE(panel.x >= 0 && panel.y >= 0 && panel.z <= w && panel.w <= h)
+            << "the panel spans (" << panel.x << ", " << panel.y << ")-(" << panel.z << ", " << panel.w << ")";
+        Engine::Transform* strip = run.rt->Find("BannerAreaCanvas")->transform()->Find("BannerArea");
+        ASSERT_TRUE(strip);
+        const Engine::Rect banner = HudArea::ScreenRectOf(strip->GetComponent<Engine::RectTransform>());
+        EXPECT_GE(panel.y, banner.yMax()) << "the panel reaches into the banner strip";
+        run.Shoot("settings");
+
+        // The gear button lies under the dim now: a tap on it reaches the dim, not the button.
+        run.Step(BasePopup::ClickThrottleFrames);
+        run.Tap(*settings->OpenButton());
+        EXPECT_TRUE(settings->IsShown()) << "a tap through the dim closed the panel";
+        run.Tap(*settings->CloseButton());
+        EXPECT_FALSE(settings->IsShown());
+        EXPECT_FALSE(settings->Backdrop()->activeInHierarchy());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/ui/PopupManager.h"
 #include "game/services/PlayerSettings.h"
 #include "game/services/SoundManager.h"
+#include "game/ui/JoystickView.h"
 #include "game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
@@ -210,4 +211,43 @@ TEST(SettingsTest, APauseHeldByThePopupAndTheFocusEndsOnlyWhenBothLetGo) {
     EXPECT_FALSE(AppPause::IsHeldBy(AppPause::Holder::Menu));
     focus(true);
     expectPaused(false, "the focus came back");
+}
+
+// Steering keys show the stick too: at one fixed place, pushed all the way toward the keys.
+TEST(SettingsTest, SteeringKeysShowTheStickPushedTheirWay) {
+    for (const GameRun::Screen& shape : {GameRun::Screen{720, 1280}, GameRun::Screen{1280, 720}}) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "keys" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        ASSERT_TRUE(run.UntilPlaying());
+        auto* stick = Engine::FindObjectOfType<JoystickView>();
+        ASSERT_TRUE(stick);
+        run.Step();
+        EXPECT_FALSE(stick->IsShown());
+
+        struct Case { std::vector<Engine::KeyCode> keys; float x, y; };
+        const Case cases[] = {
+            {{Engine::KeyCode::RightArrow}, 1.f, 0.f},
+            {{Engine::KeyCode::W, Engine::KeyCode::A}, -0.7071f, 0.7071f},
+        };
+        Engine::Vector2 place{0, 0};
+        for (const Case& c : cases) {
+            for (auto k : c.keys) Engine::Input::Submit(Engine::InputEvents::KeyDown(k));
+            run.Step(5);
+            ASSERT_TRUE(stick->IsShown());
+            const Engine::Vector2 knob = stick->KnobOffset();
+            ASSERT_GT(glm::length(knob), 10.f);
+            EXPECT_NEAR(knob.x / glm::length(knob), c.x, 1e-3f);
+            EXPECT_NEAR(knob.y / glm::length(knob), c.y, 1e-3f);
+            if (c.x > 0) {
+                place = stick->RingPosition();
+                run.Shoot("keyboard-stick");
+            } else {
+                EXPECT_EQ(stick->RingPosition(), place) << "the stick keeps its place";
+            }
+            for (auto k : c.keys) Engine::Input::Submit(Engine::InputEvents::KeyUp(k));
+            run.Step(2);
+            EXPECT_FALSE(stick->IsShown()) << "letting go hides it";
+        }
+    }
 }

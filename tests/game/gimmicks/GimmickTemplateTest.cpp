@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/core/BasicConfig.h"
 #include "game/data/DebugConfig.h"
 #include "game/data/GameConfig.h"
@@ -164,6 +165,10 @@ TEST_F(GimmickTemplateTest, TheMoneyGimmickIsBuiltFromItsPlotAndThenProducesOnto
     EXPECT_FALSE(looks->Find("Plot")->gameObject()->activeSelf());
     EXPECT_TRUE(looks->Find("Machine")->gameObject()->activeSelf());
     EXPECT_TRUE(gimmick->transform()->Find("Effects/Build")->gameObject()->activeSelf());
+    auto* burst = gimmick->transform()->Find("Effects/Build")->gameObject()->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(burst, nullptr);
+    rt.Step(kFrame);
+    EXPECT_GE(burst->particleCount(), 30) << "the build bursts out at once";
     EXPECT_EQ(gimmick->Anime()->speed(), 1.f);
 
     rt.StepSeconds(model->ProduceInterval() * 3.5f, kFrame);
