@@ -30,8 +30,9 @@ namespace {
 
 // How tall an installation stands, so its roof stays in view too.
 constexpr float kInstallationHeight = 3.f;
-// Room above the topmost installation for its floating list, as a share of the screen's short side.
-constexpr float kLabelRoom = 0.08f;
+// Room above the topmost installation for its floating list (the pin and frame stand 106 of the
+// canvas's 750 units tall), as a share of the screen's short side.
+constexpr float kLabelRoom = 0.15f;
 // From the driver's seat to the companion's place on the cab roof, beside and a little behind the
 // player (the load fills the bed), in the vehicle's own space.
 const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};

@@ -9,9 +9,11 @@
 #include "engine/ui/Graphic.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/gimmicks/GimmickGoalController.h"
+#include "game/gimmicks/GimmickModel.h"
 #include "engine/ui/RectTransform.h"
 #include "game/gimmicks/GimmickControllerBase.h"
 #include "game/stage/CompanionController.h"
+#include "game/stage/ItemImportController.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
 #include "game/ui/BasePopup.h"
@@ -185,6 +187,47 @@ TEST(ScreenFramingTest, PopupsFitTheScreen) {
         const Engine::Vector4 panel = GameRun::ScreenBounds(*popup->transform()->Find("Panel"));
         EXPECT_GT(panel.z - panel.x, 0.6f * std::min(s.width, s.height));
         run.Shoot("popup");
+    }
+}
+
+// Once the goal takes payments its price shows above it, also where the goal stands right under the
+// stage progress (a landscape screen): the framing leaves the label room below the HUD.
+TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
+    for (const auto& shape : kScreens) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "goal-price" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        ItemImportController* import = scene->Stage()->Goal()->ItemImport();
+        ASSERT_TRUE(import && import->UIPosition());
+        AutoplaySettings settings;
+        settings.stages = 1;
+        auto bot = std::make_shared<AutoplayBot>(settings);
+        Engine::Input::AddSource(bot);
+        int left = 60 * 120;
+        const auto& condition = scene->Stage()->Goal()->Model()->Condition();
+        for (; left > 0 && condition && !condition->IsCompleted(); --left) run.Step();
+        run.Step(90);  // the camera settles on the opened goal
+        Engine::Input::RemoveSource(bot);
+        ASSERT_GT(left, 0) << "the goal never opened";
+        ASSERT_EQ(scene->State(), MainGameScene::GameState::Main);
+
+        // The goal's list is the one pinned nearest to the goal's label anchor.
+        const Engine::Vector3 pin = scene->mainCamera->WorldToScreenPoint(import->UIPosition()->position());
+        MainUI* ui = MainGameUiScene::Instance()->Main();
+        ImportItemList* nearest = nullptr;
+        float best = 1e9f;
+        for (auto* list : ui->ImportItemListRoot()->gameObject()->GetComponentsInChildren<ImportItemList>()) {
+            const Engine::Rect at = HudArea::ScreenRectOf(list->GetComponent<Engine::RectTransform>());
+            const float d = glm::distance(Engine::Vector2(at.x, at.y), Engine::Vector2(pin.x, pin.y));
+            if (d < best) best = d, nearest = list;
+        }
+        ASSERT_TRUE(nearest);
+        bool drawn = false;
+        for (int i = 0; i < nearest->transform()->childCount(); ++i)
+            drawn = drawn || nearest->transform()->GetChild(i)->gameObject()->activeSelf();
+        EXPECT_TRUE(drawn) << "the goal's price is hidden under the HUD";
     }
 }
 
