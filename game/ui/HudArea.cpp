@@ -86,8 +86,10 @@ std::vector<Engine::Rect> HudArea::ScreenRects() {
     return rects;
 }
 
-bool HudArea::Covers(const Engine::Rect& rect) {
-    for (const auto& r : ScreenRects())
+bool HudArea::Covers(const Engine::Rect& rect) { return Covers(ScreenRects(), rect); }
+
+bool HudArea::Covers(const std::vector<Engine::Rect>& areas, const Engine::Rect& rect) {
+    for (const auto& r : areas)
         if (Overlap(r, rect)) return true;
     return false;
 }
