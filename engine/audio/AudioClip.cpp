@@ -158,7 +158,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std:
         return nullptr;
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string name = std::filesystem::path(path).stem().string();
+    return Load(std::move(bytes), std::filesystem::path(path).stem().string(), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(std::vector<std::uint8_t> bytes, std::string name, std::string* error) {
     if (IsOgg(bytes) && bytes.size() > kBackgroundBytes) return LoadInBackground(std::move(bytes), std::move(name), error);
     return LoadFromMemory(bytes, std::move(name), error);
 }

@@ -26,8 +26,12 @@ public:
     // WAV (PCM 8/16/24/32-bit, float 32/64-bit) or OGG Vorbis, told apart by their content. The
     // clip is named after the file without folder and extension ("Sound/SE/bill.wav" -> "bill").
     // A file that cannot be read names its path in `error`; a bad one only says what is wrong.
-    // Ogg Vorbis files above kBackgroundBytes (music) decode in the background (LoadInBackground).
+    // Decodes as Load does.
     static std::shared_ptr<AudioClip> LoadFromFile(const std::string& path, std::string* error = nullptr);
+    // Ogg Vorbis above kBackgroundBytes (music) decodes in the background (LoadInBackground),
+    // anything else at once (LoadFromMemory).
+    static std::shared_ptr<AudioClip> Load(std::vector<std::uint8_t> bytes, std::string name,
+                                           std::string* error = nullptr);
     // Decodes at once.
     static std::shared_ptr<AudioClip> LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
                                                      std::string* error = nullptr);

@@ -23,7 +23,9 @@ void RegisterAssetBundleDecoders() {
         return texture;
     });
     Engine::AssetBundle::RegisterDecoder<Engine::AudioClip>({AssetKind::AudioClip}, [](const AssetBundleAsset& a, std::string& error) {
-        return Engine::AudioClip::LoadFromMemory(a.bytes, std::string(Engine::AssetBundleFormat::LastSegment(a.name)), &error);
+        // Music from a bundle decodes in the background as local music does; the clip keeps its own copy of the bytes.
+        return Engine::AudioClip::Load(Engine::Bytes(a.bytes),
+                                       std::string(Engine::AssetBundleFormat::LastSegment(a.name)), &error);
     });
     Engine::AssetBundle::RegisterDecoder<Engine::Template>({AssetKind::Template}, [](const AssetBundleAsset& a, std::string& error) {
         nlohmann::json doc;

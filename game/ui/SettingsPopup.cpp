@@ -30,6 +30,7 @@ void SettingsPopup::Show() {
     // The switches read the store again: another run may have changed it.
     for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration})
         if (Engine::UI::Toggle* t = ToggleOf(s)) t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
+    if (auto* b = backdrop.Get()) b->SetActive(true);
     if (auto* p = panel.Get()) p->SetActive(true);
     // A drag on the open panel is meant for the switches, not for the player underneath.
     if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(false);
@@ -37,6 +38,7 @@ void SettingsPopup::Show() {
 
 void SettingsPopup::Hide() {
     if (auto* p = panel.Get()) p->SetActive(false);
+    if (auto* b = backdrop.Get()) b->SetActive(false);
     if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(true);
 }
 

@@ -18,10 +18,13 @@ public:
     Engine::UI::Toggle* ToggleOf(PlayerSettings::Switch s) const;
     Engine::UI::Button* OpenButton() const { return openButton.Get(); }
     Engine::UI::Button* CloseButton() const { return closeButton.Get(); }
+    Engine::GameObject* Backdrop() const { return backdrop.Get(); }
+    Engine::GameObject* Panel() const { return panel.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
         v("panel", panel);
+        v("backdrop", backdrop);
         v("openButton", openButton);
         v("closeButton", closeButton);
         v("soundEffectsToggle", soundEffectsToggle);
@@ -34,6 +37,8 @@ protected:
 
 private:
     Engine::Ref<Engine::GameObject> panel;
+    // Dims the game and takes the touches meant for the HUD under the panel while it is open.
+    Engine::Ref<Engine::GameObject> backdrop;
     Engine::Ref<Engine::UI::Button> openButton;
     Engine::Ref<Engine::UI::Button> closeButton;
     Engine::Ref<Engine::UI::Toggle> soundEffectsToggle;

@@ -14,6 +14,7 @@
 #include "game/stage/CompanionController.h"
 #include "game/stage/PlayerController.h"
 #include "game/level/StageController.h"
+#include "game/ui/BasePopup.h"
 #include "game/ui/HudArea.h"
 #include "game/ui/ImportItemList.h"
 #include "game/ui/MainGameUiScene.h"
@@ -21,6 +22,7 @@
 #include "game/ui/OkPopup.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ResultUI.h"
+#include "game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -183,6 +185,45 @@ TEST(ScreenFramingTest, PopupsFitTheScreen) {
         const Engine::Vector4 panel = GameRun::ScreenBounds(*popup->transform()->Find("Panel"));
         EXPECT_GT(panel.z - panel.x, 0.6f * std::min(s.width, s.height));
         run.Shoot("popup");
+    }
+}
+
+// The settings panel opens over a dimmed screen: the dim covers the whole screen and takes the
+// touches meant for the HUD under it, and the panel lies inside the screen, clear of the banner strip.
+TEST(ScreenFramingTest, TheSettingsPanelOpensOverADimmedScreen) {
+    for (const auto& s : kScreens) {
+        SCOPED_TRACE(s.Name());
+        GameRun run(s, 0, "settings-" + s.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        ASSERT_TRUE(run.UntilPlaying());
+        auto* settings = Engine::FindObjectOfType<SettingsPopup>();
+        ASSERT_TRUE(settings && settings->Backdrop() && settings->Panel());
+        EXPECT_FALSE(settings->Backdrop()->activeInHierarchy());
+        run.Tap(*settings->OpenButton());
+        ASSERT_TRUE(settings->IsShown());
+        run.Step();
+        ASSERT_TRUE(settings->Backdrop()->activeInHierarchy());
+        // The game may lower the resolution of a very sharp screen.
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const Engine::Vector4 dim = GameRun::ScreenBounds(*settings->Backdrop()->transform());
+        EXPECT_TRUE(dim.x <= 0.5f && dim.y <= 0.5f && dim.z >= w - 0.5f && dim.w >= h - 0.5f)
+            << "the dim spans (" << dim.x << ", " << dim.y << ")-(" << dim.z << ", " << dim.w << ")";
+        const Engine::Vector4 panel = GameRun::ScreenBounds(*settings->Panel()->transform());
+        EXPECT_TRUE(panel.x >= 0 && panel.y >= 0 && panel.z <= w && panel.w <= h)
+            << "the panel spans (" << panel.x << ", " << panel.y << ")-(" << panel.z << ", " << panel.w << ")";
+        Engine::Transform* strip = run.rt->Find("BannerAreaCanvas")->transform()->Find("BannerArea");
+        ASSERT_TRUE(strip);
+        const Engine::Rect banner = HudArea::ScreenRectOf(strip->GetComponent<Engine::RectTransform>());
+        EXPECT_GE(panel.y, banner.yMax()) << "the panel reaches into the banner strip";
+        run.Shoot("settings");
+
+        // The gear button lies under the dim now: a tap on it reaches the dim, not the button.
+        run.Step(BasePopup::ClickThrottleFrames);
+        run.Tap(*settings->OpenButton());
+        EXPECT_TRUE(settings->IsShown()) << "a tap through the dim closed the panel";
+        run.Tap(*settings->CloseButton());
+        EXPECT_FALSE(settings->IsShown());
+        EXPECT_FALSE(settings->Backdrop()->activeInHierarchy());
     }
 }
 
