@@ -24,8 +24,7 @@ void CompanionController::Initialize(Engine::Transform* player, Engine::Transfor
 
     bool walking = false;
     if (Engine::Transform* t = target.Get()) walking = glm::length(t->position() - Tr()->position()) > 0.1f;
-    const bool carrying = itemStock && !itemStock->IsEmpty();
-    SetAnimeState(static_cast<AnimeState>((walking ? 1 : 0) + (carrying ? 2 : 0)), true);
+    ShowState(walking, true);
 
     compositeDisposable.Add(Engine::Rx::EveryUpdate().Subscribe([this] { Follow(); }));
 }
@@ -39,8 +38,7 @@ void CompanionController::Follow() {
     const Vector3 d = goal - p;
     const float gap = glm::length(d);
     const bool walking = gap > 0.1f;
-    const bool carrying = itemStock && !itemStock->IsEmpty();
-    SetAnimeState(static_cast<AnimeState>((walking ? 1 : 0) + (carrying ? 2 : 0)), false);
+    ShowState(walking, false);
 
     Vector3 direction{0, 0, 0};
     if (walking) {
@@ -63,6 +61,18 @@ void CompanionController::PlayResultMotion(Engine::Transform*, std::function<voi
     compositeDisposable.Clear();
     SetAnimeState(AnimeState::Idle, true);
     if (onCompleted) onCompleted();
+}
+
+bool CompanionController::CarriesStack() const {
+    const ItemStockController* stock = itemStock.Get();
+    return stock && stock->transform()->IsChildOf(transform());
+}
+
+void CompanionController::ShowState(bool walking, bool force) {
+    const bool shown = CarriesStack();
+    if (Engine::GameObject* c = carrier.Get(); c && c->activeSelf() != shown) c->SetActive(shown);
+    const bool carrying = shown && !itemStock->IsEmpty();
+    SetAnimeState(static_cast<AnimeState>((walking ? 1 : 0) + (carrying ? 2 : 0)), force);
 }
 
 void CompanionController::SetAnimeState(AnimeState state, bool force) {

@@ -10,7 +10,9 @@
 
 namespace Tarn {
 
-// The helper who walks behind the player and carries the player's items as a visible stack.
+// The helper who walks behind the player and owns the player's items as a visible stack. Where
+// the stack is shown on the player instead, the companion walks empty-handed: its carrier (the
+// basket and strap) is hidden and it plays the plain idle and walk.
 class CompanionController : public Engine::Component {
 public:
     // The animator's integer "State". Following sets Idle..CarryWalk as a bit set (bit 0 walking,
@@ -29,6 +31,8 @@ public:
     void PlayResultMotion(Engine::Transform* target, std::function<void()> onCompleted);
 
     ItemStockController* ItemStock() const { return itemStock.Get(); }
+    // Whether the stack is shown on the companion itself.
+    bool CarriesStack() const;
     AnimeState CurrentAnimeState() const { return animeState; }
     float PositionFollowRate() const { return positionFollowRate; }
     float RotationFollowRate() const { return rotationFollowRate; }
@@ -40,18 +44,22 @@ public:
         v("positionFollowRate", positionFollowRate);
         v("rotationFollowRate", rotationFollowRate);
         v("anime", anime);
+        v("carrier", carrier);
     }
 
 private:
     Engine::Transform* Tr() const;
     void Follow();
     void SetAnimeState(AnimeState state, bool force);
+    // The walking and carrying looks for this frame; `force` sets the animator even when unchanged.
+    void ShowState(bool walking, bool force);
 
     Engine::Ref<ItemStockController> itemStock;
     Engine::Ref<Engine::Transform> tr;
     float positionFollowRate = 0.2f;
     float rotationFollowRate = 0.2f;
     Engine::Ref<Engine::Animator> anime;
+    Engine::Ref<Engine::GameObject> carrier;
 
     AnimeState animeState = AnimeState::Idle;
     Engine::Ref<Engine::Transform> playerTr;

@@ -177,7 +177,7 @@ TEST_F(Player, ResultMotionWithoutASittingStateDoesNotWaitForEver) {
     EXPECT_EQ(completed, 1);
 }
 
-TEST_F(Player, CompanionFollowsAtItsRateAndShowsWalkingAndCarrying) {
+TEST_F(Player, CompanionFollowsAtItsRateAndCarriesOnlyAStackShownOnItself) {
     PlayerController* p = MakePlayer();
     CompanionController* c = p->Companion();
     ASSERT_NE(c, nullptr);
@@ -198,8 +198,24 @@ TEST_F(Player, CompanionFollowsAtItsRateAndShowsWalkingAndCarrying) {
     ExpectNear(c->transform()->forward(), glm::normalize(p->transform()->position() - point->position()),
                "a resting companion turns toward the player", 0.05f);
 
+    // The stack rides on the player's back: the companion goes on empty-handed.
+    Engine::GameObject* carrier = c->transform()->Find("Body/Carrier")->gameObject();
+    ASSERT_TRUE(carrier);
+    ASSERT_FALSE(c->CarriesStack());
     Carry(p, {kBill});
     Step();
+    EXPECT_EQ(state(), static_cast<int>(CompanionController::AnimeState::Idle));
+    EXPECT_FALSE(carrier->activeSelf()) << "no empty basket";
+    c->transform()->SetPosition(point->position() + Vector3(0, 0, -2));
+    Step();
+    EXPECT_EQ(state(), static_cast<int>(CompanionController::AnimeState::Walk));
+    Step(60);
+
+    // Shown on the companion, the same stack sits in the basket and the companion carries it.
+    c->ItemStock()->transform()->SetParent(c->transform(), false);
+    ASSERT_TRUE(c->CarriesStack());
+    Step();
+    EXPECT_TRUE(carrier->activeSelf());
     EXPECT_EQ(state(), static_cast<int>(CompanionController::AnimeState::CarryIdle));
     c->transform()->SetPosition(point->position() + Vector3(0, 0, -2));
     Step();
