@@ -32,8 +32,9 @@ namespace {
 constexpr float kInstallationHeight = 3.f;
 // Room above the topmost installation for its floating list, as a share of the screen's short side.
 constexpr float kLabelRoom = 0.08f;
-// From the driver's seat to the middle of the load bed, in the vehicle's own space.
-const Engine::Vector3 kBedFromSeat{-1.6f, -0.92f, 0.f};
+// From the driver's seat to the companion's place on the cab roof, beside and a little behind the
+// player (the load fills the bed), in the vehicle's own space.
+const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};
 
 void AddPoint(std::vector<Engine::Vector3>& points, const Engine::Component* c) {
     if (c) points.push_back(c->transform()->position());
@@ -245,9 +246,9 @@ void MainGameScene::RideAlong(GimmickGoalController* goal) {
     CompanionController* companion = player ? player->Companion() : nullptr;
     Engine::Transform* seat = goal ? goal->CarRoot() : nullptr;
     if (!companion || !seat || !seat->parent()) return;
-    // The companion climbs onto the vehicle's load bed, behind the player's seat, and leaves with it.
+    // The companion climbs onto the cab beside the player, where the load does not hide it, and leaves with it.
     companion->transform()->SetParent(seat->parent(), false);
-    companion->transform()->SetLocalPosition(seat->localPosition() + kBedFromSeat);
+    companion->transform()->SetLocalPosition(seat->localPosition() + kRideFromSeat);
     companion->transform()->SetLocalRotation(seat->localRotation());
 }
 

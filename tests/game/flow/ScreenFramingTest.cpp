@@ -113,7 +113,7 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
 }
 
 // After the clear the close-up shows the whole vehicle, its load, the player at the wheel and the
-// companion on the bed, inside the screen and clear of the HUD, up to the moment it drives off.
+// companion riding on it, inside the screen and clear of the HUD, up to the moment it drives off.
 TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
     for (const auto& shape : kScreens) {
         SCOPED_TRACE(shape.Name());
