@@ -1,11 +1,24 @@
 #include "engine/render/Camera.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 
 namespace Engine {
+
+namespace {
+
+// Bit for bit, so that a reused matrix is exactly the one that would have been made (signed
+// zeros and NaNs included).
+template <class Key>
+bool SameBits(const Key& a, const Key& b) {
+    return std::memcmp(&a, &b, sizeof(Key)) == 0;
+}
+
+}  // namespace
 
 Camera* Camera::main() {
     auto* rt = Runtime::TryCurrent();
@@ -48,11 +61,23 @@ float Camera::aspect() const {
 
 Matrix4 Camera::worldToCameraMatrix() const {
     Transform* t = transform();
-    Matrix4 m = glm::translate(Matrix4(1.f), t->position()) * glm::mat4_cast(t->rotation());
-    return glm::inverse(m);
+    ViewKey key;
+    std::memset(&key, 0, sizeof key);
+    key.position = t->position();
+    key.rotation = t->rotation();
+    if (view_.valid && SameBits(view_.key, key)) return view_.matrix;
+    Matrix4 m = glm::translate(Matrix4(1.f), key.position) * glm::mat4_cast(key.rotation);
+    view_ = {true, key, glm::inverse(m)};
+    return view_.matrix;
 }
 
 Matrix4 Camera::projectionMatrix() const {
+    const Vector2Int size = targetSize();
+    ProjectionKey key;
+    std::memset(&key, 0, sizeof key);
+    key = {fieldOfView_, near_,        far_,           orthographicSize_, rect_.x, rect_.y, rect_.width, rect_.height,
+           orthographic_ ? 1 : 0, size.x, size.y};
+    if (projection_.valid && SameBits(projection_.key, key)) return projection_.matrix;
     // View space is +X right, +Y up, +Z forward; clip w is the distance in front of the camera.
     float n = std::max(near_, 1e-4f), f = std::max(far_, n + 1e-3f);
     float a = aspect();
@@ -72,6 +97,7 @@ Matrix4 Camera::projectionMatrix() const {
         p[3][2] = -2.f * f * n / (f - n);
         p[2][3] = 1.f;
     }
+    projection_ = {true, key, p};
     return p;
 }
 

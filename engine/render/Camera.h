@@ -105,6 +105,26 @@ private:
     Color background_{0.19f, 0.3f, 0.47f, 1};
     int cullingMask_ = -1;
     std::shared_ptr<RenderTexture> target_;
+
+    // The matrices of the last projection, reused while everything they are made of holds the
+    // same bits: labels and UI rectangles project many points a frame through cameras that
+    // have not moved since the last one.
+    template <class Key>
+    struct Cached {
+        bool valid = false;
+        Key key{};
+        Matrix4 matrix{1.f};
+    };
+    struct ViewKey {
+        Vector3 position;
+        Quaternion rotation;
+    };
+    struct ProjectionKey {
+        float fieldOfView, near, far, orthographicSize, rectX, rectY, rectWidth, rectHeight;
+        int orthographic, targetWidth, targetHeight;
+    };
+    mutable Cached<ViewKey> view_;
+    mutable Cached<ProjectionKey> projection_;
 };
 
 }  // namespace Engine

@@ -31,9 +31,15 @@ struct Bounds {
     Engine::Rect ToRect() const { return Empty() ? Engine::Rect{} : Engine::Rect{x0, y0, x1 - x0, y1 - y0}; }
 };
 
-void AddCorners(Bounds& b, const Engine::RectTransform* rect) {
+// The camera a rectangle is drawn through: that of its topmost canvas. Null for an overlay
+// canvas, and for a rectangle under no canvas (`found` tells the two apart).
+Engine::Camera* CameraOf(const Engine::RectTransform* rect, bool* found = nullptr) {
     const Engine::Canvas* canvas = rect->GetComponentInParent<Engine::Canvas>(true);
-    Engine::Camera* camera = canvas ? const_cast<Engine::Canvas*>(canvas)->rootCanvas()->eventCamera() : nullptr;
+    if (found) *found = canvas != nullptr;
+    return canvas ? const_cast<Engine::Canvas*>(canvas)->rootCanvas()->eventCamera() : nullptr;
+}
+
+void AddCorners(Bounds& b, const Engine::RectTransform* rect, const Engine::Camera* camera) {
     std::array<Engine::Vector3, 4> corners;
     rect->GetWorldCorners(corners);
     for (const auto& c : corners) b.Add(Engine::RectTransformUtility::WorldToScreenPoint(camera, c));
@@ -56,7 +62,7 @@ void HudArea::OnDisable() {
 Engine::Rect HudArea::ScreenRectOf(const Engine::RectTransform* rect) {
     if (!rect) return {};
     Bounds b;
-    AddCorners(b, rect);
+    AddCorners(b, rect, CameraOf(rect));
     return b.ToRect();
 }
 
@@ -64,6 +70,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     if (!root) return {};
     Bounds b;
     const Engine::Transform* top = root->transform();
+    // Under a canvas every graphic below the root is drawn through that canvas's topmost one, so
+    // the camera is looked up once; without one each graphic may bring its own canvas.
+    bool underCanvas = false;
+    Engine::Camera* rootCamera = CameraOf(root, &underCanvas);
     for (auto* graphic : root->GetComponentsInChildren<Engine::UI::Graphic>(true)) {
         // What is switched off below the root's own children is not drawn even when they are shown.
         bool off = false;
@@ -71,7 +81,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
             off = t->parent() != top && !t->gameObject()->activeSelf();
         if (off || !graphic->enabled()) continue;
         auto* rect = graphic->GetComponent<Engine::RectTransform>();
-        if (rect && rect->rect().width > 0 && rect->rect().height > 0) AddCorners(b, rect);
+        if (!rect) continue;
+        // A rectangle is worked out through its whole parent chain: once is enough.
+        const Engine::Rect own = rect->rect();
+        if (own.width > 0 && own.height > 0) AddCorners(b, rect, underCanvas ? rootCamera : CameraOf(rect));
     }
     return b.ToRect();
 }
@@ -86,8 +99,10 @@ std::vector<Engine::Rect> HudArea::ScreenRects() {
     return rects;
 }
 
-bool HudArea::Covers(const Engine::Rect& rect) {
-    for (const auto& r : ScreenRects())
+bool HudArea::Covers(const Engine::Rect& rect) { return Covers(ScreenRects(), rect); }
+
+bool HudArea::Covers(const std::vector<Engine::Rect>& areas, const Engine::Rect& rect) {
+    for (const auto& r : areas)
         if (Overlap(r, rect)) return true;
     return false;
 }

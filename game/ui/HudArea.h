@@ -17,6 +17,8 @@ public:
     static std::vector<Engine::Rect> ScreenRects();
     // Whether any active HUD area overlaps `rect`.
     static bool Covers(const Engine::Rect& rect);
+    // Whether any of `areas` (as ScreenRects gave them) overlaps `rect`.
+    static bool Covers(const std::vector<Engine::Rect>& areas, const Engine::Rect& rect);
     // The pixels along each edge of a `width` × `height` screen taken by the HUD: an area whose
     // middle is in the upper half counts from the top edge, the others from the bottom edge.
     static ScreenInsets Insets(float width, float height);

@@ -1,6 +1,8 @@
 #include "game/ui/ScreenFollow.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 #include "engine/rx/Subject.h"
@@ -17,15 +19,39 @@ namespace {
 struct AfterCamerasStep {
     Engine::Subject<Engine::Unit> ticks;
     bool added = false;
+    // While the step runs, the HUD cannot move (the cameras have moved, the UI is laid out
+    // later and labels only move themselves), so its screen rectangles are measured once for
+    // all the labels placed in it rather than once per label.
+    bool running = false;
+    std::optional<std::vector<Engine::Rect>> hud;
 };
 
 AfterCamerasStep& StepOf(Engine::Runtime& rt) {
     auto& step = rt.Service<AfterCamerasStep>();
     if (!step.added) {
         step.added = true;
-        rt.AddSystem(Engine::FramePhase::LateUpdate, ScreenFollow::Order, [&step] { step.ticks.OnNext(Engine::Unit{}); });
+        rt.AddSystem(Engine::FramePhase::LateUpdate, ScreenFollow::Order, [&step] {
+            struct Running {
+                AfterCamerasStep& s;
+                explicit Running(AfterCamerasStep& s) : s(s) { s.running = true; }
+                ~Running() {
+                    s.running = false;
+                    s.hud.reset();
+                }
+            } running(step);
+            step.ticks.OnNext(Engine::Unit{});
+        });
     }
     return step;
+}
+
+// Whether the HUD covers `drawn`; within the step, against the step's one measurement.
+bool HudCovers(const Engine::Rect& drawn) {
+    Engine::Runtime* rt = Engine::Runtime::TryCurrent();
+    AfterCamerasStep* step = rt ? rt->FindService<AfterCamerasStep>() : nullptr;
+    if (!step || !step->running) return HudArea::Covers(drawn);
+    if (!step->hud) step->hud = HudArea::ScreenRects();
+    return HudArea::Covers(*step->hud, drawn);
 }
 
 }  // namespace
@@ -76,7 +102,7 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         drawn.y += dy;
     }
     // Under the HUD the label is not drawn at all rather than drawn beneath it.
-    const bool covered = HudArea::Covers(drawn);
+    const bool covered = HudCovers(drawn);
     for (int i = 0; i < element->transform()->childCount(); ++i) {
         Engine::GameObject* child = element->transform()->GetChild(i)->gameObject();
         if (child->activeSelf() == covered) child->SetActive(!covered);

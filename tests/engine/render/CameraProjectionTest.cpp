@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 
 namespace {
 
@@ -67,6 +68,83 @@ INSTANTIATE_TEST_SUITE_P(
                       ProjectionCase{"LeftHalfViewport", false, {0, 0, 0.5f, 1}, {0, 2, -10}, {10, 0, 0}},
                       ProjectionCase{"Orthographic", true, {0.25f, 0.25f, 0.5f, 0.5f}, {1, 5, -10}, {20, 10, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A camera that has already projected points must answer, after any change to what its
+// matrices are made of, exactly as a camera that starts out in the changed state.
+struct CameraChange {
+    const char* name;
+    void (*apply)(Camera&);
+};
+
+class CameraAfterChange : public ::testing::TestWithParam<CameraChange> {
+protected:
+    void SetUp() override { Screen::SetPlatformSize(1280, 720); }
+    Camera* Make() {
+        auto* rig = GameObject::Create("Rig");
+        rig->transform()->SetPosition({1, 2, -3});
+        auto* go = GameObject::Create("Cam");
+        go->transform()->SetParent(rig->transform(), false);
+        go->transform()->SetLocalPosition({0, 3, -8});
+        go->transform()->SetLocalRotation(Euler({20, 5, 0}));
+        return go->AddComponent<Camera>();
+    }
+    static std::vector<Vector3> Project(const Camera& cam) {
+        std::vector<Vector3> out;
+        for (const Vector3& w : {Vector3{0, 0, 0}, Vector3{1.5f, -2.f, 3.f}, Vector3{-4.f, 2.5f, 7.f}}) {
+            out.push_back(cam.WorldToScreenPoint(w));
+            out.push_back(cam.WorldToViewportPoint(w));
+        }
+        return out;
+    }
+    Runtime rt;
+};
+
+TEST_P(CameraAfterChange, ProjectsAsAFreshCamera) {
+    Camera* used = Make();
+    const auto before = Project(*used);
+    EXPECT_EQ(Project(*used), before) << "projecting twice without a change gives the same points";
+    GetParam().apply(*used);
+    const auto after = Project(*used);
+    EXPECT_NE(after, before) << "the change moves the projected points";
+    // The fresh camera is made after the change, in the same screen state.
+    Camera* fresh = Make();
+    GetParam().apply(*fresh);
+    EXPECT_EQ(after, Project(*fresh));
+    EXPECT_EQ(used->worldToCameraMatrix(), fresh->worldToCameraMatrix());
+    EXPECT_EQ(used->projectionMatrix(), fresh->projectionMatrix());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CameraAfterChange,
+    ::testing::Values(
+        CameraChange{"Moved", [](Camera& c) { c.transform()->SetLocalPosition({0.5f, 3, -8}); }},
+        CameraChange{"Turned", [](Camera& c) { c.transform()->SetLocalRotation(Euler({25, 5, 0})); }},
+        CameraChange{"ParentMoved", [](Camera& c) { c.transform()->parent()->SetPosition({1, 2.5f, -3}); }},
+        CameraChange{"ParentTurned", [](Camera& c) { c.transform()->parent()->SetRotation(Euler({0, 30, 0})); }},
+        CameraChange{"FieldOfView", [](Camera& c) { c.SetFieldOfView(40); }},
+        CameraChange{"Orthographic", [](Camera& c) { c.SetOrthographic(true); }},
+        CameraChange{"Viewport", [](Camera& c) { c.SetRect({0, 0, 0.5f, 1}); }},
+        CameraChange{"ScreenTurned", [](Camera&) { Screen::SetPlatformSize(720, 1280); }},
+        CameraChange{"TargetTexture", [](Camera& c) { c.SetTargetTexture(std::make_shared<RenderTexture>(300, 500)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The clip planes and the orthographic size change the projection but not every projected point.
+TEST(CameraAfterChangeLens, ClipPlanesAndOrthographicSizeCount) {
+    Runtime rt;
+    Screen::SetPlatformSize(1280, 720);
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -10});
+    cam->SetOrthographic(true);
+    const Matrix4 before = cam->projectionMatrix();
+    cam->SetOrthographicSize(9);
+    const Matrix4 wider = cam->projectionMatrix();
+    EXPECT_NE(wider, before);
+    cam->SetFarClipPlane(50);
+    const Matrix4 shorter = cam->projectionMatrix();
+    EXPECT_NE(shorter, wider);
+    cam->SetNearClipPlane(2);
+    EXPECT_NE(cam->projectionMatrix(), shorter);
+}
 
 TEST(CameraProjectionAxes, ScreenAxesFollowTheWorldAndDepthIsSigned) {
     Runtime rt;
