@@ -53,6 +53,15 @@ void ExpectInView(const Engine::Camera& camera, const Engine::Vector3& world, co
                                             << hud.x << ", " << hud.y << ", " << hud.width << "x" << hud.height << ")";
 }
 
+// The autoplay bot, playing one stage through the touch input from now on.
+std::shared_ptr<AutoplayBot> PlayingBot() {
+    AutoplaySettings settings;
+    settings.stages = 1;
+    auto bot = std::make_shared<AutoplayBot>(settings);
+    Engine::Input::AddSource(bot);
+    return bot;
+}
+
 }  // namespace
 
 TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) {
@@ -123,10 +132,7 @@ TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
         ASSERT_TRUE(run.Boot());
         MainGameScene* scene = run.UntilPlaying();
         ASSERT_TRUE(scene);
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        auto bot = PlayingBot();
         for (int i = 0; i < 60 * 300 && scene->State() != MainGameScene::GameState::Result; ++i) run.Step();
         Engine::Input::RemoveSource(bot);
         ASSERT_EQ(scene->State(), MainGameScene::GameState::Result);
@@ -201,10 +207,7 @@ TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
         ASSERT_TRUE(scene);
         ItemImportController* import = scene->Stage()->Goal()->ItemImport();
         ASSERT_TRUE(import && import->UIPosition());
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        auto bot = PlayingBot();
         int left = 60 * 120;
         const auto& condition = scene->Stage()->Goal()->Model()->Condition();
         for (; left > 0 && condition && !condition->IsCompleted(); --left) run.Step();
