@@ -8,6 +8,22 @@ namespace Engine {
 
 Transform::~Transform() = default;
 
+bool Transform::UnchangedSince(std::uint64_t stamp) const {
+    if (stamp == 0) return false;
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->changedAt_ > stamp) return false;
+    return true;
+}
+
+template <class T, class F>
+const T& Transform::KeptValue(Kept<T>& kept, F&& compute) const {
+    if (!UnchangedSince(kept.stamp)) {
+        kept.value = compute();
+        kept.stamp = Tick();
+    }
+    return kept.value;
+}
+
 Matrix4 Transform::localMatrix() const {
     Matrix4 m = glm::translate(Matrix4(1.f), localPosition_);
     m *= glm::mat4_cast(localRotation_);
@@ -16,9 +32,11 @@ Matrix4 Transform::localMatrix() const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 m = localMatrix();
-    for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
-    return m;
+    return KeptValue(worldMatrix_, [this] {
+        Matrix4 m = localMatrix();
+        for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+        return m;
+    });
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -37,27 +55,34 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    return KeptValue(worldPosition_, [this] { return parent_->TransformPoint(localPosition_); });
 }
 
 Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return q;
+    if (!parent_) return localRotation_;
+    return KeptValue(worldRotation_, [this] {
+        Quaternion q = localRotation_;
+        for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+        return q;
+    });
 }
 
 Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
+    if (!parent_) return localScale_;
+    return KeptValue(worldScale_, [this] {
+        Vector3 s = localScale_;
+        for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+        return s;
+    });
 }
 
 void Transform::SetPosition(const Vector3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Assign(localPosition_, parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    Assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world));
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
@@ -148,6 +173,7 @@ std::unique_ptr<GameObject> Transform::DetachChild(GameObject* child) {
             auto owned = std::move(*it);
             children_.erase(it);
             owned->transform_->parent_ = nullptr;
+            owned->transform_->Touch();
             return owned;
         }
     }
@@ -156,6 +182,7 @@ std::unique_ptr<GameObject> Transform::DetachChild(GameObject* child) {
 
 void Transform::AttachChild(std::unique_ptr<GameObject> child, int index) {
     child->transform_->parent_ = this;
+    child->transform_->Touch();
     child->scene_ = nullptr;
     if (index < 0 || index >= childCount()) children_.push_back(std::move(child));
     else children_.insert(children_.begin() + index, std::move(child));
@@ -196,7 +223,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.f);
         auto safeDiv = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
-        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        Assign(localScale_, Vector3{safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)});
     }
     if (wasActive != go->activeInHierarchy()) go->PropagateActivation();
     if (oldParent) oldParent->ChildrenChanged();

@@ -1,4 +1,7 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,9 +22,9 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vector3& p) { Assign(localPosition_, p); }
+    void SetLocalRotation(const Quaternion& q) { Assign(localRotation_, glm::normalize(q)); }
+    void SetLocalScale(const Vector3& s) { Assign(localScale_, s); }
     Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Euler(e)); }
 
@@ -79,11 +82,39 @@ private:
     void ChildrenChanged();
     void AttachChild(std::unique_ptr<GameObject> child, int index = -1);
 
+    // World values are kept once worked out and trusted while neither this transform nor any
+    // ancestor changed since: each change takes a number from one clock shared by all transforms,
+    // each kept value remembers the number current when it was made. The kept value is exactly
+    // what walking the chain gives, so keeping it changes no result.
+    static inline std::atomic<std::uint64_t> clock_{0};
+    static std::uint64_t Tick() { return clock_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void Touch() { changedAt_ = Tick(); }
+    // A value written again bit for bit is no change (the UI pass rewrites positions every frame).
+    template <class T>
+    void Assign(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        Touch();
+    }
+    bool UnchangedSince(std::uint64_t stamp) const;
+    template <class T>
+    struct Kept {
+        T value{};
+        std::uint64_t stamp = 0;  // 0: never worked out
+    };
+    template <class T, class F>
+    const T& KeptValue(Kept<T>& kept, F&& compute) const;
+
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    std::uint64_t changedAt_ = 0;
+    mutable Kept<Matrix4> worldMatrix_;
+    mutable Kept<Vector3> worldPosition_;
+    mutable Kept<Quaternion> worldRotation_;
+    mutable Kept<Vector3> worldScale_;
 };
 
 }  // namespace Engine
