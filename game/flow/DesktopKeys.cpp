@@ -24,7 +24,10 @@ void OpenPausePopup() {
     PopupManager* popups = PopupManager::Instance();
     YesNoPopup* popup = popups ? popups->YesNoPopup() : nullptr;
     if (!popup) return;
-    popup->Init(DesktopKeys::PauseMessage, "Quit", "Resume", [] { Engine::Application::Quit(0); });
+    // Resume is the highlighted answer; Quit is the popup's plain close button, which also closes it.
+    popup->Init(DesktopKeys::PauseMessage, "Resume", "Quit", {});
+    if (Engine::UI::Button* quit = popup->CloseButton())
+        popup->AddDisposable(quit->OnClickAsObservable().Subscribe([] { Engine::Application::Quit(0); }));
     popup->SetClosedEvent([] { AppPause::Hold(AppPause::Holder::Menu, false); });
     state.pausePopup = popup;
     AppPause::Hold(AppPause::Holder::Menu, true);

@@ -20,6 +20,7 @@
 #include "game/stage/CompanionController.h"
 #include "game/stage/ItemModel.h"
 #include "game/stage/PlayerController.h"
+#include "game/stage/SwipeManager.h"
 #include "game/level/StageController.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/services/SoundManager.h"
@@ -183,6 +184,7 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
 }
 
 void MainGameScene::PlayMain(Callback onCompleted) {
+    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(true);
     if (!stage) return;
     if (auto* ui = MainGameUiScene::Instance()) {
         if (auto* main = ui->Main()) stateDisposable.Add(main->StartGame(stage.Get(), MainGameModel::Instance()->Player()));
@@ -197,6 +199,8 @@ void MainGameScene::PlayMain(Callback onCompleted) {
 
 void MainGameScene::PlayResult(Callback onCompleted) {
     MainGameModel::Instance()->EndGame();
+    // A finger still down from the last payment steers nothing now, so no stick is drawn over the result.
+    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(false);
     if (!stage || !player) return;
     Engine::Ref<CameraManager> cameras = cameraManager;
     if (cameras) {

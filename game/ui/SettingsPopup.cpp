@@ -31,15 +31,21 @@ void SettingsPopup::Show() {
     for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration})
         if (Engine::UI::Toggle* t = ToggleOf(s)) t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
     if (auto* b = backdrop.Get()) b->SetActive(true);
+    const bool wasShown = IsShown();
     if (auto* p = panel.Get()) p->SetActive(true);
     // A drag on the open panel is meant for the switches, not for the player underneath.
-    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(false);
+    if (auto* swipe = SwipeManager::Instance()) {
+        if (!wasShown) steeredBeforeShow = swipe->IsSwipeValid();
+        swipe->SetSwipeValid(false);
+    }
 }
 
 void SettingsPopup::Hide() {
+    const bool wasShown = IsShown();
     if (auto* p = panel.Get()) p->SetActive(false);
     if (auto* b = backdrop.Get()) b->SetActive(false);
-    if (auto* swipe = SwipeManager::Instance()) swipe->SetSwipeValid(true);
+    // Steering comes back only if it was on before (it stays off during the result).
+    if (auto* swipe = SwipeManager::Instance(); swipe && wasShown) swipe->SetSwipeValid(steeredBeforeShow);
 }
 
 bool SettingsPopup::IsShown() const {

@@ -44,6 +44,7 @@ private:
     Engine::Ref<Engine::UI::Toggle> soundEffectsToggle;
     Engine::Ref<Engine::UI::Toggle> musicToggle;
     Engine::Ref<Engine::UI::Toggle> vibrationToggle;
+    bool steeredBeforeShow = true;
 };
 
 }  // namespace Tarn

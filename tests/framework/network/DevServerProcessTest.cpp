@@ -105,10 +105,19 @@ private:
     int out_ = -1;
 };
 
+// One folder for this test program's servers, removed when the program ends.
 std::string TempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("tarn-devserver-cli-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("tarn-devserver-cli-" + std::to_string(getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+    return folder.path.string();
 }
 
 Engine::HttpResponse Plain(const std::string& method, int port, const std::string& path, std::string body = {}) {

@@ -19,6 +19,7 @@
 #include "game/ui/BasePopup.h"
 #include "game/ui/HudArea.h"
 #include "game/ui/ImportItemList.h"
+#include "game/ui/JoystickView.h"
 #include "game/ui/MainGameUiScene.h"
 #include "game/ui/MainUI.h"
 #include "game/ui/OkPopup.h"
@@ -145,6 +146,10 @@ TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
             ++frames;
         }
         ASSERT_LT(frames, 600) << "the vehicle never drove off";
+        // The bot's finger is still down from its last payment: it steers nothing, so no stick shows.
+        auto* stick = Engine::FindObjectOfType<JoystickView>();
+        ASSERT_TRUE(stick);
+        EXPECT_FALSE(stick->IsShown()) << "the stick is drawn over the close-up";
         run.Shoot("stage1-closeup");
 
         Engine::Transform* body = goal->CarRoot()->parent();

@@ -150,7 +150,7 @@ TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
     EXPECT_EQ(holder->childCount(), 1) << "one pause popup at a time";
     if (run.surface) run.Shoot("pause");
     Engine::Transform* popup = holder->GetChild(0);
-    run.Tap(*popup->Find("Panel/NoButton"));
+    run.Tap(*popup->Find("Panel/YesButton"));
     run.Step();
     EXPECT_EQ(holder->childCount(), 0) << "Resume closes the popup";
     EXPECT_FALSE(AppPause::IsPaused());
@@ -158,7 +158,7 @@ TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
 
     press(Engine::KeyCode::Escape);
     ASSERT_EQ(holder->childCount(), 1);
-    run.Tap(*holder->GetChild(0)->Find("Panel/YesButton"));
+    run.Tap(*holder->GetChild(0)->Find("Panel/NoButton"));
     EXPECT_TRUE(Engine::Application::quitRequested()) << "Quit ends the program";
     EXPECT_EQ(Engine::Application::exitCode(), 0);
 }
