@@ -102,7 +102,9 @@ void RectTransform::SyncSubtree() {
     }
 }
 
-void RectTransform::SyncChain() const {
+void RectTransform::SyncChain() const { SyncChainRect(); }
+
+Rect RectTransform::SyncChainRect() const {
     const RectTransform* chain[64];
     int n = 0;
     for (const RectTransform* r = this; r && n < 64; r = r->parentRect()) chain[n++] = r;
@@ -113,6 +115,7 @@ void RectTransform::SyncChain() const {
         chain[n]->SyncIn(pr);
         pr = chain[n]->RectIn(pr);
     }
+    return pr;
 }
 
 Vector2 RectTransform::anchoredPosition() const {
@@ -264,17 +267,22 @@ Matrix4 RectTransform::localToWorldMatrix() const {
     return transform()->localToWorldMatrix();
 }
 
-void RectTransform::GetLocalCorners(std::array<Vector3, 4>& out) const {
-    Rect r = rect();
+namespace {
+void CornersOf(const Rect& r, std::array<Vector3, 4>& out) {
     out[0] = {r.xMin(), r.yMin(), 0};
     out[1] = {r.xMin(), r.yMax(), 0};
     out[2] = {r.xMax(), r.yMax(), 0};
     out[3] = {r.xMax(), r.yMin(), 0};
 }
+}  // namespace
+
+void RectTransform::GetLocalCorners(std::array<Vector3, 4>& out) const { CornersOf(rect(), out); }
 
 void RectTransform::GetWorldCorners(std::array<Vector3, 4>& out) const {
-    GetLocalCorners(out);
-    Matrix4 m = localToWorldMatrix();
+    // Bringing the chain's positions up to date works out every rectangle of the chain on the
+    // way down; the last one is this element's own, so the chain is not walked a second time.
+    CornersOf(SyncChainRect(), out);
+    Matrix4 m = transform()->localToWorldMatrix();
     for (auto& c : out) c = Vector3(m * Vector4(c, 1.f));
 }
 

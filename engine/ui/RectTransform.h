@@ -128,6 +128,8 @@ private:
     void Adopt() const { AdoptIn(ParentRect()); }
     void AdoptIn(const Rect& parentRect) const;
     void SyncSelf() const { SyncIn(ParentRect()); }
+    // SyncChain, handing back this element's rectangle (the same value rect() gives).
+    Rect SyncChainRect() const;
     void SyncIn(const Rect& parentRect) const;
     // What a setter changed: the element's place only, or its shape (size, anchors, pivot), which
     // layout groups, fitters and wrapped texts depend on. `moved` false: the value was set again.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
@@ -219,4 +223,53 @@ TEST_F(RectTransformTest, OverlayCanvasMapsScreenPixelsWithoutACamera) {
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(box, {21, 41}));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(box, {19, 41}));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(box, {21, 40 + 81}));
+}
+
+namespace {
+struct CornerChange {
+    const char* name;
+    std::function<void(RectTransform* top, RectTransform* mid, RectTransform* leaf)> change;
+};
+}  // namespace
+
+// World corners are this element's rectangle carried through its world matrix, whatever changed
+// along the chain, and read again after each change without a layout pass in between.
+TEST(RectTransformCornersTest, WorldCornersAreTheRectThroughTheWorldMatrixAfterEveryChange) {
+    const std::vector<CornerChange> changes = {
+        {"top resized", [](RectTransform* t, RectTransform*, RectTransform*) { t->SetSizeDelta({333, 177}); }},
+        {"middle anchors", [](RectTransform*, RectTransform* m, RectTransform*) { m->SetAnchors({0.1f, 0.2f}, {0.7f, 0.9f}); }},
+        {"middle pivot", [](RectTransform*, RectTransform* m, RectTransform*) { m->SetPivot({0.25f, 0.75f}); }},
+        {"leaf placed", [](RectTransform*, RectTransform*, RectTransform* l) { l->SetAnchoredPosition({7, -3}); }},
+        {"middle moved from outside", [](RectTransform*, RectTransform* m, RectTransform*) {
+             m->transform()->SetLocalPosition({12, 34, 0});
+         }},
+        {"top rotated and scaled", [](RectTransform* t, RectTransform*, RectTransform*) {
+             t->transform()->SetLocalRotation(Euler(0, 0, 30));
+             t->transform()->SetLocalScale({0.5f, 2, 1});
+         }},
+    };
+    Runtime rt;
+    rt.StartFirstScene("Test");
+    auto* top = RectTransform::Create("Top");
+    top->SetSizeDelta({400, 300});
+    auto* mid = RectTransform::Create("Mid", top);
+    mid->SetAnchors({0, 0}, {1, 1});
+    mid->SetSizeDelta({-20, -40});
+    auto* leaf = RectTransform::Create("Leaf", mid);
+    leaf->SetAnchors({1, 0}, {1, 0});
+    leaf->SetPivot({1, 0});
+    leaf->SetSizeDelta({50, 30});
+    for (const auto& c : changes) {
+        c.change(top, mid, leaf);
+        for (auto* rect : {top, mid, leaf}) {
+            std::array<Vector3, 4> world, local;
+            rect->GetWorldCorners(world);
+            rect->GetLocalCorners(local);
+            Matrix4 m = rect->localToWorldMatrix();
+            for (int i = 0; i < 4; ++i) {
+                Vector3 expected(m * Vector4(local[i], 1.f));
+                EXPECT_EQ(world[i], expected) << c.name << ", " << rect->gameObject()->Name() << ", corner " << i;
+            }
+        }
+    }
 }
