@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/services/AppPause.h"
+#include "game/services/InputWatch.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/YesNoPopup.h"
 
@@ -14,7 +15,6 @@ namespace Tarn {
 
 namespace {
 struct KeysState {
-    bool watching = false;
     Engine::Ref<YesNoPopup> pausePopup;
 };
 
@@ -35,21 +35,14 @@ void OpenPausePopup() {
 }  // namespace
 
 void DesktopKeys::Install(Engine::Runtime& runtime) {
-    runtime.beforeSceneLoad().Add([] {
-        auto& state = Engine::CurrentService<KeysState>();
-        if (state.watching) return;
-        state.watching = true;
-        Engine::Input::applied().Add([](long, float, const std::vector<Engine::InputEvent>& events) {
-            for (const auto& ev : events) {
-                const auto* key = std::get_if<Engine::KeyEvent>(&ev);
-                if (!key || !key->down || key->repeat) continue;
-                if (key->key == Engine::KeyCode::F11)
-                    Engine::Screen::SetResolution(Engine::Screen::width(), Engine::Screen::height(),
-                                                  !Engine::Screen::fullScreen());
-                else if (key->key == Engine::KeyCode::Escape)
-                    OpenPausePopup();
-            }
-        });
+    WatchInputEvents<DesktopKeys>(runtime, [](const Engine::InputEvent& ev) {
+        const auto* key = std::get_if<Engine::KeyEvent>(&ev);
+        if (!key || !key->down || key->repeat) return;
+        if (key->key == Engine::KeyCode::F11)
+            Engine::Screen::SetResolution(Engine::Screen::width(), Engine::Screen::height(),
+                                          !Engine::Screen::fullScreen());
+        else if (key->key == Engine::KeyCode::Escape)
+            OpenPausePopup();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game/services/InputWatch.h"
 #include "game/services/SoundManager.h"
 
 namespace Tarn {
@@ -15,22 +16,14 @@ struct PauseState {
     unsigned holders = 0;
     // The time scale from before the pause, so a game that slowed time gets it back as it was.
     float resumeScale = 1.f;
-    bool watching = false;
 };
 
 constexpr unsigned BitOf(AppPause::Holder who) { return 1u << static_cast<unsigned>(who); }
 }  // namespace
 
 void AppPause::Install(Engine::Runtime& runtime) {
-    // The input of a runtime exists once it runs, so the watch starts with its first scene.
-    runtime.beforeSceneLoad().Add([] {
-        auto& state = Engine::CurrentService<PauseState>();
-        if (state.watching) return;
-        state.watching = true;
-        Engine::Input::applied().Add([](long, float, const std::vector<Engine::InputEvent>& events) {
-            for (const auto& ev : events)
-                if (const auto* focus = std::get_if<Engine::FocusEvent>(&ev)) Hold(Holder::Focus, !focus->focused);
-        });
+    WatchInputEvents<AppPause>(runtime, [](const Engine::InputEvent& ev) {
+        if (const auto* focus = std::get_if<Engine::FocusEvent>(&ev)) Hold(Holder::Focus, !focus->focused);
     });
 }
 
