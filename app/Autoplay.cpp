@@ -1,10 +1,10 @@
-#include "app/Autoplay.h"
+#include "tarn/app/Autoplay.h"
 
 #include <cstdio>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "game/bot/AutoplayBot.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/game/bot/AutoplayBot.h"
 
 namespace TarnApp {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/Options.h"
+#include "tarn/app/Options.h"
 
 namespace Engine {
 class Runtime;

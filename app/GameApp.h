@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Options.h"
+#include "tarn/app/Options.h"
 
 namespace TarnApp {
 

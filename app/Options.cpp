@@ -1,8 +1,8 @@
-#include "app/Options.h"
+#include "tarn/app/Options.h"
 
 #include <climits>
 
-#include "tools/cli/CommandLine.h"
+#include "tarn/tools/cli/CommandLine.h"
 
 namespace TarnApp {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
-#include "app/Options.h"
+#include "tarn/app/GameApp.h"
+#include "tarn/app/Options.h"
 
 int main(int argc, char** argv) {
     TarnApp::Options options;

@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "bench/Paired.h"
-#include "engine/codec/Gzip.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/bench/Paired.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
 
 using QV::AssetBundle::CustomAssetBundleManifest;
 

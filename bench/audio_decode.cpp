@@ -9,7 +9,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
-#include "engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioFile.h"
 
 namespace {
 

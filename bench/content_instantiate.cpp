@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 

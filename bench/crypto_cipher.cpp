@@ -1,10 +1,10 @@
 // Throughput of the cipher, hash and gzip primitives on message-sized inputs.
 #include <benchmark/benchmark.h>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/codec/Gzip.h"
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/engine/codec/Hash128.h"
 
 namespace {
 

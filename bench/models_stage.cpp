@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "engine/content/Content.h"
-#include "engine/core/Runtime.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
-#include "game/level/StageModel.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
+#include "tarn/game/level/StageModel.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/Paired.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/network/GateOpen.h"
-#include "framework/network/HttpData.h"
-#include "framework/network/RequestEncoder.h"
-#include "framework/network/ResponseDecorder.h"
-#include "framework/network/SimpleHttpData.h"
+#include "tarn/bench/Paired.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/network/GateOpen.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/RequestEncoder.h"
+#include "tarn/framework/network/ResponseDecorder.h"
+#include "tarn/framework/network/SimpleHttpData.h"
 
 namespace {
 

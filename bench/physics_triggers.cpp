@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/SphereCollider.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/physics/BoxCollider.h"
+#include "tarn/engine/physics/PhysicsWorld.h"
+#include "tarn/engine/physics/SphereCollider.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Gl.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Light.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/Light.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/Renderer.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/platform/PreferenceStore.h"
-#include "framework/core/BasicConfig.h"
-#include "game/data/UserSaveData.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/platform/PreferenceStore.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/data/UserSaveData.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextLayout.h"
-#include "app/demos/UiGallery.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/ui/EventSystem.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/TextLayout.h"
+#include "tarn/app/demos/UiGallery.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 namespace {
 

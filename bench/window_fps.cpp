@@ -20,15 +20,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/content/ContentLocation.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputEvents.h"
-#include "engine/render/WindowSurface.h"
-#include "game/GameSetup.h"
-#include "game/flow/MainGameScene.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/content/ContentLocation.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/input/InputEvents.h"
+#include "tarn/engine/render/WindowSurface.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/flow/MainGameScene.h"
 
 extern char** environ;
 

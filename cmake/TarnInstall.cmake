@@ -38,7 +38,7 @@ set_target_properties(tarn_framework PROPERTIES EXPORT_NAME Framework)
 
 install(TARGETS ${tarn_package_libraries} tarn_engine tarn_framework EXPORT TarnTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarn)
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(layer engine framework)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarn/${layer}
     FILES_MATCHING PATTERN "*.h" PATTERN "web" EXCLUDE)
@@ -56,12 +56,14 @@ install(FILES ${PROJECT_BINARY_DIR}/TarnConfig.cmake ${PROJECT_BINARY_DIR}/TarnC
 set(tarn_pc_libs)
 list(REVERSE tarn_package_libraries)
 foreach(lib ${tarn_package_libraries})
-  string(APPEND tarn_pc_libs " -l${lib}")
+  string(APPEND tarn_pc_libs " -l$<TARGET_FILE_BASE_NAME:${lib}>")
 endforeach()
 set(tarn_pc_up)
 string(REGEX MATCHALL "[^/]+" tarn_pc_parts "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 foreach(part ${tarn_pc_parts})
   string(APPEND tarn_pc_up "/..")
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/tarn.pc.in ${PROJECT_BINARY_DIR}/tarn.pc @ONLY)
+# The library names are known only at generation time (their file names carry the project's prefix).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tarn.pc.in ${PROJECT_BINARY_DIR}/tarn.pc.in @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/tarn.pc INPUT ${PROJECT_BINARY_DIR}/tarn.pc.in)
 install(FILES ${PROJECT_BINARY_DIR}/tarn.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,3 +1,16 @@
+# Every header of the project is included under the prefix "tarn/" ("tarn/engine/core/Runtime.h"),
+# in the tree as in an install, so that a folder of an outside project (its own "engine/...") can
+# never shadow ours. In the tree the prefix is a folder of the build whose entries link to the
+# source folders.
+set(TARN_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${TARN_INCLUDE_ROOT}/tarn)
+foreach(folder engine framework game app tools tests bench)
+  if(IS_SYMLINK ${TARN_INCLUDE_ROOT}/tarn/${folder})
+    file(REMOVE ${TARN_INCLUDE_ROOT}/tarn/${folder})
+  endif()
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${TARN_INCLUDE_ROOT}/tarn/${folder} SYMBOLIC)
+endforeach()
+
 # One library per source folder. Sources are globbed so that adding a file needs no CMake edit.
 # A module's web/ folder holds its browser backends and is compiled only for the browser; the files
 # named in DESKTOP_ONLY (relative to the module) are the desktop backends they replace.
@@ -20,7 +33,12 @@ function(tarn_library name)
   endif()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    # The archive's file carries the project's name (libtarn_engine_core.a); the exported target
+    # keeps the module's (Tarn::engine_core).
+    if(NOT name MATCHES "^tarn_")
+      set_target_properties(${name} PROPERTIES OUTPUT_NAME tarn_${name})
+    endif()
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${TARN_INCLUDE_ROOT}>)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if(ARG_INCLUDES)
@@ -28,7 +46,7 @@ function(tarn_library name)
     endif()
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${TARN_INCLUDE_ROOT}>)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     if(ARG_INCLUDES)
       target_include_directories(${name} SYSTEM INTERFACE ${ARG_INCLUDES})

@@ -1,9 +1,9 @@
-#include "app/demos/DemoComponents.h"
+#include "tarn/app/demos/DemoComponents.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace Demos {
 

@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 // Small behaviours that bring the sample scene to life. They are demo content, not engine parts.
 namespace Demos {

@@ -1,13 +1,13 @@
-#include "app/demos/DemoRunner.h"
+#include "tarn/app/demos/DemoRunner.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/FrameLoop.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/FrameLoop.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Demos {
 

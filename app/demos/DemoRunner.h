@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/demos/DemoOptions.h"
-#include "engine/render/Surface.h"
-#include "engine/render/WindowSurface.h"
+#include "tarn/app/demos/DemoOptions.h"
+#include "tarn/engine/render/Surface.h"
+#include "tarn/engine/render/WindowSurface.h"
 
 namespace Engine {
 class Runtime;

@@ -1,19 +1,19 @@
-#include "app/demos/RenderDemo.h"
+#include "tarn/app/demos/RenderDemo.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
-#include "app/demos/DemoComponents.h"
-#include "app/demos/DemoRunner.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/Content.h"
-#include "engine/content/Register.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Register.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/app/demos/DemoComponents.h"
+#include "tarn/app/demos/DemoRunner.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Register.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Demos {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/demos/DemoOptions.h"
+#include "tarn/app/demos/DemoOptions.h"
 
 namespace Demos {
 

@@ -1,21 +1,21 @@
-#include "app/demos/UiDemo.h"
+#include "tarn/app/demos/UiDemo.h"
 
-#include "app/demos/DemoRunner.h"
+#include "tarn/app/demos/DemoRunner.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/content/Content.h"
-#include "engine/content/Register.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Register.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/Register.h"
-#include "app/demos/UiGallery.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Register.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/ui/Register.h"
+#include "tarn/app/demos/UiGallery.h"
 
 namespace Demos {
 

@@ -1,28 +1,28 @@
-#include "app/demos/UiGallery.h"
+#include "tarn/app/demos/UiGallery.h"
 
 #include <imgui.h>
 
 #include <fmt/format.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectMask2D.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/SafeArea.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/VectorSprite.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/InputField.h"
+#include "tarn/engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/RectMask2D.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/SafeArea.h"
+#include "tarn/engine/ui/ScrollRect.h"
+#include "tarn/engine/ui/Slider.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/Toggle.h"
+#include "tarn/engine/ui/VectorSprite.h"
 
 namespace Engine::UI {
 

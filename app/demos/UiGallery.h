@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Engine {
 class Camera;

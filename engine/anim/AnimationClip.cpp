@@ -1,10 +1,10 @@
-#include "engine/anim/AnimationClip.h"
+#include "tarn/engine/anim/AnimationClip.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Engine {
 

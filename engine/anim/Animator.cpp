@@ -1,12 +1,12 @@
-#include "engine/anim/Animator.h"
+#include "tarn/engine/anim/Animator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Engine {
 

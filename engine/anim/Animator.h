@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/AnimatorController.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
+#include "tarn/engine/anim/AnimatorController.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/anim/AnimatorController.h"
+#include "tarn/engine/anim/AnimatorController.h"
 
 #include <array>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/AnimationClip.h"
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/anim/AnimationClip.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/anim/Register.h"
+#include "tarn/engine/anim/Register.h"
 
-#include "engine/anim/Animator.h"
-#include "engine/content/ComponentRegistry.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/content/ComponentRegistry.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioClip.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,8 +14,8 @@
 #include <thread>
 #endif
 
-#include "engine/audio/AudioFile.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 

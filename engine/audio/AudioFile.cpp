@@ -1,4 +1,4 @@
-#include "engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioFile.h"
 
 #include <algorithm>
 #include <cmath>

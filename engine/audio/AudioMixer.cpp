@@ -1,9 +1,9 @@
-#include "engine/audio/AudioMixer.h"
+#include "tarn/engine/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/AudioSource.h"
+#include "tarn/engine/audio/AudioSource.h"
 
 namespace Engine {
 

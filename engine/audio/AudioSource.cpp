@@ -1,11 +1,11 @@
-#include "engine/audio/AudioSource.h"
+#include "tarn/engine/audio/AudioSource.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/audio/AudioSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

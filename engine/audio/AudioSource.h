@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/core/Component.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
-#include "engine/audio/AudioSystem.h"
+#include "tarn/engine/audio/AudioSystem.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

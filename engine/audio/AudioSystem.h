@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioOutput.h"
+#include "tarn/engine/audio/AudioMixer.h"
+#include "tarn/engine/audio/AudioOutput.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/audio/Haptics.h"
+#include "tarn/engine/audio/Haptics.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -6,8 +6,8 @@
 #include <SDL.h>
 #endif
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

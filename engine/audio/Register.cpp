@@ -1,9 +1,9 @@
-#include "engine/audio/Register.h"
+#include "tarn/engine/audio/Register.h"
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/content/Assets.h"
-#include "engine/content/ComponentRegistry.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/ComponentRegistry.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "engine/audio/AudioOutput.h"
+#include "tarn/engine/audio/AudioOutput.h"
 
 namespace Engine {
 

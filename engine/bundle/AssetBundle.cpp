@@ -1,12 +1,12 @@
-#include "engine/bundle/AssetBundle.h"
+#include "tarn/engine/bundle/AssetBundle.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/bundle/AssetBundleFormat.h"
-#include "engine/codec/Bytes.h"
-#include "engine/task/Task.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/task/Task.h"
 
 namespace Engine {
 

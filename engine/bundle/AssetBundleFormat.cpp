@@ -1,4 +1,4 @@
-#include "engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
 
 #include <xxhash.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "engine/codec/Gzip.h"
+#include "tarn/engine/codec/Gzip.h"
 
 namespace Engine {
 

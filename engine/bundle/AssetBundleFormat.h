@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/bundle/BundleDownload.h"
+#include "tarn/engine/bundle/BundleDownload.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine::detail {
 

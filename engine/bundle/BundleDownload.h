@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/codec/Bytes.h"
-#include "engine/net/HttpTransport.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/net/HttpTransport.h"
 
 namespace Engine::detail {
 

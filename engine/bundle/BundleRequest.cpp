@@ -1,14 +1,14 @@
-#include "engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/BundleRequest.h"
 
 #ifdef __EMSCRIPTEN__
-#include "engine/codec/Deflate.h"
+#include "tarn/engine/codec/Deflate.h"
 #else
 #include <zlib.h>
 #endif
 
-#include "engine/core/Log.h"
-#include "engine/bundle/BundleDownload.h"
-#include "engine/bundle/DownloadCache.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/bundle/BundleDownload.h"
+#include "tarn/engine/bundle/DownloadCache.h"
 
 namespace Engine {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/bundle/AssetBundle.h"
-#include "engine/codec/Bytes.h"
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/codec/Hash128.h"
 
 namespace Engine {
 

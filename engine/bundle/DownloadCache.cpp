@@ -1,4 +1,4 @@
-#include "engine/bundle/DownloadCache.h"
+#include "tarn/engine/bundle/DownloadCache.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace fs = std::filesystem;
 

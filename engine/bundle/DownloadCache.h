@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/codec/Bytes.h"
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/codec/Hash128.h"
 
 namespace Engine {
 

@@ -1,9 +1,9 @@
-#include "engine/bundle/LegacyDownload.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
 
-#include "engine/core/Log.h"
-#include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/BundleDownload.h"
-#include "engine/bundle/DownloadCache.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/BundleDownload.h"
+#include "tarn/engine/bundle/DownloadCache.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/codec/Base64.h"
+#include "tarn/engine/codec/Base64.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 #include <cstring>
 

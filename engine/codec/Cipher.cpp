@@ -1,9 +1,9 @@
-#include "engine/codec/Cipher.h"
+#include "tarn/engine/codec/Cipher.h"
 
 #include <algorithm>
 
-#include "engine/codec/CipherBackend.h"
-#include "engine/codec/Rijndael.h"
+#include "tarn/engine/codec/CipherBackend.h"
+#include "tarn/engine/codec/Rijndael.h"
 
 namespace Engine::Cipher {
 

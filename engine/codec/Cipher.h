@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 // Symmetric cipher primitives. The implementation behind this header is replaceable (a browser
 // build brings its own); nothing here exposes the library that does the work.

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/codec/Cipher.h"
+#include "tarn/engine/codec/Cipher.h"
 
 // What Cipher needs from a crypto library: the desktop's is OpenSSL (CipherOpenSsl.cpp), the
 // browser's is our own code (web/CipherWeb.cpp). Arguments are already checked by Cipher; failures

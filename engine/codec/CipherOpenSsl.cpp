@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/codec/CipherBackend.h"
+#include "tarn/engine/codec/CipherBackend.h"
 
 namespace Engine::Cipher::Backend {
 

@@ -1,4 +1,4 @@
-#include "engine/codec/Deflate.h"
+#include "tarn/engine/codec/Deflate.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 // DEFLATE (RFC 1951) and the gzip wrapper (RFC 1952) in portable C++, for builds without zlib
 // (the browser). The desktop's Gzip goes through zlib; both read each other's streams.

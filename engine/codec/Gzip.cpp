@@ -1,4 +1,4 @@
-#include "engine/codec/Gzip.h"
+#include "tarn/engine/codec/Gzip.h"
 
 #include <zlib.h>
 

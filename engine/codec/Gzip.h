@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 // gzip (RFC 1952) streams in memory. The implementation behind this header is replaceable.
 namespace Engine {

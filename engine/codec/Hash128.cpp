@@ -1,4 +1,4 @@
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Hash128.h"
 
 #include <xxhash.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 namespace Engine {
 

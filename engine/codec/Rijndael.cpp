@@ -1,8 +1,8 @@
-#include "engine/codec/Rijndael.h"
+#include "tarn/engine/codec/Rijndael.h"
 
 #include <cstring>
 
-#include "engine/codec/Cipher.h"
+#include "tarn/engine/codec/Cipher.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/codec/Sha.h"
+#include "tarn/engine/codec/Sha.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 // SHA-1 and SHA-256 with HMAC and PBKDF2 in portable C++, for builds without a crypto library
 // (the browser). The desktop's Cipher functions go through OpenSSL; both give the same bytes.

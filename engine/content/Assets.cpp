@@ -1,13 +1,13 @@
-#include "engine/content/Assets.h"
+#include "tarn/engine/content/Assets.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/content/ContentStore.h"
-#include "engine/content/Paths.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ContentStore.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -6,10 +6,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Component.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Scene.h"
 
 namespace Engine {
 

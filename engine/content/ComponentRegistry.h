@@ -10,10 +10,10 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/content/JsonSchema.h"
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonSchema.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
 
 namespace Engine {
 

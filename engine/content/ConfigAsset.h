@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Resources.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/content/Content.h"
+#include "tarn/engine/content/Content.h"
 
-#include "engine/content/Assets.h"
-#include "engine/content/ContentStore.h"
-#include "engine/content/Paths.h"
-#include "engine/content/SceneFile.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/ContentStore.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/content/SceneFile.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/content/ContentLocation.h"
+#include "tarn/engine/content/ContentLocation.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 namespace Engine {
 

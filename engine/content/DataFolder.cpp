@@ -1,4 +1,4 @@
-#include "engine/content/DataFolder.h"
+#include "tarn/engine/content/DataFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/content/Paths.h"
-#include "engine/core/Time.h"
-#include "engine/platform/UserFolders.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/platform/UserFolders.h"
 
 namespace Engine {
 

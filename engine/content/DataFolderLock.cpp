@@ -1,4 +1,4 @@
-#include "engine/content/DataFolderLock.h"
+#include "tarn/engine/content/DataFolderLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

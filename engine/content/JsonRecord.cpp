@@ -1,4 +1,4 @@
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 #include <cxxabi.h>
 #include <fmt/format.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/ComponentRegistry.h"
 
 namespace Engine {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/Fields.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/content/Fields.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
 
 // Records <-> JSON through their field visitors.
 //

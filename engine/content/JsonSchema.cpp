@@ -1,7 +1,7 @@
-#include "engine/content/JsonSchema.h"
+#include "tarn/engine/content/JsonSchema.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/content/Paths.h"
+#include "tarn/engine/content/Paths.h"
 
 namespace Engine {
 

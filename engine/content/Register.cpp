@@ -1,4 +1,4 @@
-#include "engine/content/Register.h"
+#include "tarn/engine/content/Register.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "engine/content/Resources.h"
+#include "tarn/engine/content/Resources.h"
 
-#include "engine/content/Paths.h"
+#include "tarn/engine/content/Paths.h"
 
 namespace Engine {
 

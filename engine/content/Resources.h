@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Assets.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

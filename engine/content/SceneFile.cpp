@@ -1,6 +1,6 @@
-#include "engine/content/SceneFile.h"
+#include "tarn/engine/content/SceneFile.h"
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

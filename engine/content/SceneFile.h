@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Template.h"
+#include "tarn/engine/content/Template.h"
 
 namespace Engine {
 

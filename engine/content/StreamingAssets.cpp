@@ -1,12 +1,12 @@
-#include "engine/content/StreamingAssets.h"
+#include "tarn/engine/content/StreamingAssets.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "engine/content/ContentStore.h"
-#include "engine/content/Paths.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ContentStore.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/content/Template.h"
+#include "tarn/engine/content/Template.h"
 
-#include "engine/content/Assets.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

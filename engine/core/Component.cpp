@@ -1,11 +1,11 @@
-#include "engine/core/Component.h"
+#include "tarn/engine/core/Component.h"
 
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -5,8 +5,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/core/Digest.h"
+#include "tarn/engine/core/Digest.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/core/FrameLoop.h"
+#include "tarn/engine/core/FrameLoop.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

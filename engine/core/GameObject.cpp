@@ -1,7 +1,7 @@
-#include "engine/core/GameObject.h"
+#include "tarn/engine/core/GameObject.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

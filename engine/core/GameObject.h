@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 
@@ -102,7 +102,7 @@ void DontDestroyOnLoad(GameObject* obj);
 
 }  // namespace Engine
 
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 #include <cstdio>
 #include <map>

@@ -1,4 +1,4 @@
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Object.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

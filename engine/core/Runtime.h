@@ -7,11 +7,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/core/Event.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Time.h"
 
 #include <chrono>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/Transform.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Scene.h"
 
 namespace Engine {
 

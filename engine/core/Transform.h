@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <type_traits>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/rx/FrameClock.h"
-#include "engine/rx/Observable.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace Engine {
 

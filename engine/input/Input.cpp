@@ -1,11 +1,11 @@
-#include "engine/input/Input.h"
+#include "tarn/engine/input/Input.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

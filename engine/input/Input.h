@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Event.h"
-#include "engine/input/InputEvents.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/input/InputEvents.h"
 
 namespace Engine {
 

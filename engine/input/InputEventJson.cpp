@@ -1,4 +1,4 @@
-#include "engine/input/InputEventJson.h"
+#include "tarn/engine/input/InputEventJson.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/input/InputEvents.h"
+#include "tarn/engine/input/InputEvents.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/input/InputEvents.h"
+#include "tarn/engine/input/InputEvents.h"
 
 #include <array>
 #include <utility>

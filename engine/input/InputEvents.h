@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

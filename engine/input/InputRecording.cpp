@@ -1,4 +1,4 @@
-#include "engine/input/InputRecording.h"
+#include "tarn/engine/input/InputRecording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,9 +7,9 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/input/InputEventJson.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/InputEventJson.h"
 
 namespace Engine {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "tarn/engine/input/Input.h"
 
 namespace Engine {
 

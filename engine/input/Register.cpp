@@ -1,4 +1,4 @@
-#include "engine/input/Register.h"
+#include "tarn/engine/input/Register.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/input/ScriptedInput.h"
+#include "tarn/engine/input/ScriptedInput.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "engine/core/Time.h"
-#include "engine/input/InputEventJson.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/InputEventJson.h"
 
 namespace Engine {
 

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/input/Input.h"
+#include "tarn/engine/input/Input.h"
 
 namespace Engine {
 

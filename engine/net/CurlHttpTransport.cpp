@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/net/HttpTransfer.h"
-#include "engine/net/PolledHttpTransport.h"
+#include "tarn/engine/net/HttpTransfer.h"
+#include "tarn/engine/net/PolledHttpTransport.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "engine/net/HttpBlockingClient.h"
+#include "tarn/engine/net/HttpBlockingClient.h"
 
-#include "engine/net/HttpTransfer.h"
+#include "tarn/engine/net/HttpTransfer.h"
 
 namespace Engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/net/HttpMessage.h"
+#include "tarn/engine/net/HttpMessage.h"
 
 namespace Engine {
 

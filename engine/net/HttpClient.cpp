@@ -1,9 +1,9 @@
-#include "engine/net/HttpClient.h"
+#include "tarn/engine/net/HttpClient.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/net/HttpMessage.h"
-#include "engine/net/HttpTransport.h"
-#include "engine/rx/Observable.h"
+#include "tarn/engine/net/HttpMessage.h"
+#include "tarn/engine/net/HttpTransport.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace Engine {
 

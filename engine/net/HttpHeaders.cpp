@@ -1,4 +1,4 @@
-#include "engine/net/HttpHeaders.h"
+#include "tarn/engine/net/HttpHeaders.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/codec/Bytes.h"
-#include "engine/net/HttpHeaders.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/net/HttpHeaders.h"
 
 namespace Engine {
 

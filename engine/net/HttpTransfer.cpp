@@ -1,4 +1,4 @@
-#include "engine/net/HttpTransfer.h"
+#include "tarn/engine/net/HttpTransfer.h"
 
 #include <curl/curl.h>
 

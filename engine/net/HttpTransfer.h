@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/net/HttpMessage.h"
+#include "tarn/engine/net/HttpMessage.h"
 
 namespace Engine::detail {
 

@@ -1,6 +1,6 @@
-#include "engine/net/HttpTransport.h"
+#include "tarn/engine/net/HttpTransport.h"
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

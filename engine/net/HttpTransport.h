@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/net/HttpMessage.h"
+#include "tarn/engine/net/HttpMessage.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/net/HttpTransport.h"
+#include "tarn/engine/net/HttpTransport.h"
 
 namespace Engine::detail {
 

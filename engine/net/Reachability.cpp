@@ -1,4 +1,4 @@
-#include "engine/net/Reachability.h"
+#include "tarn/engine/net/Reachability.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

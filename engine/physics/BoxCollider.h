@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/physics/Collider.h"
+#include "tarn/engine/physics/Collider.h"
 
 namespace Engine {
 

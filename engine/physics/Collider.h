@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Bounds.h"
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Bounds.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

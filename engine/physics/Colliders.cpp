@@ -1,10 +1,10 @@
-#include "engine/core/GameObject.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/ShapeOverlap.h"
-#include "engine/physics/SphereCollider.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/physics/BoxCollider.h"
+#include "tarn/engine/physics/CapsuleCollider.h"
+#include "tarn/engine/physics/PhysicsWorld.h"
+#include "tarn/engine/physics/Rigidbody.h"
+#include "tarn/engine/physics/ShapeOverlap.h"
+#include "tarn/engine/physics/SphereCollider.h"
 
 namespace Engine {
 

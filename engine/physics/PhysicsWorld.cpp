@@ -1,13 +1,13 @@
-#include "engine/physics/PhysicsWorld.h"
+#include "tarn/engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-#include "engine/core/Runtime.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/ShapeOverlap.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/physics/Rigidbody.h"
+#include "tarn/engine/physics/ShapeOverlap.h"
 
 namespace Engine {
 

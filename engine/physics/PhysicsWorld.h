@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/physics/Collider.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/physics/Collider.h"
 
 namespace Engine {
 

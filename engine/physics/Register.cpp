@@ -1,10 +1,10 @@
-#include "engine/physics/Register.h"
+#include "tarn/engine/physics/Register.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/physics/BoxCollider.h"
+#include "tarn/engine/physics/CapsuleCollider.h"
+#include "tarn/engine/physics/Rigidbody.h"
+#include "tarn/engine/physics/SphereCollider.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/ShapeOverlap.h"
+#include "tarn/engine/physics/ShapeOverlap.h"
 
 #include <cmath>
 #include <utility>

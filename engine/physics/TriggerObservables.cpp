@@ -1,4 +1,4 @@
-#include "engine/physics/TriggerObservables.h"
+#include "tarn/engine/physics/TriggerObservables.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/GameObject.h"
-#include "engine/physics/Collider.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
 
 namespace Engine {
 

@@ -1,12 +1,12 @@
-#include "engine/platform/LogFile.h"
+#include "tarn/engine/platform/LogFile.h"
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 
-#include "engine/platform/UtcTimestamp.h"
+#include "tarn/engine/platform/UtcTimestamp.h"
 
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

@@ -1,9 +1,9 @@
-#include "engine/platform/PlayerPrefs.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
 
 #include <memory>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

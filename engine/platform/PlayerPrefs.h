@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/PreferenceStore.h"
+#include "tarn/engine/platform/PreferenceStore.h"
 
 namespace Engine {
 

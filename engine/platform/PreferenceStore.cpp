@@ -1,4 +1,4 @@
-#include "engine/platform/PreferenceStore.h"
+#include "tarn/engine/platform/PreferenceStore.h"
 
 // The values in memory; opening, loading and saving are the platform's (PreferenceStoreSqlite.cpp
 // on the desktop, web/PreferenceStoreWeb.cpp in the browser).

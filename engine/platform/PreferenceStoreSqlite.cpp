@@ -1,5 +1,5 @@
 // The desktop's preference store: one SQLite file.
-#include "engine/platform/PreferenceStore.h"
+#include "tarn/engine/platform/PreferenceStore.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

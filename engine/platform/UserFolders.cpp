@@ -1,4 +1,4 @@
-#include "engine/platform/UserFolders.h"
+#include "tarn/engine/platform/UserFolders.h"
 
 #include <cstdlib>
 #include <filesystem>

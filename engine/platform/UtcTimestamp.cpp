@@ -1,4 +1,4 @@
-#include "engine/platform/UtcTimestamp.h"
+#include "tarn/engine/platform/UtcTimestamp.h"
 
 #include <chrono>
 #include <cstdio>

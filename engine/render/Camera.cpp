@@ -1,11 +1,11 @@
-#include "engine/render/Camera.h"
+#include "tarn/engine/render/Camera.h"
 
 #include <cstring>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/RenderTexture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/RenderTexture.h"
 
 namespace Engine {
 

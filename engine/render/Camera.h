@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
-#include "engine/render/DrawList.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/DrawList.h"
 
 namespace Engine {
 

@@ -1,12 +1,12 @@
-#include "engine/render/CameraBrain.h"
+#include "tarn/engine/render/CameraBrain.h"
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/CameraRig.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/CameraRig.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Event.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
-#include "engine/render/CameraRig.h"
+#include "tarn/engine/render/CameraRig.h"
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/render/CameraBrain.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/CameraBrain.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace Engine {
 

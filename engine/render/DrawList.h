@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "engine/render/Gl.h"
+#include "tarn/engine/render/Gl.h"
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine::Gl {
 

@@ -1,7 +1,7 @@
-#include "engine/render/Graphics.h"
+#include "tarn/engine/render/Graphics.h"
 
-#include "engine/core/FrameLoop.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/FrameLoop.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine::Graphics {
 

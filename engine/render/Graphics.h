@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/FrameLoop.h"
-#include "engine/render/OffscreenSurface.h"
-#include "engine/render/WindowSurface.h"
+#include "tarn/engine/core/FrameLoop.h"
+#include "tarn/engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/WindowSurface.h"
 
 namespace Engine {
 

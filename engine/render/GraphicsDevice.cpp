@@ -1,13 +1,13 @@
-#include "engine/render/GraphicsDevice.h"
+#include "tarn/engine/render/GraphicsDevice.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "engine/core/Log.h"
-#include "engine/render/Gl.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/render/RenderTexture.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
+#include "tarn/engine/render/DrawList.h"
+#include "tarn/engine/render/Image.h"
 
 namespace Engine {
 

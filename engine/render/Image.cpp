@@ -1,8 +1,8 @@
-#include "engine/render/Image.h"
+#include "tarn/engine/render/Image.h"
 
 #include <fstream>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 // Static linkage keeps these codecs private to this file, so other modules may compile their own
 // copies of the same single-header libraries without clashing symbols.

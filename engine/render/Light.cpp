@@ -1,8 +1,8 @@
-#include "engine/render/Light.h"
+#include "tarn/engine/render/Light.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/RenderSettings.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Material.h"
+#include "tarn/engine/render/Material.h"
 
 namespace Engine {
 

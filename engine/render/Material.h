@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
 

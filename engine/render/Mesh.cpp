@@ -1,11 +1,11 @@
-#include "engine/render/Mesh.h"
+#include "tarn/engine/render/Mesh.h"
 
 #include <array>
 #include <cctype>
 #include <map>
 
-#include "engine/core/Log.h"
-#include "engine/render/GraphicsDevice.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/GraphicsDevice.h"
 
 namespace Engine {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/core/Bounds.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Bounds.h"
 
 namespace Engine {
 

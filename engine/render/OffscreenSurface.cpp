@@ -1,12 +1,12 @@
-#include "engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/OffscreenSurface.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #include <cstring>
 
-#include "engine/core/Log.h"
-#include "engine/render/Gl.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Gl.h"
 
 namespace Engine {
 

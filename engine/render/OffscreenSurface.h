@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Surface.h"
+#include "tarn/engine/render/Surface.h"
 
 namespace Engine {
 

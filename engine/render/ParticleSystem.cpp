@@ -1,9 +1,9 @@
-#include "engine/render/ParticleSystem.h"
+#include "tarn/engine/render/ParticleSystem.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/render/DrawList.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/render/DrawList.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
 

@@ -1,18 +1,18 @@
-#include "engine/render/Register.h"
+#include "tarn/engine/render/Register.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "engine/content/Assets.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/render/Camera.h"
-#include "engine/render/CameraBrain.h"
-#include "engine/render/Light.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/CameraBrain.h"
+#include "tarn/engine/render/Light.h"
+#include "tarn/engine/render/ParticleSystem.h"
+#include "tarn/engine/render/RenderSettings.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace Engine {
 

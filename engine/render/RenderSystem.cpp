@@ -1,18 +1,18 @@
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Gl.h"
-#include "engine/render/Light.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Surface.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/Light.h"
+#include "tarn/engine/render/ParticleSystem.h"
+#include "tarn/engine/render/RenderSettings.h"
+#include "tarn/engine/render/RenderTexture.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/Surface.h"
 
 namespace Engine {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
+#include "tarn/engine/render/DrawList.h"
+#include "tarn/engine/render/Image.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/render/RenderTexture.h"
+#include "tarn/engine/render/RenderTexture.h"
 
 #include <algorithm>
 
-#include "engine/render/GraphicsDevice.h"
+#include "tarn/engine/render/GraphicsDevice.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/render/Renderer.h"
+#include "tarn/engine/render/Renderer.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
 

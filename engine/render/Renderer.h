@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Bounds.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Bounds.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Mesh.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/render/Surface.h"
+#include "tarn/engine/render/Surface.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
 

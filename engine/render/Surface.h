@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/Image.h"
+#include "tarn/engine/render/GraphicsDevice.h"
+#include "tarn/engine/render/Image.h"
 
 namespace Engine {
 

@@ -1,12 +1,12 @@
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/render/Texture2D.h"
 
 #include <cstring>
 
-#include "engine/core/Log.h"
-#include "engine/render/Gl.h"
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Surface.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/GraphicsDevice.h"
+#include "tarn/engine/render/RenderTexture.h"
+#include "tarn/engine/render/Surface.h"
 
 namespace Engine {
 

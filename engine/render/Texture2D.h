@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
-#include "engine/render/Image.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/Image.h"
 
 namespace Engine {
 

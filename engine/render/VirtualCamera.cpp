@@ -1,8 +1,8 @@
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/CameraRig.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/CameraRig.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine {
 

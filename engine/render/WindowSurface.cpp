@@ -1,4 +1,4 @@
-#include "engine/render/WindowSurface.h"
+#include "tarn/engine/render/WindowSurface.h"
 
 #include <SDL.h>
 
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/render/Gl.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Surface.h"
+#include "tarn/engine/render/Surface.h"
 
 namespace Engine {
 

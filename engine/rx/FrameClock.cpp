@@ -1,4 +1,4 @@
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
 
 namespace Engine {
 

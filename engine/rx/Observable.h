@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Engine {
 

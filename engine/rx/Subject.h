@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/rx/Observable.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/services/AdNetwork.h"
+#include "tarn/engine/services/AdNetwork.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/services/AdNetworkLocal.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
 
 namespace Engine {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Event.h"
+#include "tarn/engine/core/Event.h"
 
 namespace Engine {
 

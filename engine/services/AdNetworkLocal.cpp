@@ -1,7 +1,7 @@
-#include "engine/services/AdNetworkLocal.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
 
-#include "engine/core/Log.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Engine {
 

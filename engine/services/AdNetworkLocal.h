@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/services/AdNetwork.h"
-#include "engine/services/AdsPresenter.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/services/AdNetwork.h"
+#include "tarn/engine/services/AdsPresenter.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "engine/services/AdNetwork.h"
+#include "tarn/engine/services/AdNetwork.h"
 
 namespace Engine {
 

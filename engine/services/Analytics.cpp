@@ -1,7 +1,7 @@
-#include "engine/services/Analytics.h"
+#include "tarn/engine/services/Analytics.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/services/AnalyticsLocal.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/AnalyticsLocal.h"
 
 namespace Engine {
 

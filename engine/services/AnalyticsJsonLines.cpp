@@ -1,12 +1,12 @@
-#include "engine/services/AnalyticsJsonLines.h"
+#include "tarn/engine/services/AnalyticsJsonLines.h"
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 
-#include "engine/platform/UtcTimestamp.h"
+#include "tarn/engine/platform/UtcTimestamp.h"
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
-#include "engine/services/AnalyticsLocal.h"
+#include "tarn/engine/services/AnalyticsLocal.h"
 
 #include <stdexcept>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

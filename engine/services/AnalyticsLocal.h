@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/services/Analytics.h"
-#include "engine/services/AnalyticsJsonLines.h"
+#include "tarn/engine/services/Analytics.h"
+#include "tarn/engine/services/AnalyticsJsonLines.h"
 
 namespace Engine {
 

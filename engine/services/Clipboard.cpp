@@ -1,4 +1,4 @@
-#include "engine/services/Clipboard.h"
+#include "tarn/engine/services/Clipboard.h"
 
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/services/SocialSdk.h"
+#include "tarn/engine/services/SocialSdk.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/services/StoreReview.h"
+#include "tarn/engine/services/StoreReview.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/services/UrlOpener.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/UrlOpener.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "engine/services/TrackingConsent.h"
+#include "tarn/engine/services/TrackingConsent.h"
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Event.h"
+#include "tarn/engine/core/Event.h"
 
 namespace Engine {
 

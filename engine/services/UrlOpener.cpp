@@ -1,4 +1,4 @@
-#include "engine/services/UrlOpener.h"
+#include "tarn/engine/services/UrlOpener.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -9,7 +9,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
-#include "engine/services/VersionName.h"
+#include "tarn/engine/services/VersionName.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace Engine {
 

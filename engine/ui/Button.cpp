@@ -1,4 +1,4 @@
-#include "engine/ui/Button.h"
+#include "tarn/engine/ui/Button.h"
 
 namespace Engine::UI {
 

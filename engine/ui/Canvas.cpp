@@ -1,14 +1,14 @@
-#include "engine/ui/Canvas.h"
+#include "tarn/engine/ui/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 namespace Engine {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "tarn/engine/core/Component.h"
 
 namespace Engine {
 class Canvas;

@@ -1,13 +1,13 @@
-#include "engine/ui/EventSystem.h"
+#include "tarn/engine/ui/EventSystem.h"
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Graphic.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 namespace Engine::UI {
 

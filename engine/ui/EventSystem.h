@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 class Camera;

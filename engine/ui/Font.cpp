@@ -1,4 +1,4 @@
-#include "engine/ui/Font.h"
+#include "tarn/engine/ui/Font.h"
 
 #include <stb_truetype.h>
 
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
 

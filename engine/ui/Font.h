@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 

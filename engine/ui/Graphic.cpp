@@ -1,10 +1,10 @@
-#include "engine/ui/Graphic.h"
+#include "tarn/engine/ui/Graphic.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/ComponentKinds.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/ComponentKinds.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/ui/UiMesh.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/ui/UiMesh.h"
 
 namespace Engine {
 class Canvas;

@@ -1,4 +1,4 @@
-#include "engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -8,17 +8,17 @@
 #include <cstring>
 #include <set>
 
-#include "engine/core/Component.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/UiRenderer.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/EventSystem.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/RichText.h"
+#include "tarn/engine/ui/UiRenderer.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 namespace Engine::UI {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/rx/Disposable.h"
-#include "engine/ui/UiMesh.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/UiMesh.h"
 
 struct ImGuiContext;
 struct ImVec2;

@@ -1,12 +1,12 @@
-#include "engine/ui/Image.h"
+#include "tarn/engine/ui/Image.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Sprite.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Sprite.h"
 
 namespace Engine::UI {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Layout.h"
+#include "tarn/engine/ui/Graphic.h"
+#include "tarn/engine/ui/Layout.h"
 
 namespace Engine {
 class Sprite;

@@ -1,15 +1,15 @@
-#include "engine/ui/InputField.h"
+#include "tarn/engine/ui/InputField.h"
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextLayout.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/TextLayout.h"
 
 namespace Engine::UI {
 

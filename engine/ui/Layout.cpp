@@ -1,12 +1,12 @@
-#include "engine/ui/Layout.h"
+#include "tarn/engine/ui/Layout.h"
 
 #include <algorithm>
 #include <typeinfo>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/ComponentKinds.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/ComponentKinds.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 

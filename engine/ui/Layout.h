@@ -1,8 +1,8 @@
 #pragma once
 #include <utility>
 
-#include "engine/core/Component.h"
-#include "engine/ui/TextAnchor.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/TextAnchor.h"
 
 namespace Engine {
 class RectTransform;

@@ -1,10 +1,10 @@
-#include "engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/LayoutGroup.h"
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 namespace Engine::UI {
 

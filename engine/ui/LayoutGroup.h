@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/TextAnchor.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Layout.h"
+#include "tarn/engine/ui/TextAnchor.h"
 
 namespace Engine {
 class RectTransform;

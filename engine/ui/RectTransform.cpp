@@ -1,9 +1,9 @@
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 #include <vector>
 
-#include "engine/ui/Canvas.h"
-#include "engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/LayoutGroup.h"
 
 namespace Engine {
 

@@ -2,10 +2,10 @@
 #include <array>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

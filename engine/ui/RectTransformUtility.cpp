@@ -1,8 +1,8 @@
-#include "engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
 
 #include <cmath>
 
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Engine {
 

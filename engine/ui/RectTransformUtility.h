@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Math.h"
-#include "engine/render/Camera.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/render/Camera.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/RichText.h"
+#include "tarn/engine/ui/RichText.h"
 
 #include <cctype>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Engine::UI {
 

@@ -1,8 +1,8 @@
-#include "engine/ui/SafeArea.h"
+#include "tarn/engine/ui/SafeArea.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 

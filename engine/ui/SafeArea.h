@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 class RectTransform;

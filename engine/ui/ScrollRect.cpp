@@ -1,12 +1,12 @@
-#include "engine/ui/ScrollRect.h"
+#include "tarn/engine/ui/ScrollRect.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
 
 namespace Engine::UI {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/Event.h"
-#include "engine/core/Math.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "engine/ui/EventSystem.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/EventSystem.h"
 
 namespace Engine {
 class RectTransform;

@@ -1,7 +1,7 @@
-#include "engine/ui/Selectable.h"
+#include "tarn/engine/ui/Selectable.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Graphic.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Graphic.h"
 
 namespace Engine::UI {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/ui/EventSystem.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/ui/EventSystem.h"
 
 namespace Engine::UI {
 

@@ -1,10 +1,10 @@
-#include "engine/ui/Slider.h"
+#include "tarn/engine/ui/Slider.h"
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
 
 namespace Engine::UI {
 

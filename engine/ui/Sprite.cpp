@@ -1,10 +1,10 @@
-#include "engine/ui/Sprite.h"
+#include "tarn/engine/ui/Sprite.h"
 
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
 

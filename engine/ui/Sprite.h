@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
-#include "engine/ui/Text.h"
+#include "tarn/engine/ui/Text.h"
 
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Engine::UI {
 

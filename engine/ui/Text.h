@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/TextLayout.h"
+#include "tarn/engine/ui/Graphic.h"
+#include "tarn/engine/ui/Layout.h"
+#include "tarn/engine/ui/TextLayout.h"
 
 namespace Engine {
 class Font;

@@ -1,9 +1,9 @@
-#include "engine/ui/TextLayout.h"
+#include "tarn/engine/ui/TextLayout.h"
 
 #include <cmath>
 
-#include "engine/ui/Font.h"
-#include "engine/ui/RichText.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/RichText.h"
 
 namespace Engine::UI {
 

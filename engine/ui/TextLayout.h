@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
-#include "engine/ui/TextAnchor.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/TextAnchor.h"
 
 namespace Engine {
 class Font;

@@ -1,6 +1,6 @@
-#include "engine/ui/Toggle.h"
+#include "tarn/engine/ui/Toggle.h"
 
-#include "engine/ui/Graphic.h"
+#include "tarn/engine/ui/Graphic.h"
 
 namespace Engine::UI {
 

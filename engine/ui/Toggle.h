@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Event.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "engine/ui/Selectable.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/Selectable.h"
 
 namespace Engine::UI {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/UiMesh.h"
+#include "tarn/engine/ui/UiMesh.h"
 
 namespace Engine::UI {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Engine {
 class Texture2D;

@@ -1,13 +1,13 @@
-#include "engine/ui/UiRenderer.h"
+#include "tarn/engine/ui/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "engine/core/Log.h"
-#include "engine/render/Gl.h"
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderSystem.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/GraphicsDevice.h"
+#include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine::UI {
 

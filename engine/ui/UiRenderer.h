@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ui/UiMesh.h"
+#include "tarn/engine/ui/UiMesh.h"
 
 namespace Engine {
 struct OverlayContext;

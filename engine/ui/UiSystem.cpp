@@ -1,26 +1,26 @@
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/ComponentKinds.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectMask2D.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/SafeArea.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiRenderer.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/ComponentKinds.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/Graphic.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/Layout.h"
+#include "tarn/engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/RectMask2D.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/SafeArea.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/UiRenderer.h"
 
 namespace Engine::UI {
 

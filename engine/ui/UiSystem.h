@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiMesh.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/EventSystem.h"
+#include "tarn/engine/ui/UiMesh.h"
 
 namespace Engine {
 class Canvas;

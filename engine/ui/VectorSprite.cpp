@@ -1,4 +1,4 @@
-#include "engine/ui/VectorSprite.h"
+#include "tarn/engine/ui/VectorSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/core/Log.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/TextLayout.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/RichText.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/engine/ui/TextLayout.h"
 
 namespace Engine {
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/Math.h"
-#include "engine/render/Image.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/render/Image.h"
 
 namespace Engine {
 

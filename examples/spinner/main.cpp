@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/Encrypter.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/Encrypter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle {
 

@@ -1,7 +1,7 @@
-#include "framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
 
-#include "engine/content/ConfigAsset.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace QV::AssetBundle {
 

@@ -1,4 +1,4 @@
-#include "framework/assets/AssetBundleException.h"
+#include "tarn/framework/assets/AssetBundleException.h"
 
 namespace QV::AssetBundle {
 

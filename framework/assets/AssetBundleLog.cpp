@@ -1,10 +1,10 @@
-#include "framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
 
 #include <memory>
 
-#include "engine/core/Runtime.h"
-#include "framework/core/QVDebug.h"
-#include "framework/core/TextFormat.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/core/TextFormat.h"
 
 namespace QV::AssetBundle {
 

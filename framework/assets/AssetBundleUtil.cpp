@@ -1,9 +1,9 @@
-#include "framework/assets/AssetBundleUtil.h"
+#include "tarn/framework/assets/AssetBundleUtil.h"
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/core/TextFormat.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/core/TextFormat.h"
 
 namespace QV::AssetBundle {
 

@@ -1,14 +1,14 @@
-#include "framework/assets/AssetLoader.h"
+#include "tarn/framework/assets/AssetLoader.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "engine/core/Runtime.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetLoaderFromResources.h"
-#include "framework/assets/AssetLoaderFromStreamingAssets.h"
-#include "framework/assets/AssetLoaderFromWebRequest.h"
-#include "framework/assets/OptimizedAssetLoaderBase.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetLoaderFromResources.h"
+#include "tarn/framework/assets/AssetLoaderFromStreamingAssets.h"
+#include "tarn/framework/assets/AssetLoaderFromWebRequest.h"
+#include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
 
 namespace QV::AssetBundle {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Scene.h"
-#include "engine/rx/Observable.h"
-#include "framework/assets/AssetLoaderBase.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/framework/assets/AssetLoaderBase.h"
 
 namespace QV::AssetBundle {
 

@@ -1,15 +1,15 @@
-#include "framework/assets/AssetLoaderBase.h"
+#include "tarn/framework/assets/AssetLoaderBase.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "engine/core/Runtime.h"
-#include "engine/bundle/DownloadCache.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/AssetBundleUtil.h"
-#include "framework/assets/AssetLoader.h"
-#include "framework/assets/StringExtensions.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/DownloadCache.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/AssetBundleUtil.h"
+#include "tarn/framework/assets/AssetLoader.h"
+#include "tarn/framework/assets/StringExtensions.h"
 
 namespace QV::AssetBundle {
 

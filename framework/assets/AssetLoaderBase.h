@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Scene.h"
-#include "framework/assets/AssetBundleException.h"
-#include "framework/assets/AssetQuery.h"
-#include "framework/assets/CachedAssetBundleData.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/framework/assets/AssetBundleException.h"
+#include "tarn/framework/assets/AssetQuery.h"
+#include "tarn/framework/assets/CachedAssetBundleData.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
 
 namespace QV::AssetBundle {
 

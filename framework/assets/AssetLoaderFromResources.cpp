@@ -1,12 +1,12 @@
-#include "framework/assets/AssetLoaderFromResources.h"
+#include "tarn/framework/assets/AssetLoaderFromResources.h"
 
 #include <filesystem>
 
-#include "engine/content/Content.h"
-#include "engine/content/Paths.h"
-#include "engine/core/Runtime.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/AssetLoader.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/AssetLoader.h"
 
 namespace QV::AssetBundle {
 

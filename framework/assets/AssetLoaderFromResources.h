@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/assets/AssetLoaderBase.h"
-#include "framework/assets/OptimizedAssetLoaderBase.h"
+#include "tarn/framework/assets/AssetLoaderBase.h"
+#include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
 
 namespace QV::AssetBundle {
 

@@ -1,7 +1,7 @@
-#include "framework/assets/AssetLoaderFromStreamingAssets.h"
+#include "tarn/framework/assets/AssetLoaderFromStreamingAssets.h"
 
-#include "engine/bundle/LegacyDownload.h"
-#include "framework/assets/SourceFetch.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
+#include "tarn/framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {
 

@@ -1,8 +1,8 @@
-#include "framework/assets/AssetLoaderFromWWW.h"
+#include "tarn/framework/assets/AssetLoaderFromWWW.h"
 
-#include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/LegacyDownload.h"
-#include "framework/assets/SourceFetch.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
+#include "tarn/framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {
 

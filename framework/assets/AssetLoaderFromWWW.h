@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/assets/OptimizedAssetLoaderBase.h"
+#include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
 
 namespace QV::AssetBundle {
 

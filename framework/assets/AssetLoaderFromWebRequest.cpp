@@ -1,8 +1,8 @@
-#include "framework/assets/AssetLoaderFromWebRequest.h"
+#include "tarn/framework/assets/AssetLoaderFromWebRequest.h"
 
-#include "engine/bundle/BundleRequest.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/SourceFetch.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {
 

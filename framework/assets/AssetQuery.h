@@ -4,8 +4,8 @@
 #include <string>
 #include <typeindex>
 
-#include "engine/content/Assets.h"
-#include "engine/bundle/AssetBundle.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/bundle/AssetBundle.h"
 
 namespace QV::AssetBundle {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/assets/IDisposableResource.h"
+#include "tarn/framework/assets/IDisposableResource.h"
 
 // The disposal logic shared by the resource handles: the work runs at most once, split into the
 // part that must also run when an undisposed handle is reclaimed (DisposeUnmanaged) and the part

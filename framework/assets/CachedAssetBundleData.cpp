@@ -1,9 +1,9 @@
-#include "framework/assets/CachedAssetBundleData.h"
+#include "tarn/framework/assets/CachedAssetBundleData.h"
 
 #include <algorithm>
 
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/StringExtensions.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/StringExtensions.h"
 
 namespace QV::AssetBundle {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle/AssetBundle.h"
-#include "framework/assets/AssetBundleException.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/framework/assets/AssetBundleException.h"
 
 namespace QV::AssetBundle {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ResourceLoaderInterfaces.h"
-#include "framework/assets/ShareReplay.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/framework/assets/ShareReplay.h"
 
 namespace QV::AssetBundle {
 

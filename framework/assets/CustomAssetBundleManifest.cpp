@@ -1,4 +1,4 @@
-#include "framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/core/Runtime.h"
-#include "engine/codec/Gzip.h"
-#include "engine/content/Paths.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/StringExtensions.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/StringExtensions.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 namespace QV::AssetBundle {
 

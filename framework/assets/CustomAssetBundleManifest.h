@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/codec/Bytes.h"
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/codec/Hash128.h"
 
 namespace QV::AssetBundle {
 

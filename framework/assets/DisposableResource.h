@@ -4,12 +4,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
-#include "engine/rx/Disposable.h"
-#include "framework/assets/BaseDisposable.h"
-#include "framework/assets/IDisposableResource.h"
-#include "framework/assets/RefCountDisposable.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/framework/assets/BaseDisposable.h"
+#include "tarn/framework/assets/IDisposableResource.h"
+#include "tarn/framework/assets/RefCountDisposable.h"
 
 namespace QV::AssetBundle {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/assets/ResourceLoaderMulti.h"
+#include "tarn/framework/assets/ResourceLoaderMulti.h"
 
 namespace QV::AssetBundle {
 

@@ -1,10 +1,10 @@
-#include "framework/assets/ObjectCopy.h"
+#include "tarn/framework/assets/ObjectCopy.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
 
 namespace QV::detail {
 

@@ -1,9 +1,9 @@
-#include "framework/assets/OptimizedAssetLoaderBase.h"
+#include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
 
-#include "engine/core/Time.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/StringExtensions.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/StringExtensions.h"
 
 namespace QV::AssetBundle {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "framework/assets/AssetLoaderBase.h"
-#include "framework/core/TypeName.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/framework/assets/AssetLoaderBase.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV::AssetBundle {
 

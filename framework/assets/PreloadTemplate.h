@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Math.h"
-#include "framework/assets/ObjectCopy.h"
-#include "framework/core/TypeName.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/framework/assets/ObjectCopy.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV {
 

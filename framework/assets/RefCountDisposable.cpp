@@ -1,4 +1,4 @@
-#include "framework/assets/RefCountDisposable.h"
+#include "tarn/framework/assets/RefCountDisposable.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace QV::AssetBundle {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ResourceLoaderMulti.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ResourceLoaderMulti.h"
 
 namespace QV::AssetBundle {
 

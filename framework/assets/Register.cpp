@@ -1,11 +1,11 @@
-#include "framework/assets/Register.h"
+#include "tarn/framework/assets/Register.h"
 
-#include "engine/audio/AudioClip.h"
-#include "engine/content/Content.h"
-#include "engine/content/SceneFile.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/SceneFile.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace QV::AssetBundle {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/bundle/AssetBundle.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/bundle/AssetBundle.h"
 
 namespace Engine {
 class Runtime;

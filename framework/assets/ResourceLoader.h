@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/assets/AnonymousResourceLoader.h"
-#include "framework/assets/CachedResourceLoader.h"
-#include "framework/assets/IfThenElseLoader.h"
-#include "framework/assets/RefCountLoader.h"
-#include "framework/assets/ResourceLoaderFromAssetLoader.h"
-#include "framework/assets/ResourceLoaderFromSingleAsset.h"
-#include "framework/assets/ResourceLoaderMulti.h"
+#include "tarn/framework/assets/AnonymousResourceLoader.h"
+#include "tarn/framework/assets/CachedResourceLoader.h"
+#include "tarn/framework/assets/IfThenElseLoader.h"
+#include "tarn/framework/assets/RefCountLoader.h"
+#include "tarn/framework/assets/ResourceLoaderFromAssetLoader.h"
+#include "tarn/framework/assets/ResourceLoaderFromSingleAsset.h"
+#include "tarn/framework/assets/ResourceLoaderMulti.h"
 
 namespace QV::AssetBundle {
 

@@ -1,11 +1,11 @@
-#include "framework/assets/ResourceLoaderAssetBundle.h"
+#include "tarn/framework/assets/ResourceLoaderAssetBundle.h"
 
 #include <stdexcept>
 
-#include "engine/bundle/LegacyDownload.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ShareReplay.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ShareReplay.h"
 
 namespace QV::AssetBundle {
 

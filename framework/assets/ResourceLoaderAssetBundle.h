@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/bundle/AssetBundle.h"
-#include "framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/bundle/AssetBundle.h"
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle {
 

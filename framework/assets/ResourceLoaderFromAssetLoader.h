@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "framework/assets/AssetLoader.h"
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/framework/assets/AssetLoader.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle {
 

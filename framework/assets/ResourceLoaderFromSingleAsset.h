@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/assets/ResourceLoaderFromAssetLoader.h"
+#include "tarn/framework/assets/ResourceLoaderFromAssetLoader.h"
 
 namespace QV::AssetBundle {
 

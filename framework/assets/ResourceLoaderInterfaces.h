@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/rx/Observable.h"
-#include "framework/assets/IDisposableResource.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/framework/assets/IDisposableResource.h"
 
 namespace QV::AssetBundle {
 

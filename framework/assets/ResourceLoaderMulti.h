@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
 
 namespace QV::AssetBundle::detail {
 

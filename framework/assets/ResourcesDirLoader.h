@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/content/Assets.h"
-#include "engine/core/Log.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/assets/AssetQuery.h"
-#include "framework/assets/DisposableResource.h"
-#include "framework/assets/ResourceLoaderInterfaces.h"
-#include "framework/assets/ShareReplay.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/assets/AssetQuery.h"
+#include "tarn/framework/assets/DisposableResource.h"
+#include "tarn/framework/assets/ResourceLoaderInterfaces.h"
+#include "tarn/framework/assets/ShareReplay.h"
 
 namespace QV::AssetBundle {
 

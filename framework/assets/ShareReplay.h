@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/rx/Observable.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace QV::AssetBundle::detail {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/codec/Bytes.h"
-#include "engine/net/Reachability.h"
-#include "framework/assets/AssetBundleException.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/net/Reachability.h"
+#include "tarn/framework/assets/AssetBundleException.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
 
 namespace QV::AssetBundle::detail {
 

@@ -1,4 +1,4 @@
-#include "framework/assets/StringExtensions.h"
+#include "tarn/framework/assets/StringExtensions.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "framework/assets/TextureLoader.h"
+#include "tarn/framework/assets/TextureLoader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,15 +6,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/content/Paths.h"
-#include "engine/core/Runtime.h"
-#include "engine/bundle/BundleRequest.h"
-#include "engine/codec/Hash128.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/render/Texture2D.h"
-#include "engine/rx/FrameClock.h"
-#include "engine/ui/Sprite.h"
-#include "framework/core/QVDebug.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/codec/Hash128.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/framework/core/QVDebug.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/Bytes.h"
-#include "framework/core/SingletonClass.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/framework/core/SingletonClass.h"
 
 namespace Engine {
 class Texture2D;

@@ -1,8 +1,8 @@
-#include "framework/core/BasicConfig.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 #include <cstdlib>
 
-#include "engine/content/ConfigAsset.h"
+#include "tarn/engine/content/ConfigAsset.h"
 
 namespace QV {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/GpuData.h"
+#include "tarn/framework/core/GpuData.h"
 
 namespace QV {
 

@@ -1,8 +1,8 @@
-#include "framework/core/Encrypter.h"
+#include "tarn/framework/core/Encrypter.h"
 
 #include <algorithm>
 
-#include "engine/codec/Base64.h"
+#include "tarn/engine/codec/Base64.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
-#include "framework/core/EncrypterExtension.h"
+#include "tarn/framework/core/EncrypterExtension.h"
 
-#include "engine/codec/Base64.h"
+#include "tarn/engine/codec/Base64.h"
 
 namespace QV {
 

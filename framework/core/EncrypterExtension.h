@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/Encrypter.h"
+#include "tarn/framework/core/Encrypter.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
-#include "framework/core/InputManager.h"
+#include "tarn/framework/core/InputManager.h"
 
-#include "engine/input/Input.h"
+#include "tarn/engine/input/Input.h"
 
 namespace QV {
 

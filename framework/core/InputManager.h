@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace QV {
 

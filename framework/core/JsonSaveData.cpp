@@ -1,12 +1,12 @@
-#include "framework/core/JsonSaveData.h"
+#include "tarn/framework/core/JsonSaveData.h"
 
 #include <stdexcept>
 
-#include "engine/core/Log.h"
-#include "engine/codec/Base64.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/Encrypter.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/Encrypter.h"
 
 namespace QV::detail {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/JsonRecord.h"
-#include "framework/core/TypeName.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV {
 

@@ -1,9 +1,9 @@
-#include "framework/core/LogViewer.h"
+#include "tarn/framework/core/LogViewer.h"
 
 #include <algorithm>
 
-#include "engine/input/Input.h"
-#include "framework/core/QVDebug.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/framework/core/QVDebug.h"
 
 namespace QV {
 

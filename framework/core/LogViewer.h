@@ -2,9 +2,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Time.h"
-#include "framework/core/SingletonComponent.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/framework/core/SingletonComponent.h"
 
 namespace QV {
 

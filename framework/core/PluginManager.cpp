@@ -1,9 +1,9 @@
-#include "framework/core/PluginManager.h"
+#include "tarn/framework/core/PluginManager.h"
 
-#include "engine/core/Log.h"
-#include "engine/services/Clipboard.h"
-#include "engine/services/UrlOpener.h"
-#include "engine/services/VersionName.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/services/Clipboard.h"
+#include "tarn/engine/services/UrlOpener.h"
+#include "tarn/engine/services/VersionName.h"
 
 namespace QV {
 

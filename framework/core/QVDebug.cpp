@@ -1,11 +1,11 @@
-#include "framework/core/QVDebug.h"
+#include "tarn/framework/core/QVDebug.h"
 
 #include <map>
 #include <memory>
 
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/LogViewer.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/LogViewer.h"
 
 namespace QV {
 

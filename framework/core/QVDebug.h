@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/TextFormat.h"
+#include "tarn/framework/core/TextFormat.h"
 
 namespace QV {
 

@@ -1,8 +1,8 @@
-#include "framework/core/Register.h"
+#include "tarn/framework/core/Register.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "framework/core/LogViewer.h"
-#include "framework/core/TextHelper.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/framework/core/LogViewer.h"
+#include "tarn/framework/core/TextHelper.h"
 
 namespace QV {
 

@@ -2,9 +2,9 @@
 #include <exception>
 #include <memory>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/TypeName.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV {
 

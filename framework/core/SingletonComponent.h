@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/TypeName.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/TextData.h"
+#include "tarn/framework/core/TextData.h"
 
 namespace QV::Text {
 

@@ -1,4 +1,4 @@
-#include "framework/core/TextFormat.h"
+#include "tarn/framework/core/TextFormat.h"
 
 namespace QV {
 

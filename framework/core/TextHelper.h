@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
 
 namespace QV::Text {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "framework/core/TextData.h"
+#include "tarn/framework/core/TextData.h"
 
 namespace QV::Text {
 

@@ -1,10 +1,10 @@
-#include "engine/content/ConfigAsset.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/QVDebug.h"
-#include "framework/core/TextConfig.h"
-#include "framework/core/TextHelper.h"
-#include "framework/core/TextManager.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/core/TextConfig.h"
+#include "tarn/framework/core/TextHelper.h"
+#include "tarn/framework/core/TextManager.h"
 
 namespace QV::Text {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/rx/FrameClock.h"
-#include "engine/rx/Observable.h"
-#include "engine/ui/Button.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/ui/Button.h"
 
 namespace QV {
 

@@ -1,4 +1,4 @@
-#include "framework/devtools/DebugConsole.h"
+#include "tarn/framework/devtools/DebugConsole.h"
 
 #include <imgui.h>
 
@@ -10,18 +10,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/Assets.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace QV {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "framework/devtools/DebugConsoleLog.h"
-#include "framework/devtools/DebugOption.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/framework/devtools/DebugConsoleLog.h"
+#include "tarn/framework/devtools/DebugOption.h"
 
 namespace QV {
 

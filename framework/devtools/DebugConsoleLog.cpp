@@ -1,8 +1,8 @@
-#include "framework/devtools/DebugConsoleLog.h"
+#include "tarn/framework/devtools/DebugConsoleLog.h"
 
 #include <string_view>
 
-#include "framework/core/QVDebug.h"
+#include "tarn/framework/core/QVDebug.h"
 
 namespace QV {
 

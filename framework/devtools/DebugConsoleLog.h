@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace QV {
 

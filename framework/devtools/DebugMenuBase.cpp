@@ -1,8 +1,8 @@
-#include "framework/devtools/DebugMenuBase.h"
+#include "tarn/framework/devtools/DebugMenuBase.h"
 
-#include "engine/content/Resources.h"
-#include "engine/core/Log.h"
-#include "framework/devtools/ButtonExtensions.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/framework/devtools/ButtonExtensions.h"
 
 namespace QV {
 

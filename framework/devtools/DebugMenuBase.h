@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
-#include "framework/devtools/DebugMenuBoolContent.h"
-#include "framework/devtools/DebugMenuButtonContent.h"
-#include "framework/devtools/DebugMenuHeader.h"
-#include "framework/devtools/DebugMenuNumberContent.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/ScrollRect.h"
+#include "tarn/framework/devtools/DebugMenuBoolContent.h"
+#include "tarn/framework/devtools/DebugMenuButtonContent.h"
+#include "tarn/framework/devtools/DebugMenuHeader.h"
+#include "tarn/framework/devtools/DebugMenuNumberContent.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
-#include "framework/devtools/DebugMenuBoolContent.h"
+#include "tarn/framework/devtools/DebugMenuBoolContent.h"
 
-#include "engine/core/Watch.h"
+#include "tarn/engine/core/Watch.h"
 
 namespace QV {
 

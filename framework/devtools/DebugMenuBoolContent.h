@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/Toggle.h"
-#include "framework/devtools/DebugMenuContentBase.h"
+#include "tarn/engine/ui/Toggle.h"
+#include "tarn/framework/devtools/DebugMenuContentBase.h"
 
 namespace QV {
 

@@ -1,4 +1,4 @@
-#include "framework/devtools/DebugMenuButtonContent.h"
+#include "tarn/framework/devtools/DebugMenuButtonContent.h"
 
 namespace QV {
 

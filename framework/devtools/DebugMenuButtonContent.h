@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/ui/Button.h"
-#include "framework/devtools/DebugMenuContentBase.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/framework/devtools/DebugMenuContentBase.h"
 
 namespace QV {
 

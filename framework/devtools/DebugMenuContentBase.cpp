@@ -1,4 +1,4 @@
-#include "framework/devtools/DebugMenuContentBase.h"
+#include "tarn/framework/devtools/DebugMenuContentBase.h"
 
 namespace QV {
 

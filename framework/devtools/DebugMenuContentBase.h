@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/rx/Disposable.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace QV {
 

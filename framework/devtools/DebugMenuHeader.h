@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/rx/Observable.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace QV {
 

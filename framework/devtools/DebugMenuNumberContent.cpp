@@ -1,4 +1,4 @@
-#include "framework/devtools/DebugMenuNumberContent.h"
+#include "tarn/framework/devtools/DebugMenuNumberContent.h"
 
 #include <fmt/format.h>
 

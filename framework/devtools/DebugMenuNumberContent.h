@@ -2,11 +2,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Watch.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
-#include "framework/devtools/DebugMenuContentBase.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/ui/InputField.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Slider.h"
+#include "tarn/framework/devtools/DebugMenuContentBase.h"
 
 namespace QV {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Event.h"
+#include "tarn/engine/core/Event.h"
 
 namespace QV {
 

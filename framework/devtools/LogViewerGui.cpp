@@ -1,4 +1,4 @@
-#include "framework/devtools/LogViewerGui.h"
+#include "tarn/framework/devtools/LogViewerGui.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "framework/core/LogViewer.h"
-#include "framework/core/QVDebug.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/framework/core/LogViewer.h"
+#include "tarn/framework/core/QVDebug.h"
 
 namespace QV {
 

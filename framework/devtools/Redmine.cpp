@@ -1,11 +1,11 @@
-#include "framework/devtools/Redmine.h"
+#include "tarn/framework/devtools/Redmine.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/net/HttpBlockingClient.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/net/HttpBlockingClient.h"
 
 namespace QV::Redmine {
 

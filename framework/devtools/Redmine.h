@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/JsonRecord.h"
-#include "framework/core/SingletonClass.h"
-#include "framework/devtools/RedmineConfig.h"
-#include "framework/devtools/RedmineRecords.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/framework/core/SingletonClass.h"
+#include "tarn/framework/devtools/RedmineConfig.h"
+#include "tarn/framework/devtools/RedmineRecords.h"
 
 namespace QV::Redmine {
 

@@ -1,6 +1,6 @@
-#include "framework/devtools/RedmineConfig.h"
+#include "tarn/framework/devtools/RedmineConfig.h"
 
-#include "engine/content/ConfigAsset.h"
+#include "tarn/engine/content/ConfigAsset.h"
 
 namespace QV::Redmine {
 

@@ -1,4 +1,4 @@
-#include "framework/devtools/RedmineRecords.h"
+#include "tarn/framework/devtools/RedmineRecords.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 namespace QV::Redmine {
 

@@ -1,10 +1,10 @@
-#include "framework/devtools/Register.h"
+#include "tarn/framework/devtools/Register.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/ui/Text.h"
-#include "framework/core/TextHelper.h"
-#include "framework/devtools/DebugMenuBase.h"
-#include "framework/devtools/LogViewerGui.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/framework/core/TextHelper.h"
+#include "tarn/framework/devtools/DebugMenuBase.h"
+#include "tarn/framework/devtools/LogViewerGui.h"
 
 namespace QV {
 

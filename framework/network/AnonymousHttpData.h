@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "framework/network/IHttpData.h"
+#include "tarn/framework/network/IHttpData.h"
 
 namespace QV::Network {
 

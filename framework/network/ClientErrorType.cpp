@@ -1,4 +1,4 @@
-#include "framework/network/ClientErrorType.h"
+#include "tarn/framework/network/ClientErrorType.h"
 
 namespace QV::Network {
 

@@ -1,9 +1,9 @@
-#include "framework/network/CommandBase.h"
+#include "tarn/framework/network/CommandBase.h"
 
 #include <stdexcept>
 
-#include "framework/network/NetworkConfig.h"
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/rx/Observable.h"
-#include "framework/network/IDecodedData.h"
-#include "framework/network/NetworkException.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/framework/network/IDecodedData.h"
+#include "tarn/framework/network/NetworkException.h"
 
 namespace QV::Network {
 

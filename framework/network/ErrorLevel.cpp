@@ -1,4 +1,4 @@
-#include "framework/network/ErrorLevel.h"
+#include "tarn/framework/network/ErrorLevel.h"
 
 namespace QV::Network {
 

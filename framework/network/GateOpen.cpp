@@ -1,6 +1,6 @@
-#include "framework/network/GateOpen.h"
+#include "tarn/framework/network/GateOpen.h"
 
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

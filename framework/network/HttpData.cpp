@@ -1,11 +1,11 @@
-#include "framework/network/HttpData.h"
+#include "tarn/framework/network/HttpData.h"
 
 #include <optional>
 #include <stdexcept>
 
-#include "engine/codec/Cipher.h"
-#include "framework/network/NetworkException.h"
-#include "framework/network/SimpleHttpData.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/framework/network/NetworkException.h"
+#include "tarn/framework/network/SimpleHttpData.h"
 
 namespace QV::Network {
 

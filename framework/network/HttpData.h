@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/net/HttpMessage.h"
-#include "framework/network/AnonymousHttpData.h"
+#include "tarn/engine/net/HttpMessage.h"
+#include "tarn/framework/network/AnonymousHttpData.h"
 
 namespace QV::Network {
 

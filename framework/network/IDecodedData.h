@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 namespace QV::Network {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/codec/Bytes.h"
-#include "engine/net/HttpHeaders.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/net/HttpHeaders.h"
 
 namespace QV::Network {
 

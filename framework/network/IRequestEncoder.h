@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "framework/network/IHttpData.h"
+#include "tarn/framework/network/IHttpData.h"
 
 namespace QV::Network {
 

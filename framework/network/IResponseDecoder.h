@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "framework/network/IDecodedData.h"
-#include "framework/network/IHttpData.h"
+#include "tarn/framework/network/IDecodedData.h"
+#include "tarn/framework/network/IHttpData.h"
 
 namespace QV::Network {
 

@@ -1,4 +1,4 @@
-#include "framework/network/JsonDiffAnalyzer.h"
+#include "tarn/framework/network/JsonDiffAnalyzer.h"
 
 #include <dtl/dtl.hpp>
 

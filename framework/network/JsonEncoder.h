@@ -1,9 +1,9 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "engine/content/JsonRecord.h"
-#include "framework/network/IRequestEncoder.h"
-#include "framework/network/SimpleHttpData.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/framework/network/IRequestEncoder.h"
+#include "tarn/framework/network/SimpleHttpData.h"
 
 namespace QV::Network {
 

@@ -1,7 +1,7 @@
-#include "framework/network/NetworkActivity.h"
+#include "tarn/framework/network/NetworkActivity.h"
 
-#include "engine/core/Log.h"
-#include "framework/network/SharedKey.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/framework/network/SharedKey.h"
 
 namespace QV::Network {
 

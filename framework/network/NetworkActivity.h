@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/rx/Subject.h"
+#include "tarn/engine/rx/Subject.h"
 
 namespace QV::Network {
 

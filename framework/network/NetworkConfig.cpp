@@ -1,4 +1,4 @@
-#include "framework/network/NetworkConfig.h"
+#include "tarn/framework/network/NetworkConfig.h"
 
 #include <sys/utsname.h>
 

@@ -1,8 +1,8 @@
-#include "framework/network/NetworkErrorHandler.h"
+#include "tarn/framework/network/NetworkErrorHandler.h"
 
 #include <mutex>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace QV::Network {
 

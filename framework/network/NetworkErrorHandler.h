@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "framework/network/ConcurrentEvent.h"
-#include "framework/network/NetworkException.h"
+#include "tarn/framework/network/ConcurrentEvent.h"
+#include "tarn/framework/network/NetworkException.h"
 
 namespace QV::Network {
 

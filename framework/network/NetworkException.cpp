@@ -1,6 +1,6 @@
-#include "framework/network/NetworkException.h"
+#include "tarn/framework/network/NetworkException.h"
 
-#include "framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkLog.h"
 
 namespace QV::Network {
 

@@ -2,8 +2,8 @@
 #include <exception>
 #include <string>
 
-#include "framework/network/ClientErrorType.h"
-#include "framework/network/ErrorLevel.h"
+#include "tarn/framework/network/ClientErrorType.h"
+#include "tarn/framework/network/ErrorLevel.h"
 
 namespace QV::Network {
 

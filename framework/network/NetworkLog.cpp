@@ -1,11 +1,11 @@
-#include "framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkLog.h"
 
 #include <memory>
 #include <mutex>
 
-#include "engine/core/Runtime.h"
-#include "framework/core/QVDebug.h"
-#include "framework/network/CommandBase.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/network/CommandBase.h"
 
 namespace QV::Network {
 

@@ -1,4 +1,4 @@
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 #include <chrono>
 #include <ctime>
@@ -6,18 +6,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/ConfigAsset.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/codec/Cipher.h"
-#include "engine/net/HttpClient.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/core/TypeName.h"
-#include "framework/network/NetworkErrorHandler.h"
-#include "framework/network/NetworkLog.h"
-#include "framework/network/NetworkResponse.h"
-#include "framework/network/RequestEncoderWithNetworkActivity.h"
-#include "framework/network/ResponseDecorder.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/net/HttpClient.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/core/TypeName.h"
+#include "tarn/framework/network/NetworkErrorHandler.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkResponse.h"
+#include "tarn/framework/network/RequestEncoderWithNetworkActivity.h"
+#include "tarn/framework/network/ResponseDecorder.h"
 
 namespace QV::Network {
 

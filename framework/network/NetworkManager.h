@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Runtime.h"
-#include "engine/net/HttpMessage.h"
-#include "engine/rx/Disposable.h"
-#include "framework/core/SingletonComponent.h"
-#include "framework/network/CommandBase.h"
-#include "framework/network/ConcurrentEvent.h"
-#include "framework/network/IRequestEncoder.h"
-#include "framework/network/IResponseDecoder.h"
-#include "framework/network/NetworkActivity.h"
-#include "framework/network/NetworkConfig.h"
-#include "framework/network/NetworkRequest.h"
-#include "framework/network/NetworkSaveData.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/net/HttpMessage.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/framework/core/SingletonComponent.h"
+#include "tarn/framework/network/CommandBase.h"
+#include "tarn/framework/network/ConcurrentEvent.h"
+#include "tarn/framework/network/IRequestEncoder.h"
+#include "tarn/framework/network/IResponseDecoder.h"
+#include "tarn/framework/network/NetworkActivity.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/framework/network/NetworkRequest.h"
+#include "tarn/framework/network/NetworkSaveData.h"
 
 namespace QV::Network {
 

@@ -1,9 +1,9 @@
-#include "framework/network/NetworkRequest.h"
+#include "tarn/framework/network/NetworkRequest.h"
 
 #include <regex>
 
-#include "framework/network/NetworkLog.h"
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/network/CommandBase.h"
-#include "framework/network/IRequestEncoder.h"
+#include "tarn/framework/network/CommandBase.h"
+#include "tarn/framework/network/IRequestEncoder.h"
 
 namespace QV::Network {
 

@@ -1,11 +1,11 @@
-#include "framework/network/NetworkResponse.h"
+#include "tarn/framework/network/NetworkResponse.h"
 
 #include <charconv>
 #include <limits>
 
-#include "framework/network/HttpData.h"
-#include "framework/network/NetworkLog.h"
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/net/HttpMessage.h"
-#include "framework/network/CommandBase.h"
-#include "framework/network/IResponseDecoder.h"
+#include "tarn/engine/net/HttpMessage.h"
+#include "tarn/framework/network/CommandBase.h"
+#include "tarn/framework/network/IResponseDecoder.h"
 
 namespace QV::Network {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "framework/core/JsonSaveData.h"
+#include "tarn/framework/core/JsonSaveData.h"
 
 namespace QV::Network {
 

@@ -1,7 +1,7 @@
-#include "framework/network/Register.h"
+#include "tarn/framework/network/Register.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "framework/network/NetworkManager.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -1,12 +1,12 @@
-#include "framework/network/RequestEncoder.h"
+#include "tarn/framework/network/RequestEncoder.h"
 
 #include <algorithm>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Gzip.h"
-#include "framework/core/Encrypter.h"
-#include "framework/network/NetworkException.h"
-#include "framework/network/SharedKey.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/core/Encrypter.h"
+#include "tarn/framework/network/NetworkException.h"
+#include "tarn/framework/network/SharedKey.h"
 
 namespace QV::Network {
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/network/HttpData.h"
-#include "framework/network/IRequestEncoder.h"
-#include "framework/network/JsonEncoder.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/IRequestEncoder.h"
+#include "tarn/framework/network/JsonEncoder.h"
 
 namespace QV::Network {
 

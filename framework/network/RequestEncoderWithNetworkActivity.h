@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "framework/network/NetworkActivity.h"
-#include "framework/network/RequestEncoder.h"
+#include "tarn/framework/network/NetworkActivity.h"
+#include "tarn/framework/network/RequestEncoder.h"
 
 namespace QV::Network {
 

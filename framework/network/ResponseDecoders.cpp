@@ -1,8 +1,8 @@
-#include "framework/network/ResponseDecoders.h"
+#include "tarn/framework/network/ResponseDecoders.h"
 
 #include <stdexcept>
 
-#include "framework/network/NetworkException.h"
+#include "tarn/framework/network/NetworkException.h"
 
 namespace QV::Network {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/network/HttpData.h"
-#include "framework/network/IResponseDecoder.h"
-#include "framework/network/NetworkActivity.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/IResponseDecoder.h"
+#include "tarn/framework/network/NetworkActivity.h"
 
 namespace QV::Network {
 

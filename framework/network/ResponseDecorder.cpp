@@ -1,17 +1,17 @@
-#include "framework/network/ResponseDecorder.h"
+#include "tarn/framework/network/ResponseDecorder.h"
 
 #include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/codec/Gzip.h"
-#include "framework/core/Encrypter.h"
-#include "framework/network/NetworkException.h"
-#include "framework/network/NetworkLog.h"
-#include "framework/network/SharedKey.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/core/Encrypter.h"
+#include "tarn/framework/network/NetworkException.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/SharedKey.h"
 
 namespace QV::Network {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/network/ResponseDecoders.h"
+#include "tarn/framework/network/ResponseDecoders.h"
 
 namespace QV::Network {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "framework/network/IHttpData.h"
+#include "tarn/framework/network/IHttpData.h"
 
 namespace QV::Network {
 

@@ -1,6 +1,6 @@
-#include "framework/network/UserEntry.h"
+#include "tarn/framework/network/UserEntry.h"
 
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -1,6 +1,6 @@
-#include "framework/network/UserLogin.h"
+#include "tarn/framework/network/UserLogin.h"
 
-#include "framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkManager.h"
 
 namespace QV::Network {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/network/CommandBase.h"
+#include "tarn/framework/network/CommandBase.h"
 
 namespace QV::Network {
 

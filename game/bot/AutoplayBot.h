@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Bounds.h"
-#include "engine/core/Event.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/input/Input.h"
-#include "game/bot/AutoplayFinger.h"
-#include "game/bot/AutoplayPolicy.h"
+#include "tarn/engine/core/Bounds.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/game/bot/AutoplayFinger.h"
+#include "tarn/game/bot/AutoplayPolicy.h"
 
 namespace Tarn {
 

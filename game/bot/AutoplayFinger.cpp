@@ -1,4 +1,4 @@
-#include "game/bot/AutoplayFinger.h"
+#include "tarn/game/bot/AutoplayFinger.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/input/InputEvents.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/input/InputEvents.h"
 
 namespace Tarn {
 

@@ -1,4 +1,4 @@
-#include "game/bot/AutoplayPolicy.h"
+#include "tarn/game/bot/AutoplayPolicy.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
-#include "game/data/DebugConfig.h"
+#include "tarn/game/data/DebugConfig.h"
 
-#include "engine/content/ConfigAsset.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 namespace Tarn {
 

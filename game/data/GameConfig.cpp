@@ -1,7 +1,7 @@
-#include "game/data/GameConfig.h"
+#include "tarn/game/data/GameConfig.h"
 
-#include "engine/content/ConfigAsset.h"
-#include "engine/content/Template.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/content/Template.h"
 
 namespace Tarn {
 

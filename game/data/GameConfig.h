@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Template.h"
-#include "engine/core/Math.h"
-#include "engine/ui/Sprite.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/ui/Sprite.h"
 
 namespace Tarn {
 

@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/data/GimmickMaster.h"
-#include "game/data/MasterItems.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/MasterItems.h"
 
 namespace Tarn {
 

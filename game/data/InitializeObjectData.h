@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/Template.h"
+#include "tarn/engine/content/Template.h"
 
 namespace Tarn {
 

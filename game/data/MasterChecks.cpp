@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
 
 namespace Tarn {
 

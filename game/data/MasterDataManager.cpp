@@ -1,9 +1,9 @@
-#include "game/data/MasterDataManager.h"
+#include "tarn/game/data/MasterDataManager.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/Resources.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
 
 namespace Tarn {
 

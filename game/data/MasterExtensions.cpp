@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "engine/core/Log.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/StageMasterExtension.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/StageMasterExtension.h"
 
 namespace Tarn {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/data/MasterItems.h"
-#include "game/data/StageMaster.h"
+#include "tarn/game/data/MasterItems.h"
+#include "tarn/game/data/StageMaster.h"
 
 namespace Tarn {
 

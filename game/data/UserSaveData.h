@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "framework/core/JsonSaveData.h"
+#include "tarn/framework/core/JsonSaveData.h"
 
 namespace Tarn {
 

@@ -1,4 +1,4 @@
-#include "game/flow/BaseScene.h"
+#include "tarn/game/flow/BaseScene.h"
 
 namespace Tarn {
 

@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "game/flow/BaseSceneData.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/game/flow/BaseSceneData.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/flow/BootScene.h"
+#include "tarn/game/flow/BootScene.h"
 
-#include "engine/services/SocialSdk.h"
-#include "framework/core/BasicConfig.h"
-#include "game/flow/SceneLoader.h"
-#include "game/services/ATTManager.h"
-#include "game/services/AdNetworkManager.h"
-#include "game/services/EventAnalyticsManager.h"
-#include "game/services/ProgressionAnalyticsManager.h"
+#include "tarn/engine/services/SocialSdk.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/flow/SceneLoader.h"
+#include "tarn/game/services/ATTManager.h"
+#include "tarn/game/services/AdNetworkManager.h"
+#include "tarn/game/services/EventAnalyticsManager.h"
+#include "tarn/game/services/ProgressionAnalyticsManager.h"
 
 namespace Tarn {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/flow/BaseScene.h"
+#include "tarn/game/flow/BaseScene.h"
 
 namespace Tarn {
 

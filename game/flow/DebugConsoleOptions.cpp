@@ -1,13 +1,13 @@
-#include "game/flow/DebugConsoleOptions.h"
+#include "tarn/game/flow/DebugConsoleOptions.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "framework/devtools/DebugConsole.h"
-#include "game/flow/DebugMenu.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/MainGameModel.h"
-#include "game/flow/SceneLoader.h"
-#include "game/services/AdNetworkManager.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/framework/devtools/DebugConsole.h"
+#include "tarn/game/flow/DebugMenu.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/flow/SceneLoader.h"
+#include "tarn/game/services/AdNetworkManager.h"
 
 namespace Tarn {
 

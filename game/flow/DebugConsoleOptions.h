@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/devtools/DebugOption.h"
+#include "tarn/framework/devtools/DebugOption.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/flow/DebugConsoleRegister.h"
+#include "tarn/game/flow/DebugConsoleRegister.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/devtools/DebugConsole.h"
-#include "game/flow/DebugConsoleOptions.h"
-#include "game/flow/DebugConsoleSupporter.h"
-#include "game/flow/DebugMenu.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/devtools/DebugConsole.h"
+#include "tarn/game/flow/DebugConsoleOptions.h"
+#include "tarn/game/flow/DebugConsoleSupporter.h"
+#include "tarn/game/flow/DebugMenu.h"
 
 namespace Tarn {
 

@@ -1,15 +1,15 @@
-#include "game/flow/DebugConsoleSupporter.h"
+#include "tarn/game/flow/DebugConsoleSupporter.h"
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/SafeArea.h"
-#include "framework/devtools/DebugConsole.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/SafeArea.h"
+#include "tarn/framework/devtools/DebugConsole.h"
 
 namespace Tarn {
 

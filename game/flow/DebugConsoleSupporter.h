@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/ui/CanvasScaler.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/ui/CanvasScaler.h"
 
 namespace Tarn {
 

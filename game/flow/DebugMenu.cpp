@@ -1,14 +1,14 @@
-#include "game/flow/DebugMenu.h"
+#include "tarn/game/flow/DebugMenu.h"
 
 #include <algorithm>
 #include <type_traits>
 
-#include "engine/content/Fields.h"
-#include "engine/core/Log.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/data/MasterDataManager.h"
-#include "game/flow/SceneLoader.h"
+#include "tarn/engine/content/Fields.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/flow/SceneLoader.h"
 
 namespace Tarn {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/devtools/DebugMenuBase.h"
+#include "tarn/framework/devtools/DebugMenuBase.h"
 
 namespace Tarn {
 

@@ -1,15 +1,15 @@
-#include "game/flow/DesktopKeys.h"
+#include "tarn/game/flow/DesktopKeys.h"
 
 #include <variant>
 
-#include "engine/core/Object.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "game/services/AppPause.h"
-#include "game/services/InputWatch.h"
-#include "game/ui/PopupManager.h"
-#include "game/ui/YesNoPopup.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/game/services/AppPause.h"
+#include "tarn/game/services/InputWatch.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/game/ui/YesNoPopup.h"
 
 namespace Tarn {
 

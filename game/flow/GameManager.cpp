@@ -1,14 +1,14 @@
-#include "game/flow/GameManager.h"
+#include "tarn/game/flow/GameManager.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/core/TypeName.h"
-#include "game/data/GameModel.h"
-#include "game/data/UserSaveData.h"
-#include "game/ui/OkPopup.h"
-#include "game/ui/PopupManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/core/TypeName.h"
+#include "tarn/game/data/GameModel.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/ui/OkPopup.h"
+#include "tarn/game/ui/PopupManager.h"
 
 namespace Tarn {
 

@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Event.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Event.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/flow/MainGameModel.h"
+#include "tarn/game/flow/MainGameModel.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "game/ui/OkPopup.h"
-#include "game/ui/PopupManager.h"
-#include "game/flow/GameManager.h"
-#include "game/data/UserSaveData.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/ui/OkPopup.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/data/UserSaveData.h"
 
 namespace Tarn {
 

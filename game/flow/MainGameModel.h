@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "framework/core/SingletonClass.h"
-#include "game/stage/PlayerModel.h"
-#include "game/level/StageModel.h"
+#include "tarn/framework/core/SingletonClass.h"
+#include "tarn/game/stage/PlayerModel.h"
+#include "tarn/game/level/StageModel.h"
 
 namespace Tarn {
 

@@ -3,15 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/Template.h"
-#include "engine/core/Object.h"
-#include "engine/render/Camera.h"
-#include "engine/rx/Disposable.h"
-#include "engine/task/Task.h"
-#include "game/flow/BaseScene.h"
-#include "game/stage/CameraManager.h"
-#include "game/stage/PlayerController.h"
-#include "game/level/StageController.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/task/Task.h"
+#include "tarn/game/flow/BaseScene.h"
+#include "tarn/game/stage/CameraManager.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/level/StageController.h"
 
 namespace Tarn {
 

@@ -1,11 +1,11 @@
-#include "game/flow/RuntimeInitializer.h"
+#include "tarn/game/flow/RuntimeInitializer.h"
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/data/InitializeObjectData.h"
-#include "game/services/AddressableAssetManager.h"
-#include "game/services/AssetPath.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/data/InitializeObjectData.h"
+#include "tarn/game/services/AddressableAssetManager.h"
+#include "tarn/game/services/AssetPath.h"
 
 namespace Tarn {
 

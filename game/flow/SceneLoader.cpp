@@ -1,14 +1,14 @@
-#include "game/flow/SceneLoader.h"
+#include "tarn/game/flow/SceneLoader.h"
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/core/QVDebug.h"
-#include "game/flow/BaseScene.h"
-#include "game/flow/GameManager.h"
-#include "game/ui/LoadingView.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/game/flow/BaseScene.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/ui/LoadingView.h"
 
 namespace Tarn {
 

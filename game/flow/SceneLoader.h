@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/core/Scene.h"
-#include "framework/core/SingletonComponent.h"
-#include "game/flow/BaseSceneData.h"
-#include "game/flow/SceneName.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/framework/core/SingletonComponent.h"
+#include "tarn/game/flow/BaseSceneData.h"
+#include "tarn/game/flow/SceneName.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
-#include "game/gimmicks/DispChangeContoller.h"
+#include "tarn/game/gimmicks/DispChangeContoller.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Renderer.h"
 
 namespace Tarn {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Object.h"
 
 namespace Engine {
 class Material;

@@ -1,6 +1,6 @@
-#include "game/gimmicks/GimmickConditionModel.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
 
-#include "game/gimmicks/GimmickModel.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
 
 namespace Tarn {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <span>
 
-#include "game/data/GimmickMaster.h"
-#include "game/gimmicks/GimmickConditionType.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/gimmicks/GimmickConditionType.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 
-#include "game/stage/ScalePulse.h"
+#include "tarn/game/stage/ScalePulse.h"
 
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/stage/ItemImportController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

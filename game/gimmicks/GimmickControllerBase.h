@@ -2,18 +2,18 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "game/gimmicks/DispChangeContoller.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "game/gimmicks/GimmickType.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/game/gimmicks/DispChangeContoller.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -1,17 +1,17 @@
-#include "game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
 
 #include <cmath>
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/ItemStockModel.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/ItemStockModel.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

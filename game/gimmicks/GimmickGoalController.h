@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "game/gimmicks/GimmickControllerBase.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 
 namespace Tarn {
 

@@ -1,16 +1,16 @@
-#include "game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
 
 #include <limits>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/gimmicks/GoldWorkerController.h"
-#include "game/gimmicks/HelicopterController.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/gimmicks/GoldWorkerController.h"
+#include "tarn/game/gimmicks/HelicopterController.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/Template.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "game/gimmicks/GimmickGoldPositionSetting.h"
-#include "game/stage/ItemStockModel.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickGoldPositionSetting.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Tarn {
 

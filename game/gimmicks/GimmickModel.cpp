@@ -1,12 +1,12 @@
-#include "game/gimmicks/GimmickModel.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
-#include "game/data/GameConfig.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/MasterDataManager.h"
-#include "game/data/StageMasterExtension.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/data/StageMasterExtension.h"
 
 namespace Tarn {
 

@@ -4,12 +4,12 @@
 #include <span>
 #include <vector>
 
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
-#include "game/gimmicks/GimmickConditionModel.h"
-#include "game/gimmicks/GimmickType.h"
-#include "game/stage/ItemImportModel.h"
-#include "game/stage/ItemStockModel.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
+#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/game/stage/ItemImportModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 

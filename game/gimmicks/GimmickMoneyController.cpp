@@ -1,7 +1,7 @@
-#include "game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/gimmicks/GimmickMoneyController.h"
 
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

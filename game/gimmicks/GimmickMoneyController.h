@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/Object.h"
-#include "game/gimmicks/GimmickProduceController.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/game/gimmicks/GimmickProduceController.h"
 
 namespace Tarn {
 

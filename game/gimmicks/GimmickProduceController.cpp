@@ -1,13 +1,13 @@
-#include "game/gimmicks/GimmickProduceController.h"
+#include "tarn/game/gimmicks/GimmickProduceController.h"
 
-#include "engine/content/Template.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "game/gimmicks/GimmickControllerBase.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 
 namespace Tarn {
 

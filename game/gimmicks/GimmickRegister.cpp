@@ -1,13 +1,13 @@
-#include "game/gimmicks/GimmickRegister.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "game/gimmicks/DispChangeContoller.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/gimmicks/GimmickMoneyController.h"
-#include "game/gimmicks/GimmickProduceController.h"
-#include "game/stage/ImportFillRing.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/game/gimmicks/DispChangeContoller.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/gimmicks/GimmickProduceController.h"
+#include "tarn/game/stage/ImportFillRing.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

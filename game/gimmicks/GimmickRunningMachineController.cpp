@@ -1,11 +1,11 @@
-#include "game/gimmicks/GimmickRunningMachineController.h"
+#include "tarn/game/gimmicks/GimmickRunningMachineController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/ItemImportController.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/ItemImportController.h"
 
 namespace Tarn {
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/content/Template.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "game/gimmicks/RunningPersonController.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
 
 namespace Tarn {
 

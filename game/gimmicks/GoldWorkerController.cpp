@@ -1,17 +1,17 @@
-#include "game/gimmicks/GoldWorkerController.h"
+#include "tarn/game/gimmicks/GoldWorkerController.h"
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/core/Watch.h"
-#include "engine/physics/TriggerObservables.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/physics/TriggerObservables.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -1,14 +1,14 @@
-#include "game/gimmicks/HelicopterController.h"
+#include "tarn/game/gimmicks/HelicopterController.h"
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
-#include "game/stage/ItemStockController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "engine/anim/Animator.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
 
 namespace Tarn {
 

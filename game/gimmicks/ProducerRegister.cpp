@@ -1,13 +1,13 @@
-#include "game/gimmicks/ProducerRegister.h"
+#include "tarn/game/gimmicks/ProducerRegister.h"
 
-#include "engine/anim/Register.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/physics/Register.h"
-#include "game/gimmicks/GimmickGoldController.h"
-#include "game/gimmicks/GimmickRunningMachineController.h"
-#include "game/gimmicks/GoldWorkerController.h"
-#include "game/gimmicks/HelicopterController.h"
-#include "game/gimmicks/RunningPersonController.h"
+#include "tarn/engine/anim/Register.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/physics/Register.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/gimmicks/GimmickRunningMachineController.h"
+#include "tarn/game/gimmicks/GoldWorkerController.h"
+#include "tarn/game/gimmicks/HelicopterController.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
 
 namespace Tarn {
 

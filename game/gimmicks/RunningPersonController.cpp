@@ -1,11 +1,11 @@
-#include "game/gimmicks/RunningPersonController.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

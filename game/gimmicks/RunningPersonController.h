@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
-#include "game/level/LevelRegister.h"
+#include "tarn/game/level/LevelRegister.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "game/gimmicks/GimmickRegister.h"
-#include "game/level/StageController.h"
-#include "game/level/StageScenery.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/level/StageScenery.h"
 
 namespace Tarn {
 

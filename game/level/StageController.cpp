@@ -1,13 +1,13 @@
-#include "game/level/StageController.h"
+#include "tarn/game/level/StageController.h"
 
 #include <limits>
 
-#include "engine/core/Log.h"
-#include "game/data/GameConfig.h"
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/level/StageScenery.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/level/StageScenery.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
-#include "game/level/StageModel.h"
+#include "tarn/game/level/StageModel.h"
 
-#include "engine/core/Log.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/MasterDataManager.h"
-#include "game/data/StageMasterExtension.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/data/StageMasterExtension.h"
 
 namespace Tarn {
 

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "game/stage/ItemStockModel.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 

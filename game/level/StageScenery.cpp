@@ -1,4 +1,4 @@
-#include "game/level/StageScenery.h"
+#include "tarn/game/level/StageScenery.h"
 
 #include <algorithm>
 #include <array>
@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/gimmicks/GimmickGoldController.h"
-#include "game/level/StageController.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

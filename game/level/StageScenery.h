@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "game/level/StageTheme.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/game/level/StageTheme.h"
 
 namespace Tarn {
 

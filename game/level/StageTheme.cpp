@@ -1,6 +1,6 @@
-#include "game/level/StageTheme.h"
+#include "tarn/game/level/StageTheme.h"
 
-#include "engine/content/ConfigAsset.h"
+#include "tarn/engine/content/ConfigAsset.h"
 
 namespace Tarn {
 

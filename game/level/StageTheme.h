@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Tarn {
 

@@ -1,11 +1,11 @@
-#include "game/services/ATTManager.h"
+#include "tarn/game/services/ATTManager.h"
 
-#include "engine/content/Resources.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "game/services/ServicesRegister.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/services/ServicesRegister.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 
-#include "engine/core/Component.h"
-#include "engine/core/Event.h"
-#include "engine/core/Object.h"
-#include "engine/services/TrackingConsent.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/services/TrackingConsent.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
-#include "game/services/AdNetworkConfig.h"
+#include "tarn/game/services/AdNetworkConfig.h"
 
 #include <cstdlib>
 
-#include "engine/content/ConfigAsset.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Tarn {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/AdNetworkLocal.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
 
 namespace Tarn {
 

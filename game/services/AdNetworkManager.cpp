@@ -1,15 +1,15 @@
-#include "game/services/AdNetworkManager.h"
+#include "tarn/game/services/AdNetworkManager.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
-#include "engine/services/AdNetworkLocal.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/core/BasicConfig.h"
-#include "game/services/AdNetworkConfig.h"
-#include "game/services/AdsCanvasPresenter.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/services/AdNetworkConfig.h"
+#include "tarn/game/services/AdsCanvasPresenter.h"
 
 namespace Tarn {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Event.h"
-#include "engine/services/AdNetwork.h"
-#include "engine/rx/Disposable.h"
-#include "framework/core/SingletonClass.h"
+#include "tarn/engine/core/Event.h"
+#include "tarn/engine/services/AdNetwork.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/framework/core/SingletonClass.h"
 
 namespace Tarn {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Assets.h"
-#include "engine/core/Log.h"
-#include "engine/rx/Observable.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/rx/Observable.h"
 
 namespace Tarn {
 

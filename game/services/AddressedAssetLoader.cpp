@@ -1,8 +1,8 @@
-#include "game/services/AddressedAssetLoader.h"
+#include "tarn/game/services/AddressedAssetLoader.h"
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Tarn {
 

@@ -5,11 +5,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/task/Task.h"
-#include "framework/core/SingletonClass.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/task/Task.h"
+#include "tarn/framework/core/SingletonClass.h"
 
 namespace Tarn {
 

@@ -1,15 +1,15 @@
-#include "game/services/AdsCanvasPresenter.h"
+#include "tarn/game/services/AdsCanvasPresenter.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Surface.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/Surface.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace Tarn {
 

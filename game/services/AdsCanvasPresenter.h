@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 
-#include "engine/core/Object.h"
-#include "engine/services/AdsPresenter.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/services/AdsPresenter.h"
 
 namespace Engine {
 class GameObject;

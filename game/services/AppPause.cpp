@@ -1,12 +1,12 @@
-#include "game/services/AppPause.h"
+#include "tarn/game/services/AppPause.h"
 
 #include <variant>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "game/services/InputWatch.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/game/services/InputWatch.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

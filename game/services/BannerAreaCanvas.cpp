@@ -1,13 +1,13 @@
-#include "game/services/BannerAreaCanvas.h"
+#include "tarn/game/services/BannerAreaCanvas.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Tarn {
 

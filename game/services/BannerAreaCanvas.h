@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Tarn {
 

@@ -1,13 +1,13 @@
-#include "game/services/EventAnalyticsManager.h"
+#include "tarn/game/services/EventAnalyticsManager.h"
 
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
 
-#include "engine/core/Runtime.h"
-#include "engine/services/Analytics.h"
-#include "game/services/FrameworkLogRelay.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/Analytics.h"
+#include "tarn/game/services/FrameworkLogRelay.h"
 
 namespace Tarn {
 

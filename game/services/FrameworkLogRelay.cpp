@@ -1,12 +1,12 @@
-#include "game/services/FrameworkLogRelay.h"
+#include "tarn/game/services/FrameworkLogRelay.h"
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/QVDebug.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/QVDebug.h"
 
 namespace Tarn {
 

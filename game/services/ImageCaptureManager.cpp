@@ -1,11 +1,11 @@
-#include "game/services/ImageCaptureManager.h"
+#include "tarn/game/services/ImageCaptureManager.h"
 
 #include <cmath>
 
-#include "engine/core/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/RenderTexture.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/RenderTexture.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Time.h"
-#include "engine/render/Texture2D.h"
-#include "engine/task/Task.h"
-#include "framework/core/SingletonClass.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/task/Task.h"
+#include "tarn/framework/core/SingletonClass.h"
 
 namespace Engine {
 class Camera;

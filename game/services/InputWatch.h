@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
-#include "game/services/PlayerSettings.h"
+#include "tarn/game/services/PlayerSettings.h"
 
-#include "engine/platform/PlayerPrefs.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/services/ProgressionAnalyticsManager.h"
+#include "tarn/game/services/ProgressionAnalyticsManager.h"
 
 #include <cstdlib>
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
 
 namespace Tarn {
 

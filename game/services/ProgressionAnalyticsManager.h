@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/services/Analytics.h"
+#include "tarn/engine/services/Analytics.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "game/services/AddressedAssetLoader.h"
-#include "game/services/ResourceType.h"
+#include "tarn/game/services/AddressedAssetLoader.h"
+#include "tarn/game/services/ResourceType.h"
 
 namespace Tarn {
 

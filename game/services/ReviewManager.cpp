@@ -1,7 +1,7 @@
-#include "game/services/ReviewManager.h"
+#include "tarn/game/services/ReviewManager.h"
 
-#include "engine/services/StoreReview.h"
-#include "game/data/Define.h"
+#include "tarn/engine/services/StoreReview.h"
+#include "tarn/game/data/Define.h"
 
 namespace Tarn {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/core/SingletonClass.h"
+#include "tarn/framework/core/SingletonClass.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
-#include "game/services/ServicesRegister.h"
+#include "tarn/game/services/ServicesRegister.h"
 
-#include "engine/content/ComponentRegistry.h"
-#include "game/services/ATTManager.h"
-#include "game/services/BannerAreaCanvas.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/game/services/ATTManager.h"
+#include "tarn/game/services/BannerAreaCanvas.h"
 
 namespace Tarn {
 

@@ -1,6 +1,6 @@
-#include "game/services/ShareConfig.h"
+#include "tarn/game/services/ShareConfig.h"
 
-#include "engine/content/ConfigAsset.h"
+#include "tarn/engine/content/ConfigAsset.h"
 
 namespace Tarn {
 

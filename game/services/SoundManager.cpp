@@ -1,11 +1,11 @@
-#include "game/services/SoundManager.h"
+#include "tarn/game/services/SoundManager.h"
 
-#include "game/services/PlayerSettings.h"
+#include "tarn/game/services/PlayerSettings.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/services/AddressableAssetManager.h"
-#include "game/services/AssetPath.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/services/AddressableAssetManager.h"
+#include "tarn/game/services/AssetPath.h"
 
 namespace Tarn {
 

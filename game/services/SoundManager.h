@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/rx/Observable.h"
-#include "framework/core/SingletonComponent.h"
-#include "game/services/SoundType.h"
-#include "game/services/SoundVolume.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/framework/core/SingletonComponent.h"
+#include "tarn/game/services/SoundType.h"
+#include "tarn/game/services/SoundVolume.h"
 
 namespace Tarn {
 

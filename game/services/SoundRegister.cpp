@@ -1,8 +1,8 @@
-#include "game/services/SoundRegister.h"
+#include "tarn/game/services/SoundRegister.h"
 
-#include "engine/audio/Register.h"
-#include "engine/content/ComponentRegistry.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/audio/Register.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

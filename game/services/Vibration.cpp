@@ -1,8 +1,8 @@
-#include "game/services/Vibration.h"
+#include "tarn/game/services/Vibration.h"
 
-#include "engine/audio/Haptics.h"
-#include "engine/core/Log.h"
-#include "game/services/PlayerSettings.h"
+#include "tarn/engine/audio/Haptics.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/services/PlayerSettings.h"
 
 namespace Tarn {
 

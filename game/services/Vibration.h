@@ -1,5 +1,5 @@
 #pragma once
-#include "game/services/VibrationType.h"
+#include "tarn/game/services/VibrationType.h"
 
 namespace Tarn {
 

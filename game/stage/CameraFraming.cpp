@@ -1,11 +1,11 @@
-#include "game/stage/CameraFraming.h"
+#include "tarn/game/stage/CameraFraming.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Tarn {
 

@@ -2,11 +2,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Object.h"
-#include "engine/render/Camera.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace Tarn {
 

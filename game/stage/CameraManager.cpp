@@ -1,7 +1,7 @@
-#include "game/stage/CameraManager.h"
+#include "tarn/game/stage/CameraManager.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Tarn {
 

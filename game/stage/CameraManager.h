@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/render/Camera.h"
-#include "engine/render/VirtualCamera.h"
-#include "game/stage/CameraType.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/VirtualCamera.h"
+#include "tarn/game/stage/CameraType.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
-#include "game/stage/CompanionController.h"
+#include "tarn/game/stage/CompanionController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/anim/Animator.h"
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/rx/Disposable.h"
-#include "game/stage/ItemStockController.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
-#include "game/stage/DragUI.h"
+#include "tarn/game/stage/DragUI.h"
 
-#include "engine/input/Input.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

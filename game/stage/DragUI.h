@@ -1,10 +1,10 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "engine/ui/EventSystem.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/EventSystem.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/stage/ImportFillRing.h"
+#include "tarn/game/stage/ImportFillRing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "game/stage/ValueTicker.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/game/stage/ValueTicker.h"
 
 namespace Tarn {
 

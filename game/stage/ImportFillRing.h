@@ -1,12 +1,12 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Renderer.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemImportModel.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemImportModel.h"
 
 namespace Tarn {
 

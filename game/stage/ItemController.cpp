@@ -1,10 +1,10 @@
-#include "game/stage/ItemController.h"
+#include "tarn/game/stage/ItemController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/physics/TriggerObservables.h"
-#include "engine/rx/FrameClock.h"
-#include "game/stage/PlayerController.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/physics/TriggerObservables.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/stage/PlayerController.h"
 
 namespace Tarn {
 

@@ -2,12 +2,12 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/physics/Collider.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "game/stage/ItemModel.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/game/stage/ItemModel.h"
 
 namespace Tarn {
 

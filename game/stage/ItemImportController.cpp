@@ -1,14 +1,14 @@
-#include "game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemImportController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/physics/TriggerObservables.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/PlayerController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/physics/TriggerObservables.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

@@ -2,14 +2,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "game/stage/ItemImportModel.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/game/stage/ItemImportModel.h"
 
 namespace Tarn {
 

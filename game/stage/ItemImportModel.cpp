@@ -1,4 +1,4 @@
-#include "game/stage/ItemImportModel.h"
+#include "tarn/game/stage/ItemImportModel.h"
 
 #include <algorithm>
 

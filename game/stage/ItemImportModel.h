@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/stage/ItemModel.h"
+#include "tarn/game/stage/ItemModel.h"
 
 namespace Tarn {
 

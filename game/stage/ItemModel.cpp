@@ -1,4 +1,4 @@
-#include "game/stage/ItemModel.h"
+#include "tarn/game/stage/ItemModel.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,16 +1,16 @@
-#include "game/stage/ItemStockController.h"
+#include "tarn/game/stage/ItemStockController.h"
 
 #include <limits>
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/physics/TriggerObservables.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/PlayerController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/physics/TriggerObservables.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

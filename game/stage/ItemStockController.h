@@ -6,14 +6,14 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/physics/Collider.h"
-#include "engine/rx/Disposable.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemModel.h"
-#include "game/stage/ItemStockModel.h"
-#include "game/stage/ItemStockPositionGenerator.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
 
 namespace Tarn {
 

@@ -1,4 +1,4 @@
-#include "game/stage/ItemStockModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "game/stage/ItemStockPositionGenerator.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
 
 #include <algorithm>
 #include <array>
 
-#include "engine/core/Log.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Tarn {
 

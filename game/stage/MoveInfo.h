@@ -1,7 +1,7 @@
 #pragma once
 #include <cmath>
 
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Tarn {
 

@@ -1,17 +1,17 @@
-#include "game/stage/PlayerController.h"
+#include "tarn/game/stage/PlayerController.h"
 
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/data/GameConfig.h"
-#include "game/stage/CompanionController.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/SwipeManager.h"
-#include "game/services/Vibration.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/stage/CompanionController.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/SwipeManager.h"
+#include "tarn/game/services/Vibration.h"
 
 namespace Tarn {
 

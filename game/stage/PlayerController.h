@@ -2,14 +2,14 @@
 #include <functional>
 #include <memory>
 
-#include "engine/anim/Animator.h"
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "engine/physics/Collider.h"
-#include "engine/rx/Disposable.h"
-#include "game/stage/ItemImportModel.h"
-#include "game/stage/MoveInfo.h"
-#include "game/stage/PlayerModel.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/stage/ItemImportModel.h"
+#include "tarn/game/stage/MoveInfo.h"
+#include "tarn/game/stage/PlayerModel.h"
 
 namespace Tarn {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/stage/ItemStockModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/physics/Rigidbody.h"
+#include "tarn/engine/physics/Rigidbody.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/stage/ScalePulse.h"
+#include "tarn/game/stage/ScalePulse.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "engine/core/Object.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

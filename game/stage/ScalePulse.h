@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Tarn {
 

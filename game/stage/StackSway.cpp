@@ -1,10 +1,10 @@
-#include "game/stage/StackSway.h"
+#include "tarn/game/stage/StackSway.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
 
 namespace Tarn {
 

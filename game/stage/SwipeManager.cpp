@@ -1,11 +1,11 @@
-#include "game/stage/SwipeManager.h"
+#include "tarn/game/stage/SwipeManager.h"
 
 #include <cmath>
 
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "engine/rx/FrameClock.h"
-#include "framework/core/InputManager.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/core/InputManager.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/Math.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "framework/core/SingletonComponent.h"
-#include "game/stage/MoveInfo.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/framework/core/SingletonComponent.h"
+#include "tarn/game/stage/MoveInfo.h"
 
 namespace Tarn {
 

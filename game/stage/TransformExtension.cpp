@@ -1,11 +1,11 @@
-#include "game/stage/TransformExtension.h"
+#include "tarn/game/stage/TransformExtension.h"
 
 #include <memory>
 #include <optional>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

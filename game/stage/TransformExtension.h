@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
-#include "engine/core/Math.h"
-#include "engine/core/Transform.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/core/Math.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Tarn {
 

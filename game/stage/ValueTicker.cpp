@@ -1,4 +1,4 @@
-#include "game/stage/ValueTicker.h"
+#include "tarn/game/stage/ValueTicker.h"
 
 #include <cmath>
 

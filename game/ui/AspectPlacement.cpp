@@ -1,8 +1,8 @@
-#include "game/ui/AspectPlacement.h"
+#include "tarn/game/ui/AspectPlacement.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
-#include "game/ui/BannerStripInset.h"
+#include "tarn/game/ui/BannerStripInset.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "game/ui/HudArea.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/ui/HudArea.h"
 
 namespace Tarn {
 

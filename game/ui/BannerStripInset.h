@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
-#include "game/ui/BuildVersionText.h"
+#include "tarn/game/ui/BuildVersionText.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/ui/Text.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/PluginManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/PluginManager.h"
 
 namespace Tarn {
 

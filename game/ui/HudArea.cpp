@@ -1,13 +1,13 @@
-#include "game/ui/HudArea.h"
+#include "tarn/game/ui/HudArea.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Graphic.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
 
 namespace Tarn {
 

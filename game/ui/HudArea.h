@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Time.h"
-#include "engine/ui/RectTransform.h"
-#include "game/stage/CameraFraming.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/stage/CameraFraming.h"
 
 namespace Tarn {
 

@@ -1,16 +1,16 @@
-#include "game/ui/ImportItemList.h"
+#include "tarn/game/ui/ImportItemList.h"
 
 #include <tuple>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "engine/ui/RectTransform.h"
-#include "game/ui/ImportItemListItem.h"
-#include "game/ui/ScreenFollow.h"
-#include "game/ui/UiChildren.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/ui/ImportItemListItem.h"
+#include "tarn/game/ui/ScreenFollow.h"
+#include "tarn/game/ui/UiChildren.h"
 
 namespace Tarn {
 

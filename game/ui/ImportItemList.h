@@ -3,16 +3,16 @@
 #include <string>
 #include <memory>
 
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "game/gimmicks/GimmickType.h"
-#include "engine/ui/Text.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/rx/Disposable.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "game/stage/ItemImportModel.h"
-#include "game/ui/ImportItemUIType.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/stage/ItemImportModel.h"
+#include "tarn/game/ui/ImportItemUIType.h"
 
 namespace Tarn {
 

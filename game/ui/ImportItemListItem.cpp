@@ -1,10 +1,10 @@
-#include "game/ui/ImportItemListItem.h"
+#include "tarn/game/ui/ImportItemListItem.h"
 
 #include <fmt/format.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Watch.h"
-#include "game/ui/ItemIcon.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/game/ui/ItemIcon.h"
 
 namespace Tarn {
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "game/stage/ItemModel.h"
-#include "game/ui/ImportItemUIType.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/stage/ItemModel.h"
+#include "tarn/game/ui/ImportItemUIType.h"
 
 namespace Tarn {
 

@@ -1,7 +1,7 @@
-#include "game/ui/ItemIcon.h"
+#include "tarn/game/ui/ItemIcon.h"
 
-#include "engine/core/Log.h"
-#include "game/data/GameConfig.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/data/GameConfig.h"
 
 namespace Tarn {
 

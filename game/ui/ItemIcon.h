@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/ui/Sprite.h"
+#include "tarn/engine/ui/Sprite.h"
 
 namespace Tarn {
 

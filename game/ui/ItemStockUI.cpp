@@ -1,11 +1,11 @@
-#include "game/ui/ItemStockUI.h"
+#include "tarn/game/ui/ItemStockUI.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Watch.h"
-#include "engine/ui/RectTransform.h"
-#include "game/stage/ItemStockController.h"
-#include "game/ui/ScreenFollow.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/ui/ScreenFollow.h"
 
 namespace Tarn {
 

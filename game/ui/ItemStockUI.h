@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/rx/Disposable.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/rx/Disposable.h"
 
 namespace Tarn {
 

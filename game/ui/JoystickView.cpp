@@ -1,10 +1,10 @@
-#include "game/ui/JoystickView.h"
+#include "tarn/game/ui/JoystickView.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "framework/core/InputManager.h"
-#include "game/stage/SwipeManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/framework/core/InputManager.h"
+#include "tarn/game/stage/SwipeManager.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
-#include "game/ui/LoadingView.h"
+#include "tarn/game/ui/LoadingView.h"
 
 #include <string>
 
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace Tarn {
 

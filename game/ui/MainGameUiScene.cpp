@@ -1,6 +1,6 @@
-#include "game/ui/MainGameUiScene.h"
+#include "tarn/game/ui/MainGameUiScene.h"
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/Object.h"
-#include "engine/render/Camera.h"
-#include "framework/core/SingletonComponent.h"
-#include "game/ui/MainUI.h"
-#include "game/ui/ResultUI.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/framework/core/SingletonComponent.h"
+#include "tarn/game/ui/MainUI.h"
+#include "tarn/game/ui/ResultUI.h"
 
 namespace Tarn {
 

@@ -1,13 +1,13 @@
 #pragma once
 #include <memory>
 
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/rx/Disposable.h"
-#include "game/stage/ItemStockModel.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 

@@ -1,4 +1,4 @@
-#include "game/ui/OkPopup.h"
+#include "tarn/game/ui/OkPopup.h"
 
 namespace Tarn {
 

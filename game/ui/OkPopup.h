@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/ui/Text.h"
-#include "game/ui/BasePopup.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/ui/BasePopup.h"
 
 namespace Tarn {
 

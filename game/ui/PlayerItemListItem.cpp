@@ -1,4 +1,4 @@
-#include "game/ui/PlayerItemListItem.h"
+#include "tarn/game/ui/PlayerItemListItem.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/core/Watch.h"
-#include "engine/rx/FrameClock.h"
-#include "game/ui/ItemIcon.h"
+#include "tarn/engine/core/Watch.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/game/ui/ItemIcon.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "game/stage/ItemModel.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/stage/ItemModel.h"
 
 namespace Tarn {
 

@@ -1,12 +1,12 @@
-#include "game/ui/PopupManager.h"
+#include "tarn/game/ui/PopupManager.h"
 
-#include "engine/content/Resources.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "game/ui/BasePopup.h"
-#include "game/ui/OkPopup.h"
-#include "game/ui/YesNoPopup.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/ui/BasePopup.h"
+#include "tarn/game/ui/OkPopup.h"
+#include "tarn/game/ui/YesNoPopup.h"
 
 namespace Tarn {
 

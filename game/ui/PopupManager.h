@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
-#include "game/ui/ProgressUI.h"
+#include "tarn/game/ui/ProgressUI.h"
 
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "game/stage/ValueTicker.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/game/stage/ValueTicker.h"
 
 namespace Tarn {
 

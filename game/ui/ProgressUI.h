@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/Text.h"
 
 namespace Tarn {
 

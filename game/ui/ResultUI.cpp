@@ -1,11 +1,11 @@
-#include "game/ui/ResultUI.h"
+#include "tarn/game/ui/ResultUI.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "game/stage/ScalePulse.h"
-#include "game/ui/BasePopup.h"
-#include "game/ui/PlayerItemListItem.h"
-#include "game/ui/UiChildren.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/stage/ScalePulse.h"
+#include "tarn/game/ui/BasePopup.h"
+#include "tarn/game/ui/PlayerItemListItem.h"
+#include "tarn/game/ui/UiChildren.h"
 
 namespace Tarn {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Template.h"
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/rx/Disposable.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "game/stage/ItemModel.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/stage/ItemModel.h"
 
 namespace Tarn {
 

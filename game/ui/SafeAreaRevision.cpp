@@ -1,9 +1,9 @@
-#include "game/ui/SafeAreaRevision.h"
+#include "tarn/game/ui/SafeAreaRevision.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/ui/RectTransform.h"
-#include "game/data/GameModel.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/data/GameModel.h"
 
 namespace Tarn {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/Component.h"
-#include "engine/core/Time.h"
-#include "engine/core/Math.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/core/Math.h"
 
 namespace Tarn {
 

@@ -1,15 +1,15 @@
-#include "game/ui/ScreenFollow.h"
+#include "tarn/game/ui/ScreenFollow.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/rx/Subject.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "game/ui/HudArea.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/game/ui/HudArea.h"
 
 namespace Tarn {
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "engine/core/Object.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/rx/Disposable.h"
-#include "engine/rx/Observable.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 namespace Tarn {
 

@@ -1,8 +1,8 @@
-#include "game/ui/SettingsPopup.h"
+#include "tarn/game/ui/SettingsPopup.h"
 
-#include "engine/core/GameObject.h"
-#include "game/stage/SwipeManager.h"
-#include "game/ui/BasePopup.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/stage/SwipeManager.h"
+#include "tarn/game/ui/BasePopup.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/core/Component.h"
-#include "engine/core/Object.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Toggle.h"
-#include "game/services/PlayerSettings.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/core/Object.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Toggle.h"
+#include "tarn/game/services/PlayerSettings.h"
 
 namespace Tarn {
 

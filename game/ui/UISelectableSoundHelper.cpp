@@ -1,8 +1,8 @@
-#include "game/ui/UISelectableSoundHelper.h"
+#include "tarn/game/ui/UISelectableSoundHelper.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace Tarn {
 

@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/ui/Selectable.h"
-#include "engine/rx/Observable.h"
-#include "engine/rx/Subject.h"
-#include "engine/ui/EventSystem.h"
-#include "game/ui/ISelectableControl.h"
+#include "tarn/engine/core/Component.h"
+#include "tarn/engine/ui/Selectable.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/EventSystem.h"
+#include "tarn/game/ui/ISelectableControl.h"
 
 namespace Tarn {
 

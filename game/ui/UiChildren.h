@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Transform.h"
 
 namespace Tarn {
 

@@ -1,4 +1,4 @@
-#include "game/ui/YesNoPopup.h"
+#include "tarn/game/ui/YesNoPopup.h"
 
 namespace Tarn {
 

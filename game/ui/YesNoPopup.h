@@ -2,10 +2,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/rx/Disposable.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "game/ui/BasePopup.h"
+#include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/ui/BasePopup.h"
 
 namespace Tarn {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/Options.h"
+#include "tarn/app/Options.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputEvents.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "game/GameSetup.h"
-#include "game/bot/AutoplayBot.h"
-#include "game/data/UserSaveData.h"
-#include "game/flow/MainGameScene.h"
-#include "game/level/StageController.h"
-#include "game/ui/MainGameUiScene.h"
-#include "game/ui/ResultUI.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/input/InputEvents.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/flow/MainGameScene.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/ui/MainGameUiScene.h"
+#include "tarn/game/ui/ResultUI.h"
 
 using namespace Tarn;
 

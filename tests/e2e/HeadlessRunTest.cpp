@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "engine/content/DataFolderLock.h"
-#include "tests/engine/platform/RunCommand.h"
+#include "tarn/engine/content/DataFolderLock.h"
+#include "tarn/tests/engine/platform/RunCommand.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/codec/Gzip.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
 
 using QV::AssetBundle::CustomAssetBundleManifest;
 using QV::AssetBundle::ManifestFormatError;

@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
 
 namespace Format = Engine::AssetBundleFormat;
 

@@ -9,22 +9,22 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/content/SceneFile.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
-#include "engine/anim/Register.h"
-#include "engine/audio/Register.h"
-#include "engine/content/Register.h"
-#include "engine/physics/Register.h"
-#include "engine/render/Register.h"
-#include "framework/core/TextData.h"
-#include "framework/core/TextManager.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/SceneFile.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/engine/anim/Register.h"
+#include "tarn/engine/audio/Register.h"
+#include "tarn/engine/content/Register.h"
+#include "tarn/engine/physics/Register.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/framework/core/TextData.h"
+#include "tarn/framework/core/TextManager.h"
 
 namespace {
 

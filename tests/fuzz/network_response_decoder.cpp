@@ -11,17 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/codec/Gzip.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/Encrypter.h"
-#include "framework/network/GateOpen.h"
-#include "framework/network/HttpData.h"
-#include "framework/network/NetworkResponse.h"
-#include "framework/network/ResponseDecorder.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/Encrypter.h"
+#include "tarn/framework/network/GateOpen.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/NetworkResponse.h"
+#include "tarn/framework/network/ResponseDecorder.h"
 
 using namespace QV::Network;
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/JsonSaveData.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/JsonSaveData.h"
 
 namespace FuzzTarget {
 

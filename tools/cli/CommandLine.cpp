@@ -1,4 +1,4 @@
-#include "tools/cli/CommandLine.h"
+#include "tarn/tools/cli/CommandLine.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "tools/tarn-bundle/BundleBuild.h"
+#include "tarn/tools/tarn-bundle/BundleBuild.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,10 +12,10 @@
 #include <ostream>
 #include <set>
 
-#include "engine/content/Paths.h"
-#include "engine/bundle/AssetBundleFormat.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
-#include "framework/assets/StringExtensions.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/framework/assets/StringExtensions.h"
 
 namespace fs = std::filesystem;
 using Engine::AssetKind;

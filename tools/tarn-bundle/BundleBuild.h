@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Hash128.h"
 
 // Builds asset bundles from folders of the content tree and publishes them with their manifest.
 namespace TarnBundle {

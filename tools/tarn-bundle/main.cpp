@@ -1,8 +1,8 @@
 #include <iostream>
 #include <string>
 
-#include "tools/cli/CommandLine.h"
-#include "tools/tarn-bundle/BundleBuild.h"
+#include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-bundle/BundleBuild.h"
 
 int main(int argc, char** argv) {
     CLI::App app;

@@ -1,4 +1,4 @@
-#include "tools/tarn-devserver/AccountStore.h"
+#include "tarn/tools/tarn-devserver/AccountStore.h"
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 namespace Tarn::DevServer {
 

@@ -1,4 +1,4 @@
-#include "tools/tarn-devserver/DevServer.h"
+#include "tarn/tools/tarn-devserver/DevServer.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/tarn-devserver/AccountStore.h"
-#include "tools/tarn-devserver/Listen.h"
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/tools/tarn-devserver/AccountStore.h"
+#include "tarn/tools/tarn-devserver/Listen.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 namespace Tarn::DevServer {
 

@@ -1,4 +1,4 @@
-#include "tools/tarn-devserver/Listen.h"
+#include "tarn/tools/tarn-devserver/Listen.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

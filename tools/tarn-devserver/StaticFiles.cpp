@@ -1,4 +1,4 @@
-#include "tools/tarn-devserver/StaticFiles.h"
+#include "tarn/tools/tarn-devserver/StaticFiles.h"
 
 #include <httplib.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tools/tarn-devserver/Listen.h"
+#include "tarn/tools/tarn-devserver/Listen.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 // The format composed from its primitives; the primitives live in one backend file.
 namespace Tarn::DevServer::Wire {

@@ -6,12 +6,12 @@
 #include <iostream>
 #include <string>
 
-#include "engine/content/ContentLocation.h"
-#include "engine/content/JsonRecord.h"
-#include "framework/network/NetworkConfig.h"
-#include "tools/cli/CommandLine.h"
-#include "tools/tarn-devserver/DevServer.h"
-#include "tools/tarn-devserver/StaticFiles.h"
+#include "tarn/engine/content/ContentLocation.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-devserver/DevServer.h"
+#include "tarn/tools/tarn-devserver/StaticFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/tarn-synth/OggVorbisEncoder.h"
+#include "tarn/tools/tarn-synth/OggVorbisEncoder.h"
 
 #include <vorbis/vorbisenc.h>
 

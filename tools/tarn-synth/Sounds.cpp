@@ -1,4 +1,4 @@
-#include "tools/tarn-synth/Sounds.h"
+#include "tarn/tools/tarn-synth/Sounds.h"
 
 #include <cmath>
 #include <functional>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/tarn-synth/Dsp.h"
+#include "tarn/tools/tarn-synth/Dsp.h"
 
 namespace TarnSynth {
 

@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "engine/audio/AudioFile.h"
-#include "tools/tarn-synth/Dsp.h"
-#include "tools/tarn-synth/OggVorbisEncoder.h"
-#include "tools/tarn-synth/Sounds.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/tools/tarn-synth/Dsp.h"
+#include "tarn/tools/tarn-synth/OggVorbisEncoder.h"
+#include "tarn/tools/tarn-synth/Sounds.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioFile.h"
 
 #include <stb_vorbis.h>
 

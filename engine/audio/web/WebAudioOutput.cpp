@@ -3,7 +3,7 @@
 // touch, click or key; while the page is hidden it is suspended, which mutes the game.
 #include <emscripten.h>
 
-#include "engine/audio/AudioOutput.h"
+#include "tarn/engine/audio/AudioOutput.h"
 
 EM_JS(int, tarn_audio_open, (int sampleRate, int channels), {
     var Context = window.AudioContext || window.webkitAudioContext;

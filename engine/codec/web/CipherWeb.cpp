@@ -3,8 +3,8 @@
 // After <cstddef>: this C library's header uses size_t without declaring it.
 #include <sys/random.h>
 
-#include "engine/codec/CipherBackend.h"
-#include "engine/codec/Sha.h"
+#include "tarn/engine/codec/CipherBackend.h"
+#include "tarn/engine/codec/Sha.h"
 
 // The browser has no OpenSSL: AES is our Rijndael with its 128-bit block, the hashes are our own,
 // and random bytes come from the browser's crypto.getRandomValues (behind getentropy).

@@ -1,5 +1,5 @@
-#include "engine/codec/Deflate.h"
-#include "engine/codec/Gzip.h"
+#include "tarn/engine/codec/Deflate.h"
+#include "tarn/engine/codec/Gzip.h"
 
 // The browser build has no zlib: gzip through our own DEFLATE.
 namespace Engine::Gzip {

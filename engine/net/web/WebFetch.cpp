@@ -1,4 +1,4 @@
-#include "engine/net/web/WebFetch.h"
+#include "tarn/engine/net/web/WebFetch.h"
 
 #include <emscripten.h>
 

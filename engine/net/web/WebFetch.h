@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/net/HttpMessage.h"
+#include "tarn/engine/net/HttpMessage.h"
 
 // The browser's fetch() as a polled transfer: started from C++, moved on by the browser, and read
 // back when C++ polls, so every callback of the clients above still runs inside their Poll().

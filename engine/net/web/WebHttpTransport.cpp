@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/net/HttpBlockingClient.h"
-#include "engine/net/PolledHttpTransport.h"
-#include "engine/net/web/WebFetch.h"
+#include "tarn/engine/net/HttpBlockingClient.h"
+#include "tarn/engine/net/PolledHttpTransport.h"
+#include "tarn/engine/net/web/WebFetch.h"
 
 namespace Engine {
 

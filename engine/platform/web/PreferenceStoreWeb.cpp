@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "engine/codec/Base64.h"
-#include "engine/core/Log.h"
-#include "engine/platform/PreferenceStore.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/platform/PreferenceStore.h"
 
 // Outside a page (the unit tests under node) there is no local storage; a map kept for the life
 // of the program stands in for it.

@@ -1,5 +1,5 @@
 // The browser draws only into the page's canvas; pictures of it are taken by the page's own tools.
-#include "engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/OffscreenSurface.h"
 
 namespace Engine {
 

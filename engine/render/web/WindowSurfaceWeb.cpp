@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/render/Gl.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/WindowSurface.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/WindowSurface.h"
 
 // CSS size, pixel ratio (capped) and safe-area insets of the page, read in one go.
 EM_JS(void, tarn_web_page_metrics, (double* out), {

@@ -1,10 +1,10 @@
 // The browser build has no immediate-mode GUI, which draws the console's panel: the console keeps
 // its option list (bots and tests read it) but shows no trigger and no panel.
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/ui/RectTransform.h"
-#include "framework/devtools/DebugConsole.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/framework/devtools/DebugConsole.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
 // The log viewer's window is drawn with the immediate-mode GUI, which the browser build lacks; the
 // viewer still collects its lines (and the page's console shows every log line).
-#include "framework/devtools/LogViewerGui.h"
+#include "tarn/framework/devtools/LogViewerGui.h"
 
 namespace QV {
 

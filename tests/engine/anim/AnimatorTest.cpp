@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/anim/Register.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/rx/FrameClock.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/anim/Register.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/rx/FrameClock.h"
 
 using namespace Engine;
 
@@ -310,7 +310,7 @@ TEST(Animator, RegisteredAndConfiguredFromData) {
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/content/Assets.h"
+#include "tarn/engine/content/Assets.h"
 
 TEST(Animator, ControllerAndClipLoadByAddress) {
     namespace fs = std::filesystem;

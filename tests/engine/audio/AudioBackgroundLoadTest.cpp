@@ -7,14 +7,14 @@
 
 #include <unistd.h>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioFile.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "tests/engine/audio/AudioTestUtil.h"
-#include "tools/tarn-synth/OggVorbisEncoder.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/audio/AudioSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/tests/engine/audio/AudioTestUtil.h"
+#include "tarn/tools/tarn-synth/OggVorbisEncoder.h"
 
 using namespace Engine;
 using namespace AudioTest;

@@ -5,14 +5,14 @@
 
 #include <unistd.h>
 
-#include "engine/audio/AudioFile.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/audio/Register.h"
-#include "engine/content/Assets.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/Content.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/audio/Register.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

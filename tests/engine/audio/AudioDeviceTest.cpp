@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "engine/audio/AudioOutput.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "tests/engine/audio/AudioTestUtil.h"
+#include "tarn/engine/audio/AudioOutput.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/audio/AudioSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/tests/engine/audio/AudioTestUtil.h"
 
 using namespace Engine;
 using namespace AudioTest;

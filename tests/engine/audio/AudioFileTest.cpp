@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioFile.h"
-#include "tests/engine/audio/AudioTestUtil.h"
-#include "tools/tarn-synth/OggVorbisEncoder.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/tests/engine/audio/AudioTestUtil.h"
+#include "tarn/tools/tarn-synth/OggVorbisEncoder.h"
 
 using namespace Engine;
 

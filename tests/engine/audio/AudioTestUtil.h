@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Log.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/core/Log.h"
 
 namespace AudioTest {
 

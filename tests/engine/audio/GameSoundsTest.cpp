@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/audio/AudioClip.h"
-#include "tools/tarn-synth/Dsp.h"
-#include "tools/tarn-synth/Sounds.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/tools/tarn-synth/Dsp.h"
+#include "tarn/tools/tarn-synth/Sounds.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/BundleDownload.h"
-#include "engine/core/Runtime.h"
-#include "tests/framework/network/LoopbackServer.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/BundleDownload.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/tests/framework/network/LoopbackServer.h"
 
 using namespace Engine;
 

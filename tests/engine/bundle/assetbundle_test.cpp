@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "engine/core/Runtime.h"
-#include "engine/bundle/AssetBundle.h"
-#include "engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
 
 using namespace Engine;
 

@@ -7,13 +7,13 @@
 #include <random>
 #include <string>
 
-#include "engine/bundle/AssetBundleFormat.h"
-#include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/LegacyDownload.h"
-#include "engine/core/Runtime.h"
-#include "engine/net/HttpClient.h"
-#include "engine/net/HttpTransport.h"
-#include "tests/framework/network/LoopbackServer.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/net/HttpClient.h"
+#include "tarn/engine/net/HttpTransport.h"
+#include "tarn/tests/framework/network/LoopbackServer.h"
 
 using namespace Engine;
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Runtime.h"
-#include "engine/bundle/AssetBundleFormat.h"
-#include "engine/bundle/BundleRequest.h"
-#include "engine/bundle/DownloadCache.h"
-#include "engine/bundle/LegacyDownload.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/bundle/BundleRequest.h"
+#include "tarn/engine/bundle/DownloadCache.h"
+#include "tarn/engine/bundle/LegacyDownload.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

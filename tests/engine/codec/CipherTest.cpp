@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "engine/codec/Cipher.h"
-#include "engine/codec/Rijndael.h"
-#include "tests/engine/codec/HexUtil.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/codec/Rijndael.h"
+#include "tarn/tests/engine/codec/HexUtil.h"
 
 using namespace Engine;
 using Engine::Cipher::Padding;

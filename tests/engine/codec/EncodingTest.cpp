@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Bytes.h"
-#include "engine/codec/Gzip.h"
-#include "engine/codec/Hash128.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Bytes.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/engine/codec/Hash128.h"
 
 using namespace Engine;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 namespace TestHex {
 

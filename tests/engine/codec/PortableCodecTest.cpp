@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "engine/codec/Cipher.h"
-#include "engine/codec/Deflate.h"
-#include "engine/codec/Gzip.h"
-#include "engine/codec/Sha.h"
-#include "tests/engine/codec/HexUtil.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/codec/Deflate.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/engine/codec/Sha.h"
+#include "tarn/tests/engine/codec/HexUtil.h"
 
 using namespace Engine;
 using TestHex::FromHex;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ContentTestUtil.h"
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/content/ContentLocation.h"
-#include "tests/engine/platform/EnvVar.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/engine/content/ContentLocation.h"
+#include "tarn/tests/engine/platform/EnvVar.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 using Engine::ContentLocation;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "tarn/engine/core/Log.h"
 
 namespace ContentTest {
 

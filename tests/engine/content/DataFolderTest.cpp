@@ -7,14 +7,14 @@
 #include <fstream>
 
 #include "ContentTestUtil.h"
-#include "engine/content/Assets.h"
-#include "engine/content/DataFolder.h"
-#include "engine/content/DataFolderLock.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/content/Paths.h"
-#include "engine/content/StreamingAssets.h"
-#include "engine/core/Runtime.h"
-#include "tests/engine/platform/EnvVar.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/DataFolder.h"
+#include "tarn/engine/content/DataFolderLock.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/Paths.h"
+#include "tarn/engine/content/StreamingAssets.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/tests/engine/platform/EnvVar.h"
 
 using namespace Engine;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
+#include "tarn/engine/content/JsonRecord.h"
 
 using namespace Engine;
 

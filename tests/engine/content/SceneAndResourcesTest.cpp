@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "ContentTestUtil.h"
-#include "engine/content/ConfigAsset.h"
-#include "engine/content/Content.h"
-#include "engine/content/Resources.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/ConfigAsset.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Resources.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 

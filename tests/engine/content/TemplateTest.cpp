@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "ContentTestUtil.h"
-#include "engine/content/Assets.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 

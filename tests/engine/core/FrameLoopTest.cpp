@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/FrameLoop.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "tarn/engine/core/FrameLoop.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 
 using namespace Engine;
 

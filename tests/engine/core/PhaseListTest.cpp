@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 
 using namespace Engine;
 

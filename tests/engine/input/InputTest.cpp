@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
 
 using namespace Engine;
 namespace ev = Engine::InputEvents;

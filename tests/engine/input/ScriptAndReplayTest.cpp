@@ -5,9 +5,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/InputRecording.h"
-#include "engine/input/ScriptedInput.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/InputRecording.h"
+#include "tarn/engine/input/ScriptedInput.h"
 
 using namespace Engine;
 

@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "engine/core/Runtime.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/ShapeOverlap.h"
-#include "engine/physics/SphereCollider.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/physics/BoxCollider.h"
+#include "tarn/engine/physics/CapsuleCollider.h"
+#include "tarn/engine/physics/ShapeOverlap.h"
+#include "tarn/engine/physics/SphereCollider.h"
 
 using namespace Engine;
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/ShapeOverlap.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/physics/TriggerObservables.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/physics/BoxCollider.h"
+#include "tarn/engine/physics/PhysicsWorld.h"
+#include "tarn/engine/physics/Rigidbody.h"
+#include "tarn/engine/physics/ShapeOverlap.h"
+#include "tarn/engine/physics/SphereCollider.h"
+#include "tarn/engine/physics/TriggerObservables.h"
 
 using namespace Engine;
 
@@ -197,9 +197,9 @@ TEST(TriggerContacts, ContactStreamsOfAnObjectEndWithIt) {
     EXPECT_TRUE(emptyDone);
 }
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Register.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/physics/CapsuleCollider.h"
+#include "tarn/engine/physics/Register.h"
 
 TEST(PhysicsRegistration, CollidersAndBodiesAreMadeFromData) {
     Runtime rt;

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <regex>
 
-#include "engine/platform/LogFile.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/engine/platform/LogFile.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 using namespace Engine;
 

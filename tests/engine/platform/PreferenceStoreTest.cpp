@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/platform/PreferenceStore.h"
-#include "tests/engine/platform/ChildProcess.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/platform/PreferenceStore.h"
+#include "tarn/tests/engine/platform/ChildProcess.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 using namespace Engine;
 

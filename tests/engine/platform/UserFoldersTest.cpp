@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/UserFolders.h"
-#include "tests/engine/platform/EnvVar.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/engine/platform/UserFolders.h"
+#include "tarn/tests/engine/platform/EnvVar.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 using Engine::AppFolders;
 using Engine::UserFolder;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/CameraBrain.h"
-#include "engine/render/VirtualCamera.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/CameraBrain.h"
+#include "tarn/engine/render/VirtualCamera.h"
 
 namespace {
 

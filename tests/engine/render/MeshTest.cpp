@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Image.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Register.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture2D.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Image.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/Texture2D.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/render/Gl.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderTexture.h"
-#include "tests/engine/render/RenderFixture.h"
+#include "tarn/engine/render/Gl.h"
+#include "tarn/engine/render/ParticleSystem.h"
+#include "tarn/engine/render/RenderTexture.h"
+#include "tarn/tests/engine/render/RenderFixture.h"
 
 namespace RenderTest {
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/Light.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/RenderSettings.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/Renderer.h"
 
 namespace RenderTest {
 

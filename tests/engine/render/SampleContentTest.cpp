@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/Register.h"
-#include "engine/render/Renderer.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Light.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/engine/render/Renderer.h"
 
 namespace {
 

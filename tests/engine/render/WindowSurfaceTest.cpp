@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/render/Renderer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/rx/FrameClock.h"
-#include "engine/rx/Subject.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/rx/Subject.h"
 
 using namespace Engine;
 

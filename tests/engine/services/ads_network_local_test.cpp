@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/services/AdNetworkLocal.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
 
 using namespace Engine;
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/AnalyticsLocal.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/Analytics.h"
+#include "tarn/engine/services/AnalyticsLocal.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 using namespace Engine;
 

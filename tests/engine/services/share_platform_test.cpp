@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/services/Clipboard.h"
-#include "engine/services/SocialSdk.h"
-#include "engine/services/StoreReview.h"
-#include "engine/services/TrackingConsent.h"
-#include "engine/services/UrlOpener.h"
-#include "engine/services/VersionName.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/Clipboard.h"
+#include "tarn/engine/services/SocialSdk.h"
+#include "tarn/engine/services/StoreReview.h"
+#include "tarn/engine/services/TrackingConsent.h"
+#include "tarn/engine/services/UrlOpener.h"
+#include "tarn/engine/services/VersionName.h"
 
 using namespace Engine;
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/SafeArea.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/SafeArea.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 using namespace Engine;
 using UI::CanvasScaler;

@@ -2,15 +2,15 @@
 
 #include <imgui.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/InputField.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -8,19 +8,19 @@
 #include <map>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/SafeArea.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/Layout.h"
+#include "tarn/engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/SafeArea.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Layout.h"
+#include "tarn/engine/ui/LayoutGroup.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -4,13 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 using namespace Engine;
 

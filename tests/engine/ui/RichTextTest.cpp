@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/ui/RichText.h"
+#include "tarn/engine/ui/RichText.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -2,19 +2,19 @@
 
 #include <imgui.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/Text.h"
-#include "app/demos/UiGallery.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/app/demos/UiGallery.h"
 
 using namespace Engine;
 using namespace Engine::UI;

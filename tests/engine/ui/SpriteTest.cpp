@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/ui/VectorSprite.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/engine/ui/UiSystem.h"
+#include "tarn/engine/ui/VectorSprite.h"
 
 using namespace Engine;
 

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextLayout.h"
-#include "engine/ui/UiSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/TextLayout.h"
+#include "tarn/engine/ui/UiSystem.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Content.h"
-#include "engine/core/Runtime.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/AssetBundleUtil.h"
-#include "framework/assets/StringExtensions.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/AssetBundleUtil.h"
+#include "tarn/framework/assets/StringExtensions.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 using namespace QV::AssetBundle;
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/codec/Bytes.h"
+#include "tarn/engine/codec/Bytes.h"
 
 namespace AssetTest {
 

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioFile.h"
-#include "engine/bundle/AssetBundle.h"
-#include "engine/bundle/AssetBundleFormat.h"
-#include "engine/core/Runtime.h"
-#include "framework/assets/Register.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/audio/AudioFile.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/engine/bundle/AssetBundleFormat.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/Register.h"
 
 using namespace Engine;
 

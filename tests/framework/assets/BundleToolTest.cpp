@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "engine/core/Runtime.h"
-#include "engine/bundle/AssetBundle.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
-#include "tests/framework/assets/AssetTestUtil.h"
-#include "tools/tarn-bundle/BundleBuild.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/tests/framework/assets/AssetTestUtil.h"
+#include "tarn/tools/tarn-bundle/BundleBuild.h"
 
 using namespace AssetTest;
 using QV::AssetBundle::CustomAssetBundleManifest;

@@ -2,13 +2,13 @@
 
 #include <map>
 
-#include "engine/content/Content.h"
-#include "engine/rx/Subject.h"
-#include "framework/assets/ResourceLoader.h"
-#include "framework/assets/ResourceLoaderFromAssetBundle.h"
-#include "framework/assets/ResourcesDirLoader.h"
-#include "tests/framework/assets/AssetTestUtil.h"
-#include "tests/framework/assets/LoaderTestUtil.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/rx/Subject.h"
+#include "tarn/framework/assets/ResourceLoader.h"
+#include "tarn/framework/assets/ResourceLoaderFromAssetBundle.h"
+#include "tarn/framework/assets/ResourcesDirLoader.h"
+#include "tarn/tests/framework/assets/AssetTestUtil.h"
+#include "tarn/tests/framework/assets/LoaderTestUtil.h"
 
 using namespace QV::AssetBundle;
 using namespace AssetTest;

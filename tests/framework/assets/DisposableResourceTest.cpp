@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "engine/core/Runtime.h"
-#include "framework/assets/AnonymousResourceLoader.h"
-#include "framework/assets/DisposableResource.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/AnonymousResourceLoader.h"
+#include "tarn/framework/assets/DisposableResource.h"
 
 using namespace QV::AssetBundle;
 using Engine::Disposable;

@@ -7,14 +7,14 @@
 #include <optional>
 #include <thread>
 
-#include "engine/content/Content.h"
-#include "engine/core/Runtime.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetLoader.h"
-#include "framework/assets/Register.h"
-#include "tests/framework/assets/AssetTestUtil.h"
-#include "tests/framework/assets/LoaderTestUtil.h"
-#include "tools/tarn-devserver/StaticFiles.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetLoader.h"
+#include "tarn/framework/assets/Register.h"
+#include "tarn/tests/framework/assets/AssetTestUtil.h"
+#include "tarn/tests/framework/assets/LoaderTestUtil.h"
+#include "tarn/tools/tarn-devserver/StaticFiles.h"
 
 namespace AssetTest {
 

@@ -1,9 +1,9 @@
-#include "engine/net/Reachability.h"
-#include "engine/render/Texture2D.h"
-#include "framework/assets/AssetLoaderFromWWW.h"
-#include "framework/assets/ResourceLoader.h"
-#include "framework/assets/ResourceLoaderAssetBundle.h"
-#include "tests/framework/assets/EndToEndFixture.h"
+#include "tarn/engine/net/Reachability.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/framework/assets/AssetLoaderFromWWW.h"
+#include "tarn/framework/assets/ResourceLoader.h"
+#include "tarn/framework/assets/ResourceLoaderAssetBundle.h"
+#include "tarn/tests/framework/assets/EndToEndFixture.h"
 
 using namespace QV::AssetBundle;
 using namespace AssetTest;

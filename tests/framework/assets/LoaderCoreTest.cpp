@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/rx/FrameClock.h"
-#include "framework/assets/AssetLoader.h"
-#include "tests/framework/assets/LoaderTestUtil.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/framework/assets/AssetLoader.h"
+#include "tarn/tests/framework/assets/LoaderTestUtil.h"
 
 using namespace QV::AssetBundle;
 using namespace AssetTest;

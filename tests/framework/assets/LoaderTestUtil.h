@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/bundle/AssetBundle.h"
-#include "framework/assets/AssetBundleLog.h"
-#include "framework/assets/AssetLoader.h"
-#include "framework/assets/OptimizedAssetLoaderBase.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/bundle/AssetBundle.h"
+#include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/AssetLoader.h"
+#include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 namespace AssetTest {
 

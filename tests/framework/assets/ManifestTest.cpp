@@ -4,11 +4,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/Runtime.h"
-#include "engine/codec/Gzip.h"
-#include "framework/assets/CustomAssetBundleManifest.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/QVDebug.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/assets/CustomAssetBundleManifest.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/QVDebug.h"
 
 using namespace QV::AssetBundle;
 using Engine::Bytes;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Content.h"
-#include "framework/assets/AssetBundleConfig.h"
-#include "framework/assets/AssetLoaderFromResources.h"
-#include "tests/framework/assets/AssetTestUtil.h"
-#include "tests/framework/assets/LoaderTestUtil.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/framework/assets/AssetBundleConfig.h"
+#include "tarn/framework/assets/AssetLoaderFromResources.h"
+#include "tarn/tests/framework/assets/AssetTestUtil.h"
+#include "tarn/tests/framework/assets/LoaderTestUtil.h"
 
 using namespace QV::AssetBundle;
 using namespace AssetTest;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Hash128.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/render/Texture2D.h"
-#include "engine/ui/Sprite.h"
-#include "framework/assets/TextureLoader.h"
-#include "framework/core/QVDebug.h"
-#include "tests/framework/assets/EndToEndFixture.h"
+#include "tarn/engine/codec/Hash128.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/framework/assets/TextureLoader.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/tests/framework/assets/EndToEndFixture.h"
 
 using namespace AssetTest;
 using QV::TextureLoader;

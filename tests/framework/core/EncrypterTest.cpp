@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Base64.h"
-#include "framework/core/Encrypter.h"
-#include "framework/core/EncrypterExtension.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/framework/core/Encrypter.h"
+#include "tarn/framework/core/EncrypterExtension.h"
 
 using namespace QV;
 using Engine::CipherError;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/core/JsonSaveData.h"
-#include "tests/framework/core/SaveTestSupport.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/core/JsonSaveData.h"
+#include "tarn/tests/framework/core/SaveTestSupport.h"
 
 namespace SaveTests {
 

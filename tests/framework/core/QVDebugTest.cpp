@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.h"
-#include "framework/core/LogViewer.h"
-#include "framework/core/QVDebug.h"
-#include "tests/framework/core/SaveTestSupport.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/framework/core/LogViewer.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/tests/framework/core/SaveTestSupport.h"
 
 using QV::LogViewer;
 using QV::QVDebug;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 namespace TestSave {
 

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/core/JsonSaveData.h"
-#include "tests/framework/core/CrossBuildVectors.h"
-#include "tests/framework/core/SaveTestSupport.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/core/JsonSaveData.h"
+#include "tarn/tests/framework/core/CrossBuildVectors.h"
+#include "tarn/tests/framework/core/SaveTestSupport.h"
 
 namespace SaveVectors {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Content.h"
-#include "engine/core/GameObject.h"
-#include "framework/core/QVDebug.h"
-#include "framework/core/TextConfig.h"
-#include "framework/core/TextHelper.h"
-#include "framework/core/TextManager.h"
-#include "tests/framework/core/SaveTestSupport.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/core/TextConfig.h"
+#include "tarn/framework/core/TextHelper.h"
+#include "tarn/framework/core/TextManager.h"
+#include "tarn/tests/framework/core/SaveTestSupport.h"
 
 using namespace QV::Text;
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "framework/core/BasicConfig.h"
-#include "framework/core/Encrypter.h"
-#include "framework/core/TypeName.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/Encrypter.h"
+#include "tarn/framework/core/TypeName.h"
 
 namespace QV::Probe {
 struct Inner {};

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Content.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/Log.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderSystem.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/QVDebug.h"
-#include "framework/devtools/DebugConsole.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/devtools/DebugConsole.h"
 
 using namespace Engine;
 using QV::DebugConsole;

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Content.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/render/Register.h"
-#include "engine/ui/Register.h"
-#include "framework/devtools/DebugMenuBase.h"
-#include "framework/devtools/Register.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/render/Register.h"
+#include "tarn/engine/ui/Register.h"
+#include "tarn/framework/devtools/DebugMenuBase.h"
+#include "tarn/framework/devtools/Register.h"
 
 using namespace Engine;
 using namespace QV;

@@ -4,17 +4,17 @@
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/ImGuiLayer.h"
-#include "engine/ui/Text.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/core/LogViewer.h"
-#include "framework/core/QVDebug.h"
-#include "framework/core/TextHelper.h"
-#include "framework/core/TextManager.h"
-#include "framework/devtools/Register.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/ImGuiLayer.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/core/LogViewer.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/core/TextHelper.h"
+#include "tarn/framework/core/TextManager.h"
+#include "tarn/framework/devtools/Register.h"
 
 using namespace Engine;
 using QV::LogViewer;

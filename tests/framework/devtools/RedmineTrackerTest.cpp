@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Content.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/devtools/Redmine.h"
-#include "tests/framework/devtools/FakeTracker.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/devtools/Redmine.h"
+#include "tarn/tests/framework/devtools/FakeTracker.h"
 
 // The client against answers a real tracker gave. The recorded answers live beside the clone, in
 // ../shared/fixtures/redmine; a tracker model built from them answers the way that tracker does:

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/network/GateOpen.h"
-#include "framework/network/NetworkManager.h"
-#include "framework/network/NetworkRequest.h"
-#include "framework/network/UserLogin.h"
-#include "tests/framework/network/NetworkTestSupport.h"
+#include "tarn/framework/network/GateOpen.h"
+#include "tarn/framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkRequest.h"
+#include "tarn/framework/network/UserLogin.h"
+#include "tarn/tests/framework/network/NetworkTestSupport.h"
 
 using namespace QV::Network;
 

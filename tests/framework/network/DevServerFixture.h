@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "framework/network/CommandBase.h"
-#include "framework/network/NetworkConfig.h"
-#include "framework/network/NetworkManager.h"
-#include "tests/framework/network/LoopbackServer.h"
-#include "tests/framework/network/NetworkTestSupport.h"
-#include "tools/tarn-devserver/DevServer.h"
+#include "tarn/framework/network/CommandBase.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/framework/network/NetworkManager.h"
+#include "tarn/tests/framework/network/LoopbackServer.h"
+#include "tarn/tests/framework/network/NetworkTestSupport.h"
+#include "tarn/tools/tarn-devserver/DevServer.h"
 
 namespace NetTest {
 

@@ -12,11 +12,11 @@
 #include <regex>
 #include <thread>
 
-#include "engine/net/HttpBlockingClient.h"
-#include "framework/network/NetworkConfig.h"
-#include "framework/network/RequestEncoder.h"
-#include "tools/tarn-devserver/DevServer.h"
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/engine/net/HttpBlockingClient.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/framework/network/RequestEncoder.h"
+#include "tarn/tools/tarn-devserver/DevServer.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 extern char** environ;
 

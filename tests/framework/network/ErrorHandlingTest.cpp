@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Runtime.h"
-#include "framework/network/NetworkErrorHandler.h"
-#include "framework/network/NetworkException.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/network/NetworkErrorHandler.h"
+#include "tarn/framework/network/NetworkException.h"
 
 using namespace QV::Network;
 

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/core/Runtime.h"
-#include "engine/net/HttpBlockingClient.h"
-#include "engine/net/HttpClient.h"
-#include "tests/framework/network/LoopbackServer.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/net/HttpBlockingClient.h"
+#include "tarn/engine/net/HttpClient.h"
+#include "tarn/tests/framework/network/LoopbackServer.h"
 
 using namespace Engine;
 

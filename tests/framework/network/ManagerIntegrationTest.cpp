@@ -3,15 +3,15 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "framework/core/QVDebug.h"
-#include "framework/network/GateOpen.h"
-#include "framework/network/NetworkErrorHandler.h"
-#include "framework/network/NetworkLog.h"
-#include "framework/network/NetworkSaveData.h"
-#include "framework/network/ResponseDecorder.h"
-#include "framework/network/UserEntry.h"
-#include "framework/network/UserLogin.h"
-#include "tests/framework/network/DevServerFixture.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/network/GateOpen.h"
+#include "tarn/framework/network/NetworkErrorHandler.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkSaveData.h"
+#include "tarn/framework/network/ResponseDecorder.h"
+#include "tarn/framework/network/UserEntry.h"
+#include "tarn/framework/network/UserLogin.h"
+#include "tarn/tests/framework/network/DevServerFixture.h"
 
 using namespace QV::Network;
 using namespace NetTest;

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <regex>
 
-#include "engine/core/Runtime.h"
-#include "engine/codec/Base64.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "framework/network/JsonDiffAnalyzer.h"
-#include "framework/network/NetworkConfig.h"
-#include "framework/network/NetworkLog.h"
-#include "framework/network/NetworkManager.h"
-#include "framework/network/NetworkRequest.h"
-#include "framework/network/NetworkSaveData.h"
-#include "tests/framework/network/NetworkTestSupport.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/framework/network/JsonDiffAnalyzer.h"
+#include "tarn/framework/network/NetworkConfig.h"
+#include "tarn/framework/network/NetworkLog.h"
+#include "tarn/framework/network/NetworkManager.h"
+#include "tarn/framework/network/NetworkRequest.h"
+#include "tarn/framework/network/NetworkSaveData.h"
+#include "tarn/tests/framework/network/NetworkTestSupport.h"
 
 using namespace QV::Network;
 using Json = JsonDiffAnalyzer::Json;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Gzip.h"
-#include "framework/network/HttpData.h"
-#include "framework/network/NetworkException.h"
-#include "framework/network/RequestEncoder.h"
-#include "framework/network/RequestEncoderWithNetworkActivity.h"
-#include "framework/network/SimpleHttpData.h"
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Gzip.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/NetworkException.h"
+#include "tarn/framework/network/RequestEncoder.h"
+#include "tarn/framework/network/RequestEncoderWithNetworkActivity.h"
+#include "tarn/framework/network/SimpleHttpData.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 using namespace QV::Network;
 namespace Wire = Tarn::DevServer::Wire;

@@ -5,17 +5,17 @@
 
 #include <set>
 
-#include "engine/codec/Base64.h"
-#include "framework/network/CommandBase.h"
-#include "framework/network/HttpData.h"
-#include "framework/network/NetworkActivity.h"
-#include "framework/network/RequestEncoderWithNetworkActivity.h"
-#include "framework/network/ResponseDecorder.h"
-#include "framework/network/SimpleHttpData.h"
-#include "framework/network/UserLogin.h"
-#include "tests/framework/core/CrossBuildVectors.h"
-#include "tests/framework/network/NetworkTestSupport.h"
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/framework/network/CommandBase.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/NetworkActivity.h"
+#include "tarn/framework/network/RequestEncoderWithNetworkActivity.h"
+#include "tarn/framework/network/ResponseDecorder.h"
+#include "tarn/framework/network/SimpleHttpData.h"
+#include "tarn/framework/network/UserLogin.h"
+#include "tarn/tests/framework/core/CrossBuildVectors.h"
+#include "tarn/tests/framework/network/NetworkTestSupport.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 using namespace QV::Network;
 namespace Wire = Tarn::DevServer::Wire;

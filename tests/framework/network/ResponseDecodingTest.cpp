@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "framework/core/QVDebug.h"
-#include "tests/framework/network/NetworkTestSupport.h"
-#include "framework/network/GateOpen.h"
-#include "framework/network/HttpData.h"
-#include "framework/network/NetworkException.h"
-#include "framework/network/ResponseDecorder.h"
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/tests/framework/network/NetworkTestSupport.h"
+#include "tarn/framework/network/GateOpen.h"
+#include "tarn/framework/network/HttpData.h"
+#include "tarn/framework/network/NetworkException.h"
+#include "tarn/framework/network/ResponseDecorder.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 using namespace QV::Network;
 namespace Wire = Tarn::DevServer::Wire;

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "game/GameSetup.h"
-#include "game/bot/AutoplayBot.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/bot/AutoplayBot.h"
 
 using namespace Tarn;
 

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "game/GameSetup.h"
+#include "tarn/game/GameSetup.h"
 
 #include <set>
 
-#include "engine/content/Content.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
-#include "framework/core/BasicConfig.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/MasterDataManager.h"
-#include "game/data/StageMasterExtension.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Scene.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/data/StageMasterExtension.h"
 
 using namespace Tarn;
 

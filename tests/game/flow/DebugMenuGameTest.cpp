@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "framework/devtools/DebugMenuBase.h"
-#include "game/data/DebugConfig.h"
-#include "game/flow/DebugMenu.h"
-#include "game/data/GameConfig.h"
-#include "game/data/MasterDataManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/devtools/DebugMenuBase.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/flow/DebugMenu.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/MasterDataManager.h"
 #include "DebugToolsFixture.h"
 
 using namespace Tarn;

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/services/AdNetwork.h"
-#include "framework/core/BasicConfig.h"
-#include "framework/devtools/Register.h"
-#include "game/flow/DebugConsoleRegister.h"
-#include "game/flow/MainGameModel.h"
-#include "game/flow/SceneLoader.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/AdNetwork.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/devtools/Register.h"
+#include "tarn/game/flow/DebugConsoleRegister.h"
+#include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/flow/SceneLoader.h"
 #include "FlowFixture.h"
 
 // An ad network that only records what it was asked to do.

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "game/GameSetup.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/GameSetup.h"
 
-#include "framework/core/QVDebug.h"
+#include "tarn/framework/core/QVDebug.h"
 
 // A runtime over the real content with a fresh data folder, and the lines of both logs.
 class FlowFixture : public ::testing::Test {

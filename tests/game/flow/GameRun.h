@@ -8,21 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputEvents.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/OffscreenSurface.h"
-#include "engine/render/RenderSystem.h"
-#include "game/GameSetup.h"
-#include "game/data/UserSaveData.h"
-#include "game/flow/MainGameScene.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/input/InputEvents.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/flow/MainGameScene.h"
 
 // The real game from the boot scene on a screen of a given size (offscreen), from a save record
 // with a given clear count, in a fresh data folder.

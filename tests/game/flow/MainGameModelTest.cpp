@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "FlowFixture.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/MainGameModel.h"
-#include "game/data/MasterDataManager.h"
-#include "game/data/UserSaveData.h"
-#include "game/ui/PopupManager.h"
-#include "framework/core/BasicConfig.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/framework/core/BasicConfig.h"
 
 using namespace Tarn;
 

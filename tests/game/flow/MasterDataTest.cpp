@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Runtime.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/StageMasterExtension.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/StageMasterExtension.h"
 
 using namespace Tarn;
 

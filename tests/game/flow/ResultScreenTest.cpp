@@ -4,16 +4,16 @@
 
 #include <memory>
 
-#include "engine/ui/Button.h"
-#include "game/bot/AutoplayBot.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/services/AdsCanvasPresenter.h"
-#include "game/stage/ItemImportModel.h"
-#include "game/level/StageController.h"
-#include "game/ui/MainGameUiScene.h"
-#include "game/ui/MainUI.h"
-#include "game/ui/ProgressUI.h"
-#include "game/ui/ResultUI.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/services/AdsCanvasPresenter.h"
+#include "tarn/game/stage/ItemImportModel.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/ui/MainGameUiScene.h"
+#include "tarn/game/ui/MainUI.h"
+#include "tarn/game/ui/ProgressUI.h"
+#include "tarn/game/ui/ResultUI.h"
 #include "GameRun.h"
 
 using namespace Tarn;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "FlowFixture.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/ui/Text.h"
-#include "game/data/UserSaveData.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/MainGameModel.h"
-#include "game/ui/PopupManager.h"
-#include "tests/engine/platform/ChildProcess.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/tests/engine/platform/ChildProcess.h"
 
 using namespace Tarn;
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/flow/BaseScene.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/SceneLoader.h"
-#include "game/ui/LoadingView.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/flow/BaseScene.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/flow/SceneLoader.h"
+#include "tarn/game/ui/LoadingView.h"
 #include "FlowFixture.h"
 
 using namespace Tarn;

@@ -1,14 +1,14 @@
 // The gear button's settings, pressed through the touch input on the real game.
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Transform.h"
-#include "game/services/AppPause.h"
-#include "game/ui/PopupManager.h"
-#include "game/services/PlayerSettings.h"
-#include "game/services/SoundManager.h"
-#include "game/ui/JoystickView.h"
-#include "game/ui/SettingsPopup.h"
+#include "tarn/engine/audio/AudioSource.h"
+#include "tarn/engine/core/Transform.h"
+#include "tarn/game/services/AppPause.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/game/services/PlayerSettings.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/game/ui/JoystickView.h"
+#include "tarn/game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
 using namespace Tarn;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/codec/Base64.h"
-#include "engine/codec/Cipher.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "game/data/UserSaveData.h"
-#include "tests/engine/platform/TempDir.h"
-#include "tests/framework/core/SaveTestSupport.h"
+#include "tarn/engine/codec/Base64.h"
+#include "tarn/engine/codec/Cipher.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/tests/engine/platform/TempDir.h"
+#include "tarn/tests/framework/core/SaveTestSupport.h"
 
 using Tarn::UserSaveData;
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
-#include "game/gimmicks/DispChangeContoller.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/gimmicks/DispChangeContoller.h"
 
 using namespace Tarn;
 

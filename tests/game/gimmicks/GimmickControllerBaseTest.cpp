@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

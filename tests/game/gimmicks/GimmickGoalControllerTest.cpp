@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/anim/AnimatorController.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/stage/ItemStockPositionGenerator.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/anim/AnimatorController.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/GameObject.h"
-#include "game/gimmicks/GimmickGoldController.h"
-#include "game/gimmicks/GoldWorkerController.h"
-#include "game/gimmicks/HelicopterController.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
-#include "game/gimmicks/GimmickRegister.h"
-#include "tests/game/gimmicks/ProducerFixture.h"
-#include "tests/game/ui/SoundTestClips.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/gimmicks/GoldWorkerController.h"
+#include "tarn/game/gimmicks/HelicopterController.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
+#include "tarn/tests/game/gimmicks/ProducerFixture.h"
+#include "tarn/tests/game/ui/SoundTestClips.h"
 
 using namespace Tarn;
 using namespace ProducerTest;

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Renderer.h"
-#include "game/gimmicks/DispChangeContoller.h"
-#include "game/gimmicks/GimmickRegister.h"
-#include "game/stage/PlayerRegister.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/gimmicks/DispChangeContoller.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
+#include "tarn/game/stage/PlayerRegister.h"
 
 using namespace Tarn;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/gimmicks/GimmickConditionModel.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "tests/game/stage/ModelFixture.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/tests/game/stage/ModelFixture.h"
 
 using namespace Tarn;
 using namespace ModelTest;

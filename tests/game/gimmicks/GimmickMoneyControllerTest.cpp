@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/anim/AnimatorController.h"
-#include "game/gimmicks/GimmickMoneyController.h"
-#include "game/stage/ItemStockPositionGenerator.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/anim/AnimatorController.h"
+#include "tarn/game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

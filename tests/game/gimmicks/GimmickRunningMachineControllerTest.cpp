@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "game/gimmicks/GimmickMoneyController.h"
-#include "game/gimmicks/GimmickRunningMachineController.h"
-#include "game/gimmicks/RunningPersonController.h"
-#include "game/stage/ItemImportController.h"
-#include "game/gimmicks/GimmickRegister.h"
-#include "tests/game/gimmicks/ProducerFixture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/gimmicks/GimmickRunningMachineController.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
+#include "tarn/tests/game/gimmicks/ProducerFixture.h"
 
 using namespace Tarn;
 using namespace ProducerTest;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "game/gimmicks/HelicopterController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
-#include "tests/game/gimmicks/ProducerFixture.h"
-#include "tests/game/ui/SoundTestClips.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/gimmicks/HelicopterController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/tests/game/gimmicks/ProducerFixture.h"
+#include "tarn/tests/game/ui/SoundTestClips.h"
 
 using namespace Tarn;
 using namespace ProducerTest;

@@ -7,19 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/content/Template.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "game/gimmicks/ProducerRegister.h"
-#include "game/stage/PlayerRegister.h"
-#include "tests/game/stage/ModelFixture.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/gimmicks/ProducerRegister.h"
+#include "tarn/game/stage/PlayerRegister.h"
+#include "tarn/tests/game/stage/ModelFixture.h"
 
 namespace ProducerTest {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/gimmicks/ProducerRegister.h"
-#include "game/gimmicks/RunningPersonController.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/gimmicks/ProducerRegister.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
 
 using namespace Tarn;
 using Engine::GameObject;

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/Collider.h"
-#include "game/data/GameConfig.h"
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/gimmicks/GimmickGoldController.h"
-#include "game/level/StageController.h"
-#include "game/level/StageScenery.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/PlayerController.h"
-#include "tests/game/flow/GameRun.h"
+#include "tarn/engine/physics/Collider.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/level/StageScenery.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/tests/game/flow/GameRun.h"
 
 using namespace Tarn;
 

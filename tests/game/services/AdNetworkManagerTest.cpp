@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/services/AdNetworkLocal.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Text.h"
-#include "framework/core/BasicConfig.h"
-#include "game/services/AdNetworkConfig.h"
-#include "game/services/AdNetworkManager.h"
-#include "game/services/AdsCanvasPresenter.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/services/AdNetworkConfig.h"
+#include "tarn/game/services/AdNetworkManager.h"
+#include "tarn/game/services/AdsCanvasPresenter.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;

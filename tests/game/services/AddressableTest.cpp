@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/Content.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/task/Task.h"
-#include "game/GameSetup.h"
-#include "game/services/AddressableAssetManager.h"
-#include "game/services/AddressedAssetLoader.h"
-#include "game/services/AssetPath.h"
-#include "game/services/ResourceCommand.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/task/Task.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/services/AddressableAssetManager.h"
+#include "tarn/game/services/AddressedAssetLoader.h"
+#include "tarn/game/services/AssetPath.h"
+#include "tarn/game/services/ResourceCommand.h"
 
 using namespace Tarn;
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/services/AnalyticsLocal.h"
-#include "game/services/EventAnalyticsManager.h"
-#include "game/services/ProgressionAnalyticsManager.h"
+#include "tarn/engine/services/AnalyticsLocal.h"
+#include "tarn/game/services/EventAnalyticsManager.h"
+#include "tarn/game/services/ProgressionAnalyticsManager.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;

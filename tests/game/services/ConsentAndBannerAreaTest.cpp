@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/services/TrackingConsent.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
-#include "game/services/ATTManager.h"
-#include "game/services/BannerAreaCanvas.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/TrackingConsent.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/services/ATTManager.h"
+#include "tarn/game/services/BannerAreaCanvas.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "engine/services/AdNetwork.h"
-#include "framework/core/QVDebug.h"
-#include "framework/core/BasicConfig.h"
-#include "game/GameSetup.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/AdNetwork.h"
+#include "tarn/framework/core/QVDebug.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/GameSetup.h"
 
 // A runtime over the real content with a fresh data folder, and what both logs received.
 class ServicesFixture : public ::testing::Test {

@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/services/Clipboard.h"
-#include "engine/services/UrlOpener.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/OffscreenSurface.h"
-#include "engine/render/Texture2D.h"
-#include "game/data/Define.h"
-#include "game/services/ImageCaptureManager.h"
-#include "framework/core/PluginManager.h"
-#include "game/services/ReviewManager.h"
-#include "game/services/ShareConfig.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/services/Clipboard.h"
+#include "tarn/engine/services/UrlOpener.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/Texture2D.h"
+#include "tarn/game/data/Define.h"
+#include "tarn/game/services/ImageCaptureManager.h"
+#include "tarn/framework/core/PluginManager.h"
+#include "tarn/game/services/ReviewManager.h"
+#include "tarn/game/services/ShareConfig.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/CameraBrain.h"
-#include "engine/render/VirtualCamera.h"
-#include "game/stage/CameraManager.h"
-#include "game/stage/PlayerRegister.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/CameraBrain.h"
+#include "tarn/engine/render/VirtualCamera.h"
+#include "tarn/game/stage/CameraManager.h"
+#include "tarn/game/stage/PlayerRegister.h"
 
 using namespace Tarn;
 

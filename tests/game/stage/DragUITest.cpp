@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "game/stage/DragUI.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/stage/DragUI.h"
 
 using namespace Engine;
 

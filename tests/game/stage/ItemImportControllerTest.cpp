@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/input/ScriptedInput.h"
-#include "engine/render/Renderer.h"
-#include "game/stage/ImportFillRing.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/stage/ImportFillRing.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

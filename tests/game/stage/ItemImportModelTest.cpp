@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/stage/ItemImportModel.h"
+#include "tarn/game/stage/ItemImportModel.h"
 
 using namespace Tarn;
 

@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "game/gimmicks/GimmickModel.h"
-#include "game/stage/ItemModel.h"
-#include "game/stage/ItemStockModel.h"
-#include "game/stage/PlayerModel.h"
-#include "tests/game/stage/ModelFixture.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/stage/ItemModel.h"
+#include "tarn/game/stage/ItemStockModel.h"
+#include "tarn/game/stage/PlayerModel.h"
+#include "tarn/tests/game/stage/ModelFixture.h"
 
 using namespace Tarn;
 using namespace ModelTest;

@@ -3,12 +3,12 @@
 #include <limits>
 #include <vector>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/core/Time.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/ItemStockPositionGenerator.h"
-#include "tests/game/stage/PlayerFixture.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
+#include "tarn/tests/game/stage/PlayerFixture.h"
 
 using namespace Tarn;
 using namespace PlayerTest;

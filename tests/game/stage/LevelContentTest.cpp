@@ -1,18 +1,18 @@
 // Rules the shipped stage and gimmick tables and the tuning must keep (see content/LEVELS.md).
 #include <gtest/gtest.h>
 
-#include "game/GameSetup.h"
+#include "tarn/game/GameSetup.h"
 
 #include <map>
 #include <set>
 #include <string>
 
-#include "engine/content/Content.h"
-#include "engine/core/Runtime.h"
-#include "game/data/GameConfig.h"
-#include "game/data/GimmickMasterExtension.h"
-#include "game/data/MasterDataManager.h"
-#include "game/level/StageModel.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/GimmickMasterExtension.h"
+#include "tarn/game/data/MasterDataManager.h"
+#include "tarn/game/level/StageModel.h"
 
 using namespace Tarn;
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "game/data/DebugConfig.h"
-#include "game/data/GameConfig.h"
-#include "game/data/GimmickMaster.h"
-#include "game/data/StageMaster.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/data/StageMaster.h"
 
 namespace ModelTest {
 

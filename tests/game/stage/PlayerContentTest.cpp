@@ -4,19 +4,19 @@
 #include <fstream>
 #include <string>
 
-#include "engine/anim/Animator.h"
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Material.h"
-#include "game/stage/CompanionController.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/PlayerController.h"
-#include "game/stage/PlayerRegister.h"
-#include "game/stage/StackSway.h"
-#include "game/stage/SwipeManager.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Material.h"
+#include "tarn/game/stage/CompanionController.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/PlayerRegister.h"
+#include "tarn/game/stage/StackSway.h"
+#include "tarn/game/stage/SwipeManager.h"
 
 using namespace Tarn;
 

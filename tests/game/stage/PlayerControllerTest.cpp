@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/anim/Animator.h"
-#include "game/stage/CompanionController.h"
-#include "game/stage/ItemController.h"
-#include "game/stage/ItemImportModel.h"
-#include "tests/game/stage/PlayerFixture.h"
+#include "tarn/engine/anim/Animator.h"
+#include "tarn/game/stage/CompanionController.h"
+#include "tarn/game/stage/ItemController.h"
+#include "tarn/game/stage/ItemImportModel.h"
+#include "tarn/tests/game/stage/PlayerFixture.h"
 
 using namespace Tarn;
 using namespace PlayerTest;

@@ -2,12 +2,12 @@
 // whole stage must stay well under 60k triangles on the software renderer.
 #include <gtest/gtest.h>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Content.h"
-#include "engine/content/Template.h"
-#include "engine/core/Runtime.h"
-#include "engine/render/Renderer.h"
-#include "game/stage/PlayerRegister.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Renderer.h"
+#include "tarn/game/stage/PlayerRegister.h"
 
 TEST(PlayerLooks, TemplatesStayWithinTheirTriangleBudgets) {
     Tarn::RegisterPlayerComponents();

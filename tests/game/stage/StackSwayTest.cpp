@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "game/stage/CompanionController.h"
-#include "game/stage/StackSway.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/game/stage/CompanionController.h"
+#include "tarn/game/stage/StackSway.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "game/gimmicks/GimmickGoalController.h"
-#include "game/gimmicks/GimmickMoneyController.h"
-#include "game/stage/ItemStockPositionGenerator.h"
-#include "game/level/StageController.h"
-#include "tests/game/gimmicks/GimmickFixture.h"
+#include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/stage/ItemStockPositionGenerator.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/tests/game/gimmicks/GimmickFixture.h"
 
 using namespace Tarn;
 using namespace GimmickTest;

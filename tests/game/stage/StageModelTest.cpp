@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/level/StageModel.h"
-#include "tests/game/stage/ModelFixture.h"
+#include "tarn/game/level/StageModel.h"
+#include "tarn/tests/game/stage/ModelFixture.h"
 
 using namespace Tarn;
 using namespace ModelTest;

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
-#include "framework/core/InputManager.h"
-#include "game/stage/SwipeManager.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/input/Input.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/framework/core/InputManager.h"
+#include "tarn/game/stage/SwipeManager.h"
 
 using namespace Tarn;
 using Engine::Vector2;

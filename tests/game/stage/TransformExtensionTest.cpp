@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/stage/TransformExtension.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/stage/TransformExtension.h"
 
 using namespace Tarn;
 using Engine::Vector3;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
-#include "game/ui/ImportItemList.h"
-#include "game/ui/ImportItemListItem.h"
-#include "tests/game/ui/ListsFixture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/game/ui/ImportItemList.h"
+#include "tarn/game/ui/ImportItemListItem.h"
+#include "tarn/tests/game/ui/ListsFixture.h"
 
 using namespace Tarn;
 using UiTest::ListsFixture;

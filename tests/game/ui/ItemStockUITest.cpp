@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "game/stage/ItemStockController.h"
-#include "game/stage/ItemStockModel.h"
-#include "game/ui/ItemStockUI.h"
-#include "tests/game/ui/ListsFixture.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/ItemStockModel.h"
+#include "tarn/game/ui/ItemStockUI.h"
+#include "tarn/tests/game/ui/ListsFixture.h"
 
 using namespace Tarn;
 using UiTest::ListsFixture;

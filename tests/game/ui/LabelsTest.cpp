@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "game/ui/BuildVersionText.h"
-#include "game/ui/ProgressUI.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/ui/BuildVersionText.h"
+#include "tarn/game/ui/ProgressUI.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;

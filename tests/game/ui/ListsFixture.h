@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/Text.h"
-#include "game/data/GimmickMaster.h"
-#include "game/gimmicks/GimmickModel.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/render/Camera.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/data/GimmickMaster.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 namespace UiTest {
 

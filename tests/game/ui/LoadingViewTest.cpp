@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Text.h"
-#include "game/flow/SceneLoader.h"
-#include "game/ui/LoadingView.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/flow/SceneLoader.h"
+#include "tarn/game/ui/LoadingView.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;

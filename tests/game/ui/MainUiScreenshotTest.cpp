@@ -2,21 +2,21 @@
 
 #include <string>
 
-#include "engine/content/Template.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/OffscreenSurface.h"
-#include "engine/render/RenderSystem.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/MainGameModel.h"
-#include "game/data/UserSaveData.h"
-#include "game/gimmicks/GimmickControllerBase.h"
-#include "game/stage/ItemImportController.h"
-#include "game/stage/ItemStockController.h"
-#include "game/level/StageController.h"
-#include "game/ui/MainGameUiScene.h"
-#include "game/ui/MainUI.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/render/Graphics.h"
+#include "tarn/engine/render/OffscreenSurface.h"
+#include "tarn/engine/render/RenderSystem.h"
+#include "tarn/game/flow/GameManager.h"
+#include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/data/UserSaveData.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/ui/MainGameUiScene.h"
+#include "tarn/game/ui/MainUI.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;

@@ -5,16 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/Text.h"
-#include "game/ui/OkPopup.h"
-#include "game/ui/PopupManager.h"
-#include "game/ui/YesNoPopup.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/ui/OkPopup.h"
+#include "tarn/game/ui/PopupManager.h"
+#include "tarn/game/ui/YesNoPopup.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;

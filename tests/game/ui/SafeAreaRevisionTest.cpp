@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "game/ui/SafeAreaRevision.h"
-#include "tests/game/ui/UiFixture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/ui/SafeAreaRevision.h"
+#include "tarn/tests/game/ui/UiFixture.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;

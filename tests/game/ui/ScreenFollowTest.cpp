@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
-#include "game/ui/HudArea.h"
-#include "game/ui/ScreenFollow.h"
-#include "tests/game/ui/ListsFixture.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/ScreenFollow.h"
+#include "tarn/tests/game/ui/ListsFixture.h"
 
 using namespace Tarn;
 using UiTest::ListsFixture;

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/ComponentRegistry.h"
-#include "engine/content/Content.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/GameSetup.h"
-#include "game/flow/SceneLoader.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
-#include "game/services/SoundRegister.h"
+#include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/flow/SceneLoader.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/game/services/SoundRegister.h"
 
 using namespace Tarn;
 

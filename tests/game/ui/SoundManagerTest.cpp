@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "game/services/SEName.h"
-#include "game/services/SoundManager.h"
-#include "tests/game/ui/SoundTestClips.h"
+#include "tarn/engine/audio/AudioSystem.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/services/SEName.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/tests/game/ui/SoundTestClips.h"
 
 using namespace Tarn;
 using Engine::AudioSource;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/rx/FrameClock.h"
-#include "engine/rx/Observable.h"
-#include "game/services/SoundManager.h"
+#include "tarn/engine/audio/AudioClip.h"
+#include "tarn/engine/rx/FrameClock.h"
+#include "tarn/engine/rx/Observable.h"
+#include "tarn/game/services/SoundManager.h"
 
 namespace SoundTest {
 

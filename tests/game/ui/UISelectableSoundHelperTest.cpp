@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "game/services/SoundManager.h"
-#include "game/ui/UISelectableSoundHelper.h"
-#include "tests/game/ui/SoundTestClips.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/services/SoundManager.h"
+#include "tarn/game/ui/UISelectableSoundHelper.h"
+#include "tarn/tests/game/ui/SoundTestClips.h"
 
 using namespace Tarn;
 
@@ -105,11 +105,11 @@ TEST_F(ClickSoundTest, ClickStreamPassesClicksOnAndCompletesWithTheHelper) {
 
 }  // namespace
 
-#include "engine/input/ScriptedInput.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "tarn/engine/input/ScriptedInput.h"
+#include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransform.h"
 
 TEST_F(ClickSoundTest, ATappedToolkitButtonSoundsWhileInteractable) {
     Engine::Screen::SetPlatformSize(800, 600);

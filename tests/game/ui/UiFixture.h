@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Content.h"
-#include "engine/content/JsonRecord.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
-#include "framework/core/BasicConfig.h"
-#include "game/GameSetup.h"
-#include "game/data/GameConfig.h"
-#include "game/gimmicks/GimmickRegister.h"
-#include "game/gimmicks/ProducerRegister.h"
-#include "game/stage/PlayerRegister.h"
-#include "game/ui/MainUiRegister.h"
+#include "tarn/engine/content/Content.h"
+#include "tarn/engine/content/JsonRecord.h"
+#include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/framework/core/BasicConfig.h"
+#include "tarn/game/GameSetup.h"
+#include "tarn/game/data/GameConfig.h"
+#include "tarn/game/gimmicks/GimmickRegister.h"
+#include "tarn/game/gimmicks/ProducerRegister.h"
+#include "tarn/game/stage/PlayerRegister.h"
+#include "tarn/game/ui/MainUiRegister.h"
 
 namespace UiTest {
 

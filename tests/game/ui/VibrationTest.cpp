@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/audio/Haptics.h"
-#include "engine/core/Runtime.h"
-#include "game/services/Vibration.h"
+#include "tarn/engine/audio/Haptics.h"
+#include "tarn/engine/core/Runtime.h"
+#include "tarn/game/services/Vibration.h"
 
 using namespace Tarn;
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <sstream>
 
-#include "tools/cli/CommandLine.h"
+#include "tarn/tools/cli/CommandLine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 namespace {
 

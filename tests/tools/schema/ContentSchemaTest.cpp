@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/engine/platform/RunCommand.h"
-#include "tests/engine/platform/TempDir.h"
+#include "tarn/tests/engine/platform/RunCommand.h"
+#include "tarn/tests/engine/platform/TempDir.h"
 
 namespace {
 

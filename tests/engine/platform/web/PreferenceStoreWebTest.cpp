@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/platform/PreferenceStore.h"
+#include "tarn/engine/platform/PreferenceStore.h"
 
 using namespace Engine;
 

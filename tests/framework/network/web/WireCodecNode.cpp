@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tools/tarn-devserver/WireCodec.h"
+#include "tarn/tools/tarn-devserver/WireCodec.h"
 
 namespace {
 
