@@ -7,6 +7,7 @@
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/game/data/GameConfig.h"
 #include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/gimmicks/GimmickType.h"
 #include "tarn/game/services/AdNetworkManager.h"
@@ -37,6 +38,9 @@ constexpr float kLabelRoom = 0.15f;
 // From the driver's seat to the companion's place on the cab roof, beside and a little behind the
 // player (the load fills the bed), in the vehicle's own space.
 const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};
+// How long a stage's opening look at the goal and the first build holds before the camera
+// settles behind the player (the settling itself takes the rig's damping time, well under a second).
+constexpr float kIntroSeconds = 1.3f;
 
 void AddPoint(std::vector<Engine::Vector3>& points, const Engine::Component* c) {
     if (c) points.push_back(c->transform()->position());
@@ -51,6 +55,19 @@ void AddImport(std::vector<Engine::Vector3>& points, const ItemImportController*
 // What the HUD takes of the screen now.
 ScreenInsets HudInsets() {
     return HudArea::Insets(static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()));
+}
+
+// Whether any of `points` is drawn on the camera's screen.
+bool InFrame(const Engine::Camera& camera, const std::vector<Engine::Vector3>& points) {
+    const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
+    // The box's corners may all lie outside while its middle still shows: test the edges' points too.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i; j < points.size(); ++j) {
+            const Engine::Vector3 p = camera.WorldToScreenPoint(0.5f * (points[i] + points[j]));
+            if (p.z > 0 && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -89,17 +106,44 @@ std::vector<Engine::Vector3> MainGameScene::FramedPoints(const StageController& 
     return points;
 }
 
+std::shared_ptr<const WalkArea> MainGameScene::WalkAreaOf(const StageController& stage) {
+    Engine::Vector2 min, max;
+    auto area = stage.PlotBounds(min, max) ? std::make_shared<WalkArea>(min, max) : std::make_shared<WalkArea>();
+    for (Engine::Collider* body : stage.SolidBodies()) area->AddBody(body);
+    return area;
+}
+
+std::vector<Engine::Vector3> MainGameScene::IntroPoints(const StageController& stage) {
+    std::vector<Engine::Vector3> points;
+    auto addGimmick = [&points](const GimmickControllerBase* gimmick) {
+        const Engine::Vector3 at = gimmick->transform()->position();
+        points.push_back(at);
+        points.push_back(at + Engine::Vector3(0, kInstallationHeight, 0));
+        AddImport(points, gimmick->ItemImport());
+    };
+    if (const GimmickGoalController* goal = stage.Goal()) addGimmick(goal);
+    // The first installation the player can build now, in the stage's order.
+    for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
+        if (!gimmick || gimmick == stage.Goal() || !gimmick->gameObject()->activeInHierarchy()) continue;
+        const auto& model = gimmick->Model();
+        if (!model || model->Level() > 0 || (model->Condition() && !model->Condition()->IsCompleted())) continue;
+        addGimmick(gimmick);
+        break;
+    }
+    return points;
+}
+
 void MainGameScene::FrameStage() {
     if (!stage || !cameraManager) return;
     Engine::VirtualCamera* vcam = cameraManager->MainVirtualCamera();
     auto* framing = vcam ? vcam->GetComponent<CameraFraming>() : nullptr;
     if (!framing) return;
-    framing->SetArea(FramedPoints(*stage));
-    framing->SetInsetsProvider([] {
-        ScreenInsets insets = HudInsets();
-        insets.top += kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
-        return insets;
-    });
+    // Playing, the camera follows the player; first it looks round at the goal and the first build.
+    framing->SetArea({});
+    framing->SetInsetsProvider(HudInsets);
+    ScreenInsets labelRoom;
+    labelRoom.top = kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
+    framing->StartIntro(IntroPoints(*stage), kIntroSeconds, labelRoom);
 }
 
 void MainGameScene::FrameVehicle(GimmickGoalController* goal) {
@@ -174,6 +218,7 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
     if (!player) return;
     player->Initialize();
     player->StartGame(model->Player());
+    player->SetWalkArea(WalkAreaOf(*stage));
 
     if (auto* cameras = cameraManager.Get()) {
         cameras->SetCameraType(CameraType::Main);
@@ -221,8 +266,12 @@ void MainGameScene::PlayResult(Callback onCompleted) {
         for (const auto& item : goal->Model()->ItemImport()->Items())
             if (item) delivered.push_back(std::make_shared<ItemModel>(item->Type(), item->Max(), item->Max()));
     const std::int32_t stageID = stage->Model() ? stage->Model()->Id() : 0;
-    // After the drive-off the result screen waits for Next; the advert comes after it.
-    auto showResult = [stageID, delivered, onCompleted] {
+    // After the drive-off the result screen waits for Next; the advert comes after it. It comes
+    // once, as soon as the vehicle is out of the picture or its drive is over.
+    auto shown = std::make_shared<bool>(false);
+    auto showResult = [shown, stageID, delivered, onCompleted] {
+        if (*shown) return;
+        *shown = true;
         ResultUI* result = MainGameUiScene::Instance() ? MainGameUiScene::Instance()->Result() : nullptr;
         if (!result) {
             if (onCompleted) onCompleted();
@@ -230,17 +279,22 @@ void MainGameScene::PlayResult(Callback onCompleted) {
         }
         result->Show(stageID, delivered, onCompleted);
     };
-    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, showResult] {
+    Engine::Ref<Engine::Camera> camera = mainCamera;
+    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, camera, showResult] {
         if (!self) return;
         float wait = 0.f;
         if (auto* config = GameConfig::Instance()) wait = config->Result().MoveWait();
-        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([goalRef, cameras, showResult] {
-            if (!goalRef) return;
+        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([self, goalRef, cameras, camera, showResult] {
+            if (!goalRef || !self) return;
             goalRef->PlayResultAnimation(
                 [cameras] {
                     if (cameras) cameras->SetTarget(nullptr);
                 },
                 showResult);
+            // Once the camera has let the vehicle go, empty ground is all that is left to see.
+            self->stateDisposable.Add(Engine::Rx::EveryLateUpdate().Subscribe([goalRef, camera, showResult](const Engine::Unit&) {
+                if (goalRef && camera && !InFrame(*camera, VehiclePoints(*goalRef))) showResult();
+            }));
         }));
     });
     RideAlong(goal);

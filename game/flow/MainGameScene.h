@@ -46,6 +46,10 @@ public:
     // The corners of the box around everything the goal's vehicle carries away: the vehicle, its
     // load and whoever rides on it.
     static std::vector<Engine::Vector3> VehiclePoints(const GimmickGoalController& goal);
+    // What a stage's opening look shows: the goal and the first installation to build.
+    static std::vector<Engine::Vector3> IntroPoints(const StageController& stage);
+    // The ground the player may walk on in `stage`: its plot, less the solid bodies on it.
+    static std::shared_ptr<const WalkArea> WalkAreaOf(const StageController& stage);
 
     GameState State() const { return state; }
     PlayerController* Player() const { return player.Get(); }

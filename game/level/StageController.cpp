@@ -7,7 +7,12 @@
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/level/StageScenery.h"
+#include "tarn/game/gimmicks/GoldWorkerController.h"
+#include "tarn/game/gimmicks/RunningPersonController.h"
+#include "tarn/game/stage/CompanionController.h"
+#include "tarn/game/stage/ItemController.h"
 #include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/PlayerController.h"
 
 namespace Tarn {
 
@@ -85,6 +90,36 @@ std::vector<ItemStockController*> StageController::GetItemStocks() const {
     std::vector<ItemStockController*> out;
     for (GimmickControllerBase* g : Gimmicks())
         if (ItemStockController* stock = g->ItemStock()) out.push_back(stock);
+    return out;
+}
+
+bool StageController::PlotBounds(Engine::Vector2& min, Engine::Vector2& max) const {
+    const StageScenery* scenery = GetComponentInChildren<StageScenery>();
+    if (!scenery) return false;
+    const SceneryRect& plot = scenery->Layout().plot;
+    if (!(plot.max.x > plot.min.x && plot.max.y > plot.min.y)) return false;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const Engine::Vector3 local{i & 1 ? plot.max.x : plot.min.x, 0.f, i & 2 ? plot.max.y : plot.min.y};
+        const Engine::Vector3 w = scenery->transform()->TransformPoint(local);
+        const Engine::Vector2 p{w.x, w.z};
+        min = any ? glm::min(min, p) : p;
+        max = any ? glm::max(max, p) : p;
+        any = true;
+    }
+    return true;
+}
+
+std::vector<Engine::Collider*> StageController::SolidBodies() const {
+    std::vector<Engine::Collider*> out;
+    for (Engine::Collider* c : GetComponentsInChildren<Engine::Collider>(true)) {
+        if (c->isTrigger()) continue;
+        if (c->GetComponentInParent<ItemController>(true) || c->GetComponentInParent<PlayerController>(true) ||
+            c->GetComponentInParent<CompanionController>(true) || c->GetComponentInParent<GoldWorkerController>(true) ||
+            c->GetComponentInParent<RunningPersonController>(true))
+            continue;
+        out.push_back(c);
+    }
     return out;
 }
 
