@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/ui/Image.h"
 #include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/game/bot/AutoplayFinger.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/stage/CameraFraming.h"
 #include "tarn/game/stage/ItemController.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/JoystickView.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/ResultUI.h"
 #include "GameRun.h"
@@ -41,6 +44,8 @@ Engine::Rect HeroOnScreen(const Engine::Camera& camera, const PlayerController& 
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+Engine::Vector2 Middle(const Engine::Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
 
 bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
@@ -251,4 +256,84 @@ TEST(FollowCameraTest, TheResultComesWhenTheVehicleLeavesThePicture) {
         run.Step();
     }
     EXPECT_TRUE(result->IsShown());
+}
+
+// The stick is small and see-through: its base at most 12 % of the screen's shorter side, drawn
+// where the finger went down, its knob inside the base however far the finger goes.
+TEST(StickTest, TheStickIsASmallSeeThroughBaseUnderTheFingerWithTheKnobInside) {
+    for (const GameRun::Screen& shape : {kPortrait, kTall, kLandscape}) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "stick" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        auto* stick = Engine::FindObjectOfType<JoystickView>();
+        ASSERT_TRUE(stick);
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const Engine::Vector2 down{w * 0.3f, h * 0.45f};
+        Engine::Input::Submit(Engine::InputEvents::TouchDown(6, down));
+        run.Step();
+        ASSERT_TRUE(stick->IsShown());
+        auto* ring = stick->transform()->Find("Ring");
+        auto* knob = ring ? ring->Find("Knob") : nullptr;
+        ASSERT_TRUE(ring && knob);
+        const Engine::Rect base = HudArea::ScreenRectOf(ring->GetComponent<Engine::RectTransform>());
+        EXPECT_LE(base.width, 0.12f * std::min(w, h));
+        EXPECT_GT(base.width, 0.05f * std::min(w, h)) << "still big enough to see";
+        EXPECT_NEAR(Middle(base).x, down.x, 1.f);
+        EXPECT_NEAR(Middle(base).y, down.y, 1.f);
+        for (const char* part : {"Ring", "Ring/Knob"}) {
+            auto* image = stick->transform()->Find(part)->GetComponent<Engine::UI::Image>();
+            ASSERT_TRUE(image);
+            EXPECT_LE(image->color().a, 0.6f) << part << " hides what is under it";
+        }
+        for (const Engine::Vector2& to : {Engine::Vector2(30, 0), Engine::Vector2(0, 400), Engine::Vector2(-300, -300)}) {
+            Engine::Input::Submit(Engine::InputEvents::TouchMove(6, down + to));
+            run.Step();
+            const Engine::Rect r = HudArea::ScreenRectOf(ring->GetComponent<Engine::RectTransform>());
+            const Engine::Rect k = HudArea::ScreenRectOf(knob->GetComponent<Engine::RectTransform>());
+            EXPECT_LE(glm::distance(Middle(k), Middle(r)) + k.width * 0.5f, r.width * 0.5f + 0.5f)
+                << "the knob leaves the base for a finger at +(" << to.x << ", " << to.y << ")";
+        }
+        Engine::Input::Submit(Engine::InputEvents::TouchUp(6, down));
+        run.Step(2);
+        EXPECT_FALSE(stick->IsShown());
+    }
+}
+
+// The bot steers with a right thumb: its finger goes down in the lower third of the right half,
+// above the banner strip, and the stick it draws never covers the hero.
+TEST(StickTest, TheBotsStickSitsUnderARightThumbClearOfTheHero) {
+    for (const GameRun::Screen& shape : {kPortrait, kLandscape}) {
+        SCOPED_TRACE(shape.Name());
+        const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+        const Engine::Vector2 thumb = AutoplayFinger::ThumbPlace(w, h);
+        EXPECT_GT(thumb.x, w * 0.5f);
+        EXPECT_LT(thumb.y, h / 3.f);
+        GameRun run(shape, 0, "bot-thumb" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        EXPECT_GT(thumb.y, BannerStrip(run).yMax()) << "the thumb would press the advert";
+        auto* stick = Engine::FindObjectOfType<JoystickView>();
+        ASSERT_TRUE(stick);
+        AutoplaySettings settings;
+        settings.stages = 1;
+        auto bot = std::make_shared<AutoplayBot>(settings);
+        Engine::Input::AddSource(bot);
+        int shown = 0;
+        for (int f = 0; f < 60 * 20; ++f) {
+            run.Step();
+            if (!stick->IsShown()) continue;
+            ++shown;
+            const Engine::Rect ring = HudArea::ScreenRectOf(stick->transform()->Find("Ring")->GetComponent<Engine::RectTransform>());
+            const Engine::Rect hero = HeroOnScreen(*scene->mainCamera, *scene->Player());
+            if (Overlap(ring, hero)) {
+                ADD_FAILURE() << "frame " << f << ": the stick covers the hero";
+                break;
+            }
+        }
+        Engine::Input::RemoveSource(bot);
+        EXPECT_GT(shown, 60) << "the bot steered";
+    }
 }
