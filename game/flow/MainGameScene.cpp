@@ -18,6 +18,7 @@
 #include "tarn/game/gimmicks/GimmickGoldController.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ResultUI.h"
+#include "tarn/game/ui/TitleCard.h"
 #include "tarn/game/stage/CompanionController.h"
 #include "tarn/game/stage/ItemModel.h"
 #include "tarn/game/stage/PlayerController.h"
@@ -144,6 +145,17 @@ void MainGameScene::FrameStage() {
     ScreenInsets labelRoom;
     labelRoom.top = kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
     framing->StartIntro(IntroPoints(*stage), kIntroSeconds, labelRoom);
+    // Under the start-up title the look round would go unseen: it waits for the title to go.
+    if (!TitleCard::IsShowing()) return;
+    framing->HoldIntro(true);
+    Engine::Ref<CameraFraming> held(framing);
+    auto watch = std::make_shared<Engine::Disposable>();
+    *watch = Engine::Rx::EveryUpdate().Subscribe([held, watch](const Engine::Unit&) {
+        if (TitleCard::IsShowing()) return;
+        if (CameraFraming* f = held.Get()) f->HoldIntro(false);
+        watch->Dispose();
+    });
+    watch->AddTo(this);
 }
 
 void MainGameScene::FrameVehicle(GimmickGoalController* goal) {
@@ -173,6 +185,7 @@ Engine::Task<> MainGameScene::Load(Callback onCompleted) {
 
     if (auto* ui = MainGameUiScene::Instance()) ui->Initialize(mainCamera.Get());
     ChangeState(GameState::StageSetup);
+    TitleCard::LoadingDone();
     if (auto* sound = SoundManager::Instance()) sound->PlayBGM("BGM", -1);
     if (onCompleted) onCompleted();
 }

@@ -140,7 +140,7 @@ CameraFraming::Pose CameraFraming::CurrentPose() const {
 }
 
 void CameraFraming::LateUpdate() {
-    if (introLeft > 0) {
+    if (introLeft > 0 && !introHeld) {
         introLeft -= Engine::Time::deltaTime();
         // The player wants to play: the look round ends at the first touch or steering key.
         const SwipeManager* swipe = SwipeManager::Instance();

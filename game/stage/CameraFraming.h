@@ -36,6 +36,8 @@ public:
     // touch or steering key, then follows the target.
     void StartIntro(std::vector<Engine::Vector3> points, float seconds, ScreenInsets extra = {});
     bool IsIntro() const { return introLeft > 0; }
+    // While held, the look round neither runs out nor ends at a touch.
+    void HoldIntro(bool hold) { introHeld = hold; }
     // Whether the camera follows the target now (rather than framing an area).
     bool IsFollowing() const { return !IsIntro() && !areaProvider && area.empty(); }
 
@@ -85,6 +87,7 @@ private:
     std::vector<Engine::Vector3> introArea;
     ScreenInsets introExtra;
     float introLeft = 0;
+    bool introHeld = false;
 };
 
 }  // namespace Tarn
