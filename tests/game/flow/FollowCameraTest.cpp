@@ -22,6 +22,7 @@
 #include "tarn/game/ui/JoystickView.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/ResultUI.h"
+#include "tarn/game/ui/TitleCard.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -72,6 +73,7 @@ void ExpectHeroClear(GameRun& run, MainGameScene& scene, const std::string& what
 
 // Until the opening look is over and the camera has settled behind the hero.
 void UntilSettled(GameRun& run, MainGameScene& scene) {
+    for (int i = 0; i < 120 && TitleCard::IsShowing(); ++i) run.Step();
     auto* framing = scene.Stage() ? run.rt->FindObjectOfType<CameraFraming>() : nullptr;
     for (int i = 0; i < 240 && framing && framing->IsIntro(); ++i) run.Step();
     run.Step(60);
@@ -126,6 +128,9 @@ TEST(FollowCameraTest, TheStageOpensWithAShortLookAtTheGoalThenFollowsTheHero) {
         ASSERT_TRUE(scene);
         auto* framing = run.rt->FindObjectOfType<CameraFraming>();
         ASSERT_TRUE(framing);
+        // Under the start-up title the look waits.
+        for (int i = 0; i < 120 && TitleCard::IsShowing(); ++i) run.Step();
+        ASSERT_FALSE(TitleCard::IsShowing());
         run.Step(10);
         ASSERT_TRUE(framing->IsIntro());
         run.Step(20);
@@ -322,9 +327,12 @@ TEST(StickTest, TheBotsStickSitsUnderARightThumbClearOfTheHero) {
         auto bot = std::make_shared<AutoplayBot>(settings);
         Engine::Input::AddSource(bot);
         int shown = 0;
+        auto* framing = run.rt->FindObjectOfType<CameraFraming>();
+        ASSERT_TRUE(framing);
         for (int f = 0; f < 60 * 20; ++f) {
             run.Step();
-            if (!stick->IsShown()) continue;
+            // The opening look (which the first touch ends) shows the hero wherever he stands.
+            if (!stick->IsShown() || !framing->IsFollowing()) continue;
             ++shown;
             const Engine::Rect ring = HudArea::ScreenRectOf(stick->transform()->Find("Ring")->GetComponent<Engine::RectTransform>());
             const Engine::Rect hero = HeroOnScreen(*scene->mainCamera, *scene->Player());
