@@ -20,6 +20,8 @@ namespace Tarn {
 // anchor on screen and grows a little while the player stands in the point.
 class ImportItemList : public Engine::Component {
 public:
+    // The world point it follows on screen.
+    Engine::Transform* Anchor() const { return anchor.Get(); }
     // Scale while the player stands in the import point, and otherwise.
     static constexpr float NearScale = 1.0f;
     static constexpr float FarScale = 0.8f;
@@ -47,6 +49,9 @@ public:
     // Scales the list up while the player stands in `model`'s import point.
     void SetObserveScale(std::shared_ptr<const ItemImportModel> model);
 
+    // The caption over the list (what the payment is for), when the template has one.
+    Engine::UI::Text* HeaderText() const { return headerText.Get(); }
+
     template <class V>
     void VisitFields(V& v) {
         v("itemTemplate", itemTemplate);
@@ -67,6 +72,7 @@ private:
 
 
     Engine::Disposable positionObserver;
+    Engine::Ref<Engine::Transform> anchor;
     Engine::Disposable scaleObserver;
     Engine::Disposable scaleAnimation;
 };

@@ -9,6 +9,7 @@
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/ui/Canvas.h"
 #include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/ui/HudArea.h"
 
 namespace Tarn {
@@ -64,8 +65,28 @@ Engine::Observable<Engine::Unit> ScreenFollow::AfterCamerasMoved() {
     });
 }
 
+const Engine::Collider* ScreenFollow::BodyOf(const Engine::Transform* anchor) {
+    const GimmickControllerBase* gimmick = anchor ? anchor->GetComponentInParent<GimmickControllerBase>(true) : nullptr;
+    if (!gimmick) return nullptr;
+    for (const Engine::Collider* c : gimmick->GetComponentsInChildren<Engine::Collider>(true))
+        if (!c->isTrigger()) return c;
+    return nullptr;
+}
+
+Engine::Rect ScreenFollow::ScreenRectOfBody(const Engine::Camera& camera, const Engine::Collider& body) {
+    const Engine::Bounds b = body.bounds();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vector3 c{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z};
+        const Engine::Vector3 p = camera.WorldToScreenPoint(c);
+        if (!(p.z > 0)) return {};
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* mainCamera,
-                         const Engine::Camera* uiCamera, const Engine::Transform* target) {
+                         const Engine::Camera* uiCamera, const Engine::Transform* target, const Engine::Collider* body) {
     if (!element || !mainCamera || !target) return false;
     Engine::RectTransform* parent = element->parentRect();
     if (!parent) return false;
@@ -75,24 +96,51 @@ bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* m
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, uiCamera, local))
         return false;
     element->SetLocalPosition({local.x, local.y, 0});
-    KeepOnScreen(element, uiCamera, {screen.x, screen.y});
+    Engine::Rect avoid;
+    if (body && body->isActiveAndEnabled()) avoid = ScreenRectOfBody(*mainCamera, *body);
+    KeepOnScreen(element, uiCamera, {screen.x, screen.y}, avoid.width > 0 ? &avoid : nullptr);
     return true;
 }
 
 void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera,
-                                Engine::Vector2 screenPoint) {
+                                Engine::Vector2 screenPoint, const Engine::Rect* avoid) {
     Engine::Rect drawn = HudArea::DrawnScreenRect(element);
     if (drawn.width <= 0 || drawn.height <= 0) return;
+    // A card that grows while the player stands at it (to full size) is fitted at its full size,
+    // so that growing never pushes it off the screen or onto what it describes.
+    const float scale = element->localScale().x;
+    if (scale > 0.f && scale < 1.f) {
+        drawn = {screenPoint.x + (drawn.x - screenPoint.x) / scale, screenPoint.y + (drawn.y - screenPoint.y) / scale,
+                 drawn.width / scale, drawn.height / scale};
+    }
     Engine::Rect screen{0, 0, static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height())};
     if (auto* canvas = element->GetComponentInParent<Engine::Canvas>(true)) screen = canvas->rootCanvas()->pixelRect();
+    // Clear of the screen's edges by a margin, so that no border is cut off.
+    const float margin = EdgeMarginFor(screen.width, screen.height);
+    const Engine::Rect inner{screen.x + margin, screen.y + margin, screen.width - 2 * margin, screen.height - 2 * margin};
     // Slide back inside the screen; a label wider than the screen keeps its left edge in view.
     auto slide = [](float lo, float hi, float min, float max) {
         if (lo < min) return min - lo;
         if (hi > max) return std::max(max - hi, min - lo);
         return 0.f;
     };
-    float dx = slide(drawn.xMin(), drawn.xMax(), screen.xMin(), screen.xMax());
-    float dy = slide(drawn.yMin(), drawn.yMax(), screen.yMin(), screen.yMax());
+    float dx = slide(drawn.xMin(), drawn.xMax(), inner.xMin(), inner.xMax());
+    float dy = slide(drawn.yMin(), drawn.yMax(), inner.yMin(), inner.yMax());
+    bool blocked = false;
+    auto overlaps = [](const Engine::Rect& a, const Engine::Rect& b) {
+        return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    };
+    if (avoid) {
+        Engine::Rect moved = drawn;
+        moved.x += dx;
+        moved.y += dy;
+        // Over what it describes: above it if the screen has room there, else not at all.
+        if (overlaps(moved, *avoid)) {
+            const float up = avoid->yMax() + margin - moved.yMin();
+            if (moved.yMax() + up <= inner.yMax()) dy += up;
+            else blocked = true;
+        }
+    }
     if (dx != 0 || dy != 0) {
         Engine::Vector2 local;
         if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
@@ -102,7 +150,7 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         drawn.y += dy;
     }
     // Under the HUD the label is not drawn at all rather than drawn beneath it.
-    const bool covered = HudCovers(drawn);
+    const bool covered = blocked || HudCovers(drawn);
     for (int i = 0; i < element->transform()->childCount(); ++i) {
         Engine::GameObject* child = element->transform()->GetChild(i)->gameObject();
         if (child->activeSelf() == covered) child->SetActive(!covered);
@@ -110,15 +158,17 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
 }
 
 Engine::Disposable ScreenFollow::Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
-                                        Engine::Camera* uiCamera, Engine::Transform* target) {
+                                        Engine::Camera* uiCamera, Engine::Transform* target,
+                                        const Engine::Collider* body) {
     Engine::Ref<Engine::RectTransform> self(element);
     Engine::Ref<Engine::Camera> main(mainCamera), ui(uiCamera);
     Engine::Ref<Engine::Transform> anchor(target);
+    Engine::Ref<Engine::Collider> solid(const_cast<Engine::Collider*>(body));
     const bool overlay = uiCamera == nullptr;
-    return AfterCamerasMoved().Subscribe([self, main, ui, anchor, overlay] {
+    return AfterCamerasMoved().Subscribe([self, main, ui, anchor, solid, overlay] {
         // A UI camera that was given and is gone leaves the element where it is.
         if (!overlay && !ui) return;
-        Place(self.Get(), main.Get(), ui.Get(), anchor.Get());
+        Place(self.Get(), main.Get(), ui.Get(), anchor.Get(), solid.Get());
     });
 }
 
