@@ -126,7 +126,6 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
     };
     float dx = slide(drawn.xMin(), drawn.xMax(), inner.xMin(), inner.xMax());
     float dy = slide(drawn.yMin(), drawn.yMax(), inner.yMin(), inner.yMax());
-    bool blocked = false;
     auto overlaps = [](const Engine::Rect& a, const Engine::Rect& b) {
         return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
     };
@@ -134,11 +133,26 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         Engine::Rect moved = drawn;
         moved.x += dx;
         moved.y += dy;
-        // Over what it describes: above it if the screen has room there, else not at all.
+        // Over what it describes: above it instead, or beside it, where the screen has room clear
+        // of the HUD. Without room it stays where it is, since a price the player cannot see is
+        // worse than one over its installation.
         if (overlaps(moved, *avoid)) {
-            const float up = avoid->yMax() + margin - moved.yMin();
-            if (moved.yMax() + up <= inner.yMax()) dy += up;
-            else blocked = true;
+            const Engine::Vector2 shifts[] = {
+                {0, avoid->yMax() + margin - moved.yMin()},
+                {avoid->xMin() - margin - moved.xMax(), 0},
+                {avoid->xMax() + margin - moved.xMin(), 0},
+            };
+            for (const Engine::Vector2& shift : shifts) {
+                Engine::Rect there = moved;
+                there.x += shift.x;
+                there.y += shift.y;
+                const bool fits = there.xMin() >= inner.xMin() && there.xMax() <= inner.xMax() &&
+                                  there.yMin() >= inner.yMin() && there.yMax() <= inner.yMax();
+                if (!fits || HudCovers(there)) continue;
+                dx += shift.x;
+                dy += shift.y;
+                break;
+            }
         }
     }
     if (dx != 0 || dy != 0) {
@@ -150,7 +164,7 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         drawn.y += dy;
     }
     // Under the HUD the label is not drawn at all rather than drawn beneath it.
-    const bool covered = blocked || HudCovers(drawn);
+    const bool covered = HudCovers(drawn);
     for (int i = 0; i < element->transform()->childCount(); ++i) {
         Engine::GameObject* child = element->transform()->GetChild(i)->gameObject();
         if (child->activeSelf() == covered) child->SetActive(!covered);
