@@ -61,6 +61,9 @@ Runtime& Runtime::Current() {
 }
 Runtime* Runtime::TryCurrent() { return g_current; }
 
+Runtime::CurrentScope::CurrentScope(Runtime& runtime) : previous_(g_current) { g_current = &runtime; }
+Runtime::CurrentScope::~CurrentScope() { g_current = previous_; }
+
 bool Runtime::StartFirstScene(const std::string& name) {
     beforeSceneLoad_.Invoke();
     std::string error;

@@ -52,6 +52,18 @@ public:
 
     static Runtime& Current();
     static Runtime* TryCurrent();
+    // Makes a runtime current for a block and puts the previous one back after it, so that two
+    // runtimes can be stepped in turn (a measurement beside its baseline).
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Runtime& runtime);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Runtime* previous_;
+    };
 
     const RuntimeOptions& options() const { return options_; }
 
