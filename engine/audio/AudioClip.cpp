@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #ifndef __EMSCRIPTEN__
@@ -62,6 +63,16 @@ struct AudioClip::Decoding {
     }
 };
 
+namespace {
+// Outputs that can be heard, in every runtime of the process, and the decodes that wait for one.
+std::mutex g_hearingMutex;
+int g_hearing = 0;
+std::vector<AudioClip::Decoding*>& Waiting() {
+    static std::vector<AudioClip::Decoding*> waiting;
+    return waiting;
+}
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 namespace {
 // Decodes waiting for their slice of a frame, oldest first (main thread only: no threads here).
@@ -72,8 +83,36 @@ std::vector<AudioClip::Decoding*>& Pending() {
 }  // namespace
 #endif
 
+namespace {
+void StartDecode(AudioClip::Decoding* run);
+// True when `run` was still waiting for an output (it is not waiting any more).
+bool TakeWaiting(AudioClip::Decoding* run) {
+    std::lock_guard lock(g_hearingMutex);
+    auto& waiting = Waiting();
+    auto it = std::find(waiting.begin(), waiting.end(), run);
+    if (it == waiting.end()) return false;
+    waiting.erase(it);
+    return true;
+}
+}  // namespace
+
+void AudioClip::HearingStarted() {
+    std::vector<Decoding*> start;
+    {
+        std::lock_guard lock(g_hearingMutex);
+        if (g_hearing++ == 0) start.swap(Waiting());
+    }
+    for (Decoding* run : start) StartDecode(run);
+}
+
+void AudioClip::HearingEnded() {
+    std::lock_guard lock(g_hearingMutex);
+    if (g_hearing > 0) --g_hearing;
+}
+
 AudioClip::~AudioClip() {
     if (!decoding_) return;
+    TakeWaiting(decoding_.get());
     decoding_->cancel.store(true, std::memory_order_relaxed);
 #ifndef __EMSCRIPTEN__
     // The decoder looks at `cancel` between blocks, so this waits for one block at most.
@@ -139,6 +178,20 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
     clip->state_ = AudioDataLoadState::Loading;
     Decoding* run = job.get();
     clip->decoding_ = std::move(job);
+    {
+        // Music nobody can hear is not decoded until an output opens (headless runs never).
+        std::lock_guard lock(g_hearingMutex);
+        if (g_hearing == 0) {
+            Waiting().push_back(run);
+            return clip;
+        }
+    }
+    StartDecode(run);
+    return clip;
+}
+
+namespace {
+void StartDecode(AudioClip::Decoding* run) {
 #ifndef __EMSCRIPTEN__
     try {
         run->thread = std::thread([run] { run->RunToEnd(); });
@@ -148,8 +201,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
 #else
     Pending().push_back(run);
 #endif
-    return clip;
 }
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -214,6 +267,7 @@ const std::string& AudioClip::loadError() const {
 
 AudioDataLoadState AudioClip::WaitForLoad() {
     if (decoding_) {
+        TakeWaiting(decoding_.get());
 #ifndef __EMSCRIPTEN__
         if (decoding_->thread.joinable()) decoding_->thread.join();
 #endif
