@@ -32,6 +32,7 @@ struct AudioClip::Decoding {
     std::vector<std::uint8_t> bytes;  // the stream reads from these in place
     AudioFile::OggVorbisStream stream;
     std::vector<float> samples;
+    std::size_t expectedValues = 0;  // reserved when the decode starts
     std::string error;
     std::atomic<bool> cancel{false};
     std::atomic<int> outcome{kRunning};
@@ -173,7 +174,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
     const std::size_t perChannel = AudioFile::MaxDecodedSamples / static_cast<std::size_t>(clip->channels_);
     if (claimed > 0 && claimed <= perChannel && claimed <= static_cast<std::size_t>(INT_MAX)) {
         clip->samples_ = static_cast<int>(claimed);
-        job->samples.reserve(claimed * static_cast<std::size_t>(clip->channels_));
+        job->expectedValues = claimed * static_cast<std::size_t>(clip->channels_);
     }
     clip->state_ = AudioDataLoadState::Loading;
     Decoding* run = job.get();
@@ -192,6 +193,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
 
 namespace {
 void StartDecode(AudioClip::Decoding* run) {
+    run->samples.reserve(run->expectedValues);
 #ifndef __EMSCRIPTEN__
     try {
         run->thread = std::thread([run] { run->RunToEnd(); });
