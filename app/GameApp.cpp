@@ -24,6 +24,9 @@
 #include "tarn/engine/render/RenderSystem.h"
 #include "tarn/engine/render/WindowSurface.h"
 #include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/devtools/DevicePerformanceChecker.h"
+#include "tarn/engine/render/QualitySettings.h"
+#include "tarn/game/ui/BuildVersionText.h"
 #include "tarn/game/GameSetup.h"
 
 namespace TarnApp {
@@ -144,6 +147,20 @@ int Run(const Options& o) {
         if (!recorder) return Fail("cannot record to " + o.recordFile + ": " + error);
     }
 
+    // The quality tier: --quality wins; else what was measured with this build. A window measures
+    // the device when neither is there; a headless run keeps the content as written (high), so
+    // its frames do not depend on the machine it runs on.
+    const std::optional<Engine::QualityTier> qualityOverride = Engine::QualitySettings::Parse(o.quality);
+    const std::string build = Tarn::BuiltBuildNumber();
+    bool qualityKnown = false;
+    if (qualityOverride || !o.headless) {
+        auto stored = QV::DevicePerformanceChecker::Stored();
+        if (qualityOverride || (stored && stored->build == build)) {
+            QV::DevicePerformanceChecker::Decide(qualityOverride, build, nullptr);
+            qualityKnown = true;
+        }
+    }
+
     // A window unless headless; headless runs draw only when a screenshot is asked for.
     std::unique_ptr<Engine::Surface> surface;
     Engine::WindowSurface* window = nullptr;
@@ -156,6 +173,7 @@ int Run(const Options& o) {
         wo.width = o.width;
         wo.height = o.height;
         if (o.msaa) wo.samples = *o.msaa;
+        else if (qualityKnown && Engine::QualitySettings::Current().msaaSamples < 4) wo.samples = Engine::QualitySettings::Current().msaaSamples;
         auto w = Engine::WindowSurface::Create(wo, error);
         if (!w) {
             return Fail(error + "\nTo run without a display, use --headless (see --help).");
@@ -171,6 +189,8 @@ int Run(const Options& o) {
         if (!off) return Fail("cannot draw offscreen: " + error);
         surface = std::move(off);
     }
+    if (window && !qualityKnown)
+        QV::DevicePerformanceChecker::Decide(std::nullopt, build, [&] { return QV::DevicePerformanceChecker::MeasureProbe(*surface); });
     if (surface) surface->AttachTo(rt);
 
     // The content's first mistake is the one message: its follow-on errors would only bury it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -15,7 +16,10 @@
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/input/Input.h"
 #include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/render/WindowSurface.h"
+#include "tarn/framework/devtools/DevicePerformanceChecker.h"
+#include "tarn/game/ui/BuildVersionText.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/GameSetup.h"
 #include "tarn/game/bot/AutoplayBot.h"
@@ -45,6 +49,13 @@ EM_JS(int, tarn_web_autoplay_stages, (), {
     if (value === null) return -1;
     var n = parseInt(value, 10);
     return isNaN(n) || n < 0 ? 0 : n;
+});
+
+// "?quality=low|medium|high" in the page's address overrides the measured tier, as
+// `tarn --quality` does on the desktop.
+EM_JS(int, tarn_web_quality_override, (), {
+    var value = new URLSearchParams(location.search).get('quality');
+    return value === 'low' ? 0 : value === 'medium' ? 1 : value === 'high' ? 2 : -1;
 });
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
@@ -115,6 +126,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
     return text.c_str();
 }
 
+// The quality tier and its settings as JSON ({"tier":"medium","maxPixelRatio":1.5,...}).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_quality() {
+    static std::string text;
+    text = Engine::QualitySettings::Current().ToJson();
+    return text.c_str();
+}
+
 int main() {
     Engine::Log::SetConsoleLevel(Engine::LogLevel::Info);
     Engine::RuntimeOptions options;
@@ -134,6 +152,17 @@ int main() {
         EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, error.c_str());
         return 1;
     }
+    // The quality tier (measured on the page's canvas at first start and after an update) is what
+    // the page reads for its pixel ratio: Module.tarnQuality, and tarn_quality() at any time.
+    std::optional<Engine::QualityTier> qualityOverride;
+    if (int q = tarn_web_quality_override(); q >= 0) qualityOverride = static_cast<Engine::QualityTier>(q);
+    Engine::WindowSurface& canvas = *g_game->window;
+    QV::DevicePerformanceChecker::Decide(qualityOverride, Tarn::BuiltBuildNumber(),
+                                         [&canvas] { return QV::DevicePerformanceChecker::MeasureProbe(canvas); });
+    EM_ASM({
+        Module.tarnQuality = JSON.parse(UTF8ToString($0));
+        if (!Module.tarnMaxPixelRatioFromPage) Module.tarnMaxPixelRatio = Module.tarnQuality.maxPixelRatio;
+    }, Engine::QualitySettings::Current().ToJson().c_str());
     g_game->window->AttachTo(rt);
     Engine::AudioSystem::Get().OpenDevice();
     if (!rt.StartFirstScene("Boot")) {
