@@ -7,6 +7,9 @@
 #include "tarn/app/Autoplay.h"
 #include "tarn/app/demos/RenderDemo.h"
 #include "tarn/app/demos/UiDemo.h"
+#include "tarn/app/samples/SampleCatalog.h"
+#include "tarn/app/demos/DemoRunner.h"
+#include "tarn/engine/content/Content.h"
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/content/ContentLocation.h"
 #include "tarn/engine/content/DataFolderLock.h"
@@ -80,7 +83,49 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
+// A sample scene of the content in a runtime with the game's components and the samples'. Its
+// save store lives in a folder of its own, so no sample touches the player's progress.
+int RunSampleScene(const Options& o, const Demos::DemoOptions& d, const Samples::SampleInfo& sample) {
+    Samples::RegisterSampleComponents();
+    Engine::RuntimeOptions ro;
+    ro.contentPath = d.contentDir;
+    ro.screenWidth = d.width;
+    ro.screenHeight = d.height;
+    std::string error;
+    Options folders = o;
+    if (!folders.dataDir.empty()) folders.dataDir += "/samples";
+    if (!ResolveFolders(folders, ro, error)) return Fail(error);
+    if (o.dataDir.empty()) ro.dataPath += "/samples";
+    std::error_code ec;
+    std::filesystem::create_directories(ro.dataPath, ec);
+    Engine::Runtime rt(ro);
+    Engine::Content::Install(rt, d.contentDir);
+    if (const auto tier = Engine::QualitySettings::Parse(o.quality)) QV::DevicePerformanceChecker::Decide(tier, Tarn::BuiltBuildNumber(), nullptr);
+    if (!o.touchScript.empty()) {
+        auto script = Engine::ScriptedInput::LoadFile(o.touchScript, error);
+        if (!script) return Fail("cannot read the touch script " + o.touchScript + ": " + error);
+        Engine::Input::AddSource(script);
+    }
+    Demos::DemoSurface surface;
+    if (!Demos::OpenDemoSurface(rt, d, "Tarn - " + sample.name + " sample", surface, error)) return Fail(error);
+    if (!rt.StartFirstScene(sample.scene)) return Fail("the sample scene \"" + sample.scene + "\" could not be loaded");
+    return Demos::RunDemoFrames(rt, d, surface);
+}
+
+int ListSamples() {
+    for (const Samples::SampleInfo& s : Samples::Catalog())
+        std::printf("%-12s %s%s\n", s.name.c_str(), s.shows.c_str(), s.desktopOnly ? " (desktop only)" : "");
+    return 0;
+}
+
 int RunDemo(const Options& o) {
+    if (o.demo == "list") return ListSamples();
+    const Samples::SampleInfo* sample = Samples::FindSample(o.demo);
+    if (!sample) {
+        std::fprintf(stderr, "tarn: there is no sample \"%s\"; these are:\n", o.demo.c_str());
+        for (const Samples::SampleInfo& s : Samples::Catalog()) std::fprintf(stderr, "  %s\n", s.name.c_str());
+        return 2;
+    }
     if (!o.headless && !DisplayAvailable()) {
         return Fail("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                     "To run without a display, use --headless (see --help).");
@@ -97,6 +142,7 @@ int RunDemo(const Options& o) {
     if (d.contentDir.empty()) return Fail(error);
     // A headless demo without a picture to write would have nothing to show.
     if (o.headless && d.screenshotFile.empty() && !d.frames) d.frames = 1;
+    if (!sample->scene.empty()) return RunSampleScene(o, d, *sample);
     return o.demo == "ui" ? Demos::RunUi(d) : Demos::RunRender(d);
 }
 

@@ -161,7 +161,7 @@ int main() {
                                          [&canvas] { return QV::DevicePerformanceChecker::MeasureProbe(canvas); });
     EM_ASM({
         Module.tarnQuality = JSON.parse(UTF8ToString($0));
-        if (!Module.tarnMaxPixelRatioFromPage) Module.tarnMaxPixelRatio = Module.tarnQuality.maxPixelRatio;
+        if (Module.tarnMaxPixelRatio === undefined) Module.tarnMaxPixelRatio = Module.tarnQuality.maxPixelRatio;
     }, Engine::QualitySettings::Current().ToJson().c_str());
     g_game->window->AttachTo(rt);
     Engine::AudioSystem::Get().OpenDevice();
