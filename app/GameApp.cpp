@@ -86,6 +86,7 @@ int Fail(const std::string& message) {
 // A sample scene of the content in a runtime with the game's components and the samples'. Its
 // save store lives in a folder of its own, so no sample touches the player's progress.
 int RunSampleScene(const Options& o, const Demos::DemoOptions& d, const Samples::SampleInfo& sample) {
+    Tarn::RegisterGameComponents();
     Samples::RegisterSampleComponents();
     Engine::RuntimeOptions ro;
     ro.contentPath = d.contentDir;

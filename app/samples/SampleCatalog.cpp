@@ -8,7 +8,6 @@
 #include "tarn/app/samples/ShopSample.h"
 #include "tarn/app/samples/TextAnimationSample.h"
 #include "tarn/engine/content/ComponentRegistry.h"
-#include "tarn/game/GameSetup.h"
 
 namespace Samples {
 
@@ -34,7 +33,6 @@ const SampleInfo* FindSample(std::string_view name) {
 }
 
 void RegisterSampleComponents() {
-    Tarn::RegisterGameComponents();
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<SampleMenu>("SampleMenu");
     r.Register<CipherSample>("CipherSample");

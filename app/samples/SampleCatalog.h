@@ -17,7 +17,8 @@ struct SampleInfo {
 const std::vector<SampleInfo>& Catalog();
 const SampleInfo* FindSample(std::string_view name);
 
-// The components of the sample scenes (on top of the game's, which the samples use).
+// The components of the sample scenes; the game's (Tarn::RegisterGameComponents), which the
+// samples use, are registered first.
 void RegisterSampleComponents();
 
 }  // namespace Samples

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Log.h"
@@ -56,6 +57,12 @@ EM_JS(int, tarn_web_autoplay_stages, (), {
 EM_JS(int, tarn_web_quality_override, (), {
     var value = new URLSearchParams(location.search).get('quality');
     return value === 'low' ? 0 : value === 'medium' ? 1 : value === 'high' ? 2 : -1;
+});
+
+// "?demo=NAME" in the page's address opens a sample scene instead of the game, as
+// `tarn --demo NAME` does on the desktop. The name is only looked up in the catalogue.
+EM_JS(void, tarn_web_demo, (char* out, int size), {
+    stringToUTF8(new URLSearchParams(location.search).get('demo') || '', out, size);
 });
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
@@ -165,8 +172,25 @@ int main() {
     }, Engine::QualitySettings::Current().ToJson().c_str());
     g_game->window->AttachTo(rt);
     Engine::AudioSystem::Get().OpenDevice();
-    if (!rt.StartFirstScene("Boot")) {
-        Engine::Log::Error("The first scene \"Boot\" could not be loaded");
+    std::string firstScene = "Boot";
+    char demoName[64] = {};
+    tarn_web_demo(demoName, sizeof demoName);
+    const std::string demo = demoName;
+    if (!demo.empty()) {
+        const Samples::SampleInfo* sample = Samples::FindSample(demo);
+        std::string problem;
+        if (!sample) problem = "There is no sample \"" + demo + "\".";
+        else if (sample->scene.empty() || sample->desktopOnly)
+            problem = "The " + demo + " sample runs only in the desktop program: tarn --demo " + demo;
+        if (!problem.empty()) {
+            EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, problem.c_str());
+            return 1;
+        }
+        Samples::RegisterSampleComponents();
+        firstScene = sample->scene;
+    }
+    if (!rt.StartFirstScene(firstScene)) {
+        Engine::Log::ErrorF("The first scene \"{}\" could not be loaded", firstScene);
         return 1;
     }
     if (int stages = tarn_web_autoplay_stages(); stages >= 0) {

@@ -22,6 +22,7 @@
 #include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/ui/Button.h"
 #include "tarn/framework/devtools/DevicePerformanceChecker.h"
+#include "tarn/game/GameSetup.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ protected:
     void Open(const std::string& name) {
         const Samples::SampleInfo* info = Samples::FindSample(name);
         ASSERT_TRUE(info && !info->scene.empty()) << name;
+        Tarn::RegisterGameComponents();
         Samples::RegisterSampleComponents();
         Engine::RuntimeOptions o;
         o.contentPath = std::string(TARN_SOURCE_DIR) + "/content";
