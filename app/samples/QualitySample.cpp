@@ -25,9 +25,9 @@ void QualitySample::Start() {
     summary_ = page.Paragraph(fmt::format("Tier: {}  ({}, {})", QualitySettings::Name(now.tier), figure,
                                           last.source.empty() ? "default" : last.source),
                               50, 30);
-    page.Label(fmt::format("Frame budgets: high up to {:.0f} ms, medium up to {:.0f} ms, low above.",
-                           DevicePerformanceChecker::HighMs, DevicePerformanceChecker::MediumMs),
-               22, 40)
+    page.Paragraph(fmt::format("Frame budgets: high up to {:.0f} ms, medium up to {:.0f} ms, low above.",
+                               DevicePerformanceChecker::HighMs, DevicePerformanceChecker::MediumMs),
+                   60, 22)
         ->SetColor(SamplePage::Muted);
     for (QualityTier t : {QualityTier::High, QualityTier::Medium, QualityTier::Low}) {
         const QualitySettings s = QualitySettings::For(t);

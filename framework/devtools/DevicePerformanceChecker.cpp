@@ -36,7 +36,7 @@ protected:
     void Update() override { transform()->Rotate(Engine::Vector3(0, 40, 15) * Engine::Time::deltaTime()); }
 };
 
-// Roughly a busy stage: a grid of lit rounded boxes (about 30k triangles), two particle
+// Roughly a busy stage: a grid of lit boxes (about 7k triangles), two particle
 // fountains and a sky, seen from above at an angle.
 void BuildProbeScene() {
     auto* camGo = Engine::GameObject::Create("ProbeCamera");
@@ -47,7 +47,7 @@ void BuildProbeScene() {
     auto* sun = Engine::GameObject::Create("ProbeSun");
     sun->transform()->SetRotation(Engine::Euler(Engine::Vector3(50, -30, 0)));
     sun->AddComponent<Engine::Light>();
-    auto mesh = Engine::Mesh::CreateRoundedBox(0.2f, 3);
+    auto mesh = Engine::Mesh::CreatePrimitive(Engine::PrimitiveType::Box);
     auto* grid = Engine::GameObject::Create("ProbeGrid");
     grid->AddComponent<ProbeSpin>();
     for (int x = -12; x < 12; ++x)
