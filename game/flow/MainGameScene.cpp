@@ -92,21 +92,6 @@ std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalContr
     return corners;
 }
 
-std::vector<Engine::Vector3> MainGameScene::FramedPoints(const StageController& stage) {
-    std::vector<Engine::Vector3> points;
-    for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
-        if (!gimmick) continue;
-        Engine::Vector3 at = gimmick->transform()->position();
-        points.push_back(at);
-        points.push_back(at + Engine::Vector3(0, kInstallationHeight, 0));
-        AddImport(points, gimmick->ItemImport());
-        AddPoint(points, gimmick->ItemStock());
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(gimmick)) AddImport(points, gold->EnergyItemImport());
-    }
-    AddPoint(points, stage.DefaultItemStock());
-    return points;
-}
-
 std::shared_ptr<const WalkArea> MainGameScene::WalkAreaOf(const StageController& stage) {
     Engine::Vector2 min, max;
     auto area = stage.PlotBounds(min, max) ? std::make_shared<WalkArea>(min, max) : std::make_shared<WalkArea>();

@@ -40,9 +40,6 @@ public:
         v("cameraManager", cameraManager);
     }
 
-    // The world points that must stay on screen while a stage is played: every installation
-    // (foot and roof), its import points, label anchors and piles, and the stage pile.
-    static std::vector<Engine::Vector3> FramedPoints(const StageController& stage);
     // The corners of the box around everything the goal's vehicle carries away: the vehicle, its
     // load and whoever rides on it.
     static std::vector<Engine::Vector3> VehiclePoints(const GimmickGoalController& goal);
