@@ -695,12 +695,12 @@ void AutoplayBot::RefreshObstacles(StageController* stage) {
     obstaclesFrame_ = frame_;
     obstacles_.clear();
     if (!stage) return;
-    for (Engine::Collider* c : stage->SolidBodies()) {
-        if (!c->isActiveAndEnabled()) continue;
-        Bounds b = c->bounds();
-        // Only what stands on the ground, at the height of the character, is in the way.
-        if (b.min().y > 1.5f || b.max().y < 0.05f) continue;
-        obstacles_.push_back(GroundArea(*c));
+    for (const GroundBody* body : stage->SolidBodies()) {
+        if (!body->isActiveAndEnabled()) continue;
+        Bounds b = body->bounds();
+        b.center.y = 0;
+        b.extents.y = 0;
+        obstacles_.push_back(b);
     }
 }
 

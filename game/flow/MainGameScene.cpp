@@ -95,7 +95,7 @@ std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalContr
 std::shared_ptr<const WalkArea> MainGameScene::WalkAreaOf(const StageController& stage) {
     Engine::Vector2 min, max;
     auto area = stage.PlotBounds(min, max) ? std::make_shared<WalkArea>(min, max) : std::make_shared<WalkArea>();
-    for (Engine::Collider* body : stage.SolidBodies()) area->AddBody(body);
+    for (GroundBody* body : stage.SolidBodies()) area->AddBody(body);
     return area;
 }
 

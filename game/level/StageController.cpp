@@ -7,12 +7,7 @@
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/level/StageScenery.h"
-#include "tarn/game/gimmicks/GoldWorkerController.h"
-#include "tarn/game/gimmicks/RunningPersonController.h"
-#include "tarn/game/stage/CompanionController.h"
-#include "tarn/game/stage/ItemController.h"
 #include "tarn/game/stage/ItemStockController.h"
-#include "tarn/game/stage/PlayerController.h"
 
 namespace Tarn {
 
@@ -110,18 +105,7 @@ bool StageController::PlotBounds(Engine::Vector2& min, Engine::Vector2& max) con
     return true;
 }
 
-std::vector<Engine::Collider*> StageController::SolidBodies() const {
-    std::vector<Engine::Collider*> out;
-    for (Engine::Collider* c : GetComponentsInChildren<Engine::Collider>(true)) {
-        if (c->isTrigger()) continue;
-        if (c->GetComponentInParent<ItemController>(true) || c->GetComponentInParent<PlayerController>(true) ||
-            c->GetComponentInParent<CompanionController>(true) || c->GetComponentInParent<GoldWorkerController>(true) ||
-            c->GetComponentInParent<RunningPersonController>(true))
-            continue;
-        out.push_back(c);
-    }
-    return out;
-}
+std::vector<GroundBody*> StageController::SolidBodies() const { return GetComponentsInChildren<GroundBody>(true); }
 
 void StageController::OnDestroy() { bindingDisposable.Dispose(); }
 

@@ -16,8 +16,7 @@ struct Footprint {
     Engine::Vector2 half{0, 0};
 };
 
-bool FootprintOf(const Engine::Collider& c, Footprint& out) {
-    const Engine::WorldShape s = c.ComputeWorldShape();
+bool FootprintOf(const Engine::WorldShape& s, Footprint& out) {
     out.centre = {s.center.x, s.center.z};
     switch (s.kind) {
         case Engine::WorldShape::Kind::Box: {
@@ -73,9 +72,9 @@ Engine::Vector3 WalkArea::Resolve(const Engine::Vector3& to, float radius) const
     Engine::Vector2 p{to.x, to.z};
     std::vector<Footprint> prints;
     for (const auto& ref : bodies_) {
-        const Engine::Collider* c = ref.Get();
+        const GroundBody* body = ref.Get();
         Footprint f;
-        if (c && c->isActiveAndEnabled() && FootprintOf(*c, f)) prints.push_back(f);
+        if (body && body->isActiveAndEnabled() && FootprintOf(body->WorldShape(), f)) prints.push_back(f);
     }
     auto clampToGround = [&] {
         if (!bounded_) return;

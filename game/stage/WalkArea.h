@@ -3,7 +3,7 @@
 
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/core/Object.h"
-#include "tarn/engine/physics/Collider.h"
+#include "tarn/game/stage/GroundBody.h"
 
 namespace Tarn {
 
@@ -17,7 +17,7 @@ public:
     WalkArea() = default;
     WalkArea(Engine::Vector2 min, Engine::Vector2 max) : min_(min), max_(max), bounded_(true) {}
 
-    void AddBody(Engine::Collider* body) { bodies_.emplace_back(body); }
+    void AddBody(GroundBody* body) { bodies_.emplace_back(body); }
     bool IsBounded() const { return bounded_; }
     Engine::Vector2 Min() const { return min_; }
     Engine::Vector2 Max() const { return max_; }
@@ -30,7 +30,7 @@ public:
 private:
     Engine::Vector2 min_{0, 0}, max_{0, 0};
     bool bounded_ = false;
-    std::vector<Engine::Ref<Engine::Collider>> bodies_;
+    std::vector<Engine::Ref<GroundBody>> bodies_;
 };
 
 }  // namespace Tarn

@@ -65,28 +65,34 @@ Engine::Observable<Engine::Unit> ScreenFollow::AfterCamerasMoved() {
     });
 }
 
-const Engine::Collider* ScreenFollow::BodyOf(const Engine::Transform* anchor) {
+const GroundBody* ScreenFollow::BodyOf(const Engine::Transform* anchor) {
     const GimmickControllerBase* gimmick = anchor ? anchor->GetComponentInParent<GimmickControllerBase>(true) : nullptr;
     if (!gimmick) return nullptr;
-    for (const Engine::Collider* c : gimmick->GetComponentsInChildren<Engine::Collider>(true))
-        if (!c->isTrigger()) return c;
-    return nullptr;
+    const auto bodies = gimmick->GetComponentsInChildren<GroundBody>(true);
+    return bodies.empty() ? nullptr : bodies.front();
 }
 
-Engine::Rect ScreenFollow::ScreenRectOfBody(const Engine::Camera& camera, const Engine::Collider& body) {
+Engine::Rect ScreenFollow::ScreenRectOfBody(const Engine::Camera& camera, const GroundBody& body) {
     const Engine::Bounds b = body.bounds();
+    // As WorldToScreenPoint does, with the camera's matrices worked out once for all eight corners.
+    const Engine::Matrix4 view = camera.worldToCameraMatrix(), projection = camera.projectionMatrix();
+    const Engine::Rect pixels = camera.pixelRect();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (int i = 0; i < 8; ++i) {
         const Engine::Vector3 c{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z};
-        const Engine::Vector3 p = camera.WorldToScreenPoint(c);
-        if (!(p.z > 0)) return {};
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        const Engine::Vector4 v = view * Engine::Vector4(c, 1.f);
+        if (!(v.z > 0)) return {};
+        const Engine::Vector4 clip = projection * Engine::Vector4(Engine::Vector3(v), 1.f);
+        const float w = std::abs(clip.w) < 1e-7f ? 1e-7f : clip.w;
+        const float x = pixels.x + (clip.x / w * 0.5f + 0.5f) * pixels.width;
+        const float y = pixels.y + (clip.y / w * 0.5f + 0.5f) * pixels.height;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
 bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* mainCamera,
-                         const Engine::Camera* uiCamera, const Engine::Transform* target, const Engine::Collider* body) {
+                         const Engine::Camera* uiCamera, const Engine::Transform* target, const GroundBody* body) {
     if (!element || !mainCamera || !target) return false;
     Engine::RectTransform* parent = element->parentRect();
     if (!parent) return false;
@@ -173,11 +179,11 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
 
 Engine::Disposable ScreenFollow::Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
                                         Engine::Camera* uiCamera, Engine::Transform* target,
-                                        const Engine::Collider* body) {
+                                        const GroundBody* body) {
     Engine::Ref<Engine::RectTransform> self(element);
     Engine::Ref<Engine::Camera> main(mainCamera), ui(uiCamera);
     Engine::Ref<Engine::Transform> anchor(target);
-    Engine::Ref<Engine::Collider> solid(const_cast<Engine::Collider*>(body));
+    Engine::Ref<GroundBody> solid(const_cast<GroundBody*>(body));
     const bool overlay = uiCamera == nullptr;
     return AfterCamerasMoved().Subscribe([self, main, ui, anchor, solid, overlay] {
         // A UI camera that was given and is gone leaves the element where it is.

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "tarn/engine/core/Object.h"
-#include "tarn/engine/physics/Collider.h"
+#include "tarn/game/stage/GroundBody.h"
 #include "tarn/engine/core/Transform.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/rx/Disposable.h"
@@ -28,7 +28,7 @@ public:
     // over that body: it moves above it, or is hidden where there is no room.
     static Engine::Disposable Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
                                      Engine::Camera* uiCamera, Engine::Transform* target,
-                                     const Engine::Collider* body = nullptr);
+                                     const GroundBody* body = nullptr);
 
     // One placement now (what Follow does every frame); false when the element was left alone.
     // Slides an element placed at `screenPoint` back inside the screen, and hides what is drawn
@@ -42,12 +42,12 @@ public:
                              const Engine::Rect* avoid = nullptr);
 
     static bool Place(Engine::RectTransform* element, const Engine::Camera* mainCamera, const Engine::Camera* uiCamera,
-                      const Engine::Transform* target, const Engine::Collider* body = nullptr);
+                      const Engine::Transform* target, const GroundBody* body = nullptr);
     // The solid body of the installation that `anchor` belongs to, switched on or not (null when
     // it has none).
-    static const Engine::Collider* BodyOf(const Engine::Transform* anchor);
+    static const GroundBody* BodyOf(const Engine::Transform* anchor);
     // The screen rectangle `camera` sees `body` cover; empty when any of it is behind the camera.
-    static Engine::Rect ScreenRectOfBody(const Engine::Camera& camera, const Engine::Collider& body);
+    static Engine::Rect ScreenRectOfBody(const Engine::Camera& camera, const GroundBody& body);
 };
 
 }  // namespace Tarn

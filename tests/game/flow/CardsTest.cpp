@@ -67,7 +67,7 @@ TEST(CardsTest, CardsAreCaptionedClearOfTheEdgesAndOfWhatTheyDescribe) {
                 EXPECT_TRUE(inside) << "frame " << f << ": " << what << " spans (" << r.xMin() << ", " << r.yMin() << ")-("
                                     << r.xMax() << ", " << r.yMax() << ")";
                 EXPECT_FALSE(caption.empty()) << "frame " << f << ": " << what << " has no caption";
-                if (const Engine::Collider* body = ScreenFollow::BodyOf(anchor); body && body->isActiveAndEnabled()) {
+                if (const GroundBody* body = ScreenFollow::BodyOf(anchor); body && body->isActiveAndEnabled()) {
                     ++overBodies;
                     const Engine::Rect b = ScreenFollow::ScreenRectOfBody(*scene->mainCamera, *body);
                     if (b.width > 0 && Overlap(r, b)) ++covering;

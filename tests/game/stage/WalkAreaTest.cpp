@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "tarn/engine/physics/BoxCollider.h"
 #include "tarn/game/stage/WalkArea.h"
 #include "tarn/tests/game/stage/PlayerFixture.h"
 
@@ -18,13 +17,12 @@ namespace {
 class Walk : public PlayerFixture {
 protected:
     // A solid box of `size` standing at `at`, turned `yaw` degrees.
-    Engine::BoxCollider* Body(Vector3 at, Vector3 size, float yaw = 0) {
+    GroundBody* Body(Vector3 at, Vector3 size, float yaw = 0) {
         auto* go = Engine::GameObject::Create("Body");
         go->transform()->SetPosition(at);
         go->transform()->SetRotation(Engine::Euler({0, yaw, 0}));
-        auto* box = go->AddComponent<Engine::BoxCollider>();
-        box->SetSize(size);
-        box->SetCenter({0, size.y * 0.5f, 0});
+        auto* box = go->AddComponent<GroundBody>();
+        box->SetBox({0, size.y * 0.5f, 0}, size);
         return box;
     }
 };
@@ -57,7 +55,7 @@ TEST_F(Walk, StepsEndOnTheEdgeOfTheGroundAndOfEachBody) {
 
 TEST_F(Walk, ABodySwitchedOffIsNoWallAndOneSwitchedOnPushesOut) {
     WalkArea area({-10, -10}, {10, 10});
-    Engine::BoxCollider* box = Body({0, 0, 0}, {2, 2, 2});
+    GroundBody* box = Body({0, 0, 0}, {2, 2, 2});
     area.AddBody(box);
     box->gameObject()->SetActive(false);
     EXPECT_EQ(area.Resolve({0.2f, 0, 0}, 0.5f).x, 0.2f) << "a locked installation is no wall yet";

@@ -205,7 +205,7 @@ TEST_F(MainUITest, TheGoldMinesEnergyListHangsOverItsEnergyPointFromLevelOne) {
     Engine::Vector2 expected = Projected(goldController->EnergyItemImport()->UIPosition()->position());
     Engine::Vector2 shown = OnScreen(energy->GetComponent<Engine::RectTransform>());
     // Over its point, unless there it would cover the mine: then beside the mine, at its point's height.
-    const Engine::Collider* body = ScreenFollow::BodyOf(goldController->EnergyItemImport()->UIPosition());
+    const GroundBody* body = ScreenFollow::BodyOf(goldController->EnergyItemImport()->UIPosition());
     ASSERT_TRUE(body && body->isActiveAndEnabled()) << "the built mine stands in the way";
     if (shown.x != expected.x) {
         const Engine::Rect mine = ScreenFollow::ScreenRectOfBody(*mainCamera, *body);
