@@ -49,6 +49,11 @@ EM_JS(int, tarn_web_autoplay_stages, (), {
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
+// The most drawing-buffer pixels per CSS pixel. The game, slowed four times on a DPR-3 phone shape
+// in software WebGL, still keeps its frames at 3 (`make web-bench`), so the device's own ratio is
+// the default up to 3. This is the one place a device's quality tier picks a lower ratio.
+float MaxPixelRatio() { return 3.f; }
+
 void Frame(void* arg) {
     auto& game = *static_cast<WebGame*>(arg);
     Engine::Runtime& rt = *game.runtime;
@@ -125,13 +130,17 @@ int main() {
     Engine::Runtime& rt = *g_game->runtime;
     Tarn::InstallGame(rt);
 
+    EM_ASM({ Module.tarnMaxPixelRatio = $0; }, MaxPixelRatio());
     Engine::WindowOptions wo;
     wo.samples = 0;  // multisampling costs more than it shows on phones' software paths
     std::string error;
     g_game->window = Engine::WindowSurface::Create(wo, error);
     if (!g_game->window) {
         Engine::Log::ErrorF("The game cannot draw: {}", error);
-        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, error.c_str());
+        EM_ASM({
+            if (Module.onNoWebGL2) Module.onNoWebGL2(UTF8ToString($0));
+            else if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+        }, error.c_str());
         return 1;
     }
     g_game->window->AttachTo(rt);
