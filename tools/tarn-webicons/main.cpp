@@ -87,12 +87,9 @@ int main(int argc, char** argv) {
     fs::path out = argv[2];
     std::error_code ec;
     fs::create_directories(out, ec);
-    // The title at twice the logo's size stays sharp on the loading screen of a DPR-2 phone.
-    json title = logo;
-    title["size"] = {logo["size"][0].get<float>() * 2, logo["size"][1].get<float>() * 2};
-    title["shapes"] = json::array();
-    for (const auto& shape : logo["shapes"]) title["shapes"].push_back(Transformed(shape, 2, 0, 0));
-    bool ok = Paint(title, out / "title.png");
+    // At the logo's own size: the loading screen shows it 320 wide, and every byte of it is
+    // downloaded before the bar can start.
+    bool ok = Paint(logo, out / "title.png");
     ok = Icon(logo, 192, 0.96f, nullptr, out / "icon-192.png") && ok;
     ok = Icon(logo, 512, 0.96f, nullptr, out / "icon-512.png") && ok;
     // Launchers may cut a maskable icon to a circle of 80% of its width.
