@@ -48,12 +48,13 @@ const pageFacts = (page) => page.evaluate(async () => ({
   save: localStorage.getItem('e2e-marker'),
 }));
 
-function checkVersion(facts, dir, name) {
+// `waiting`: a newer version may sit in its own cache beside this one until it takes over.
+function checkVersion(facts, dir, name, waiting = false) {
   const version = versionOf(dir), files = siteFiles(dir);
   if (facts.version !== version) fail(`${name}: the page is version ${facts.version}, not ${version}`);
   const foreign = facts.fetched.filter((f) => !files.includes(f));
   if (foreign.length) fail(`${name}: the page of ${version} fetched files of another version: ${foreign}`);
-  if (facts.caches.length !== 1 || facts.caches[0] !== 'tarn-' + version) fail(`${name}: caches ${facts.caches}, not only tarn-${version}`);
+  if (!facts.caches.includes('tarn-' + version) || facts.caches.length !== (waiting ? 2 : 1)) fail(`${name}: caches ${facts.caches}, not only tarn-${version}`);
 }
 
 let server = null;
@@ -169,7 +170,7 @@ try {
   await page.reload({waitUntil: 'load'});
   await page.waitForFunction(() => getComputedStyle(document.getElementById('update')).display !== 'none', {timeout: 60000})
     .catch(() => fail('the new version was not offered'));
-  checkVersion(await pageFacts(page), site, 'while the update waits');
+  checkVersion(await pageFacts(page), site, 'while the update waits', true);
   await page.close();
   let next = null;
   for (let attempt = 0; attempt < 10; ++attempt) {
