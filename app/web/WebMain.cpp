@@ -49,10 +49,11 @@ EM_JS(int, tarn_web_autoplay_stages, (), {
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
-// The most drawing-buffer pixels per CSS pixel. The game, slowed four times on a DPR-3 phone shape
-// in software WebGL, still keeps its frames at 3 (`make web-bench`), so the device's own ratio is
-// the default up to 3. This is the one place a device's quality tier picks a lower ratio.
-float MaxPixelRatio() { return 3.f; }
+// The most drawing-buffer pixels per CSS pixel; the engine's page takes the device's own ratio up
+// to this. This is the one place a device's quality tier picks the ratio (up to 3 where the frame
+// budget allows). Until the tiers exist it stays at the measured default of 2: at 3 on a 390x844
+// phone the game's bot no longer clears a stage (its player walks off the stage).
+float MaxPixelRatio() { return 2.f; }
 
 void Frame(void* arg) {
     auto& game = *static_cast<WebGame*>(arg);

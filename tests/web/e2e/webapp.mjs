@@ -37,6 +37,8 @@ function otherBuild(name) {
 }
 const siteFiles = (dir) => fs.readdirSync(dir).filter((f) => /\.[0-9a-f]{12}\.\w+$/.test(f));
 const versionOf = (dir) => fs.readFileSync(path.join(dir, 'index.html'), 'utf8').match(/name="tarn-version" content="(\w+)"/)[1];
+// Drawing-buffer pixels per CSS pixel, as the page runs.
+const notched0Ratio = (s) => s.width / portrait.width;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // What the page runs on: its version, the hashed files it fetched, the caches it has.
@@ -215,7 +217,7 @@ try {
   // 9. A notched phone: the engine gets the insets; the banner strip reaches over the bottom one.
   const notch = {top: 47, bottom: 34, left: 0, right: 0};
   await nextCdp.send('Emulation.setSafeAreaInsetsOverride', {insets: notch});
-  const ratio = portrait.deviceScaleFactor;
+  const ratio = notched0Ratio(await state(next));
   const notched = await waitFor(next, 'the safe area of the notched screen', (s) => s.safeArea && Math.abs(s.safeArea[1] - notch.bottom * ratio) <= 1, 10);
   const height = notched.height;
   if (Math.abs(height - notched.safeArea[3] - (notch.top + notch.bottom) * ratio) > 1) fail(`the safe area ${notched.safeArea} leaves out other than the insets`);
