@@ -297,10 +297,6 @@ void AutoplayBot::Track(MainGameScene* scene, double now) {
             lastGold_ = gold;
         }
         const int bought = levels(*stage);
-        if (getenv("TARN_BOT_TRACE") && bought != lastLevels_)
-            for (auto* g : stage->Gimmicks())
-                if (g && g->Model()) fprintf(stderr, "%.1f %s L%d  ", now - stageStart_, g->gameObject()->Name().c_str(), g->Model()->Level());
-        if (getenv("TARN_BOT_TRACE") && bought != lastLevels_) fprintf(stderr, "\n");
         current_.upgrades += std::max(0, bought - lastLevels_);
         lastLevels_ = bought;
         return;
