@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -88,6 +89,8 @@ struct Route {
         return name;
     }
 };
+
+void PrintTo(const Route& route, std::ostream* os) { *os << route.Name(); }
 
 std::vector<AutoplayStageReport> PlayTenStages(const Route& route, std::string& failure) {
     const auto dataDir = std::filesystem::temp_directory_path() /
