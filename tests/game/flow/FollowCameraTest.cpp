@@ -190,8 +190,12 @@ TEST(FollowCameraTest, AHeldDragTowardEachEdgeEndsAtThePlotsEdgeWithTheHeroInVie
             const float r = scene->Player()->WalkRadius();
             EXPECT_TRUE(at.x >= lo.x + r - 1e-3f && at.x <= hi.x - r + 1e-3f && at.z >= lo.y + r - 1e-3f && at.z <= hi.y - r + 1e-3f)
                 << "the hero left the plot: (" << at.x << ", " << at.z << ")";
-            // He walked until the edge stopped him (or a body on the way, which he slides along).
-            EXPECT_GT(glm::length(at - start), 1.5f) << "the hero did not get far";
+            // He walked until the edge stopped him (or a body on the way, which he slides along):
+            // a step further the way he is held gets him nowhere.
+            const Engine::Vector3 way{dir.x, 0, dir.y};
+            const Engine::Vector3 further = scene->Player()->GetWalkArea()->Resolve(at + way * 0.2f, r);
+            EXPECT_LT(glm::dot(further - at, way), 0.05f) << "the hero stopped short, at (" << at.x << ", " << at.z << ")";
+            EXPECT_GT(glm::length(at - start), 0.5f) << "the hero did not move";
             ExpectHeroClear(run, *scene, "after 20 s");
             const int now = DistinctColours(run);
             EXPECT_GE(now, atStart / 2) << "the play area is no longer drawn (" << now << " colours against " << atStart << ")";
