@@ -32,6 +32,7 @@
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
 #include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/TitleCard.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
             }
         }
         s["clearCount"] = Tarn::UserSaveData::Load().ClearCount();
+        s["title"] = Tarn::TitleCard::IsShowing();
         s["width"] = Engine::Screen::width();
         s["height"] = Engine::Screen::height();
         // Where the frame's parts lie, in drawing-buffer pixels from the bottom-left: a part
