@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Watch.h"
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ScreenFollow.h"
 #include "tarn/game/ui/UiChildren.h"
@@ -119,34 +120,42 @@ void ImportItemList::WatchPayments(std::function<std::shared_ptr<const ItemImpor
 
 void ImportItemList::PopGain(std::int32_t n) {
     auto* self = GetComponent<Engine::RectTransform>();
-    if (!self || n <= 0) return;
-    Engine::RectTransform* pop = Engine::RectTransform::Create("Gain", self->transform());
-    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {120, 44});
-    pop->SetAnchoredPosition({60, 150});
+    Engine::Transform* parent = transform()->parent();
+    if (!self || !parent || n <= 0) return;
+    // Beside the list rather than in it: rising into the HUD, the pop must not take the list down
+    // with it (what the HUD covers is not drawn).
+    Engine::RectTransform* pop = Engine::RectTransform::Create("Gain", parent);
+    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {GainWidth, GainFontSize * 1.25f});
     auto* text = pop->gameObject()->AddComponent<Engine::UI::Text>();
     text->SetText("+" + std::to_string(n));
-    text->SetFontSize(36);
+    text->SetFontSize(static_cast<int>(GainFontSize));
     text->SetAlignment(Engine::UI::TextAnchor::MiddleCenter);
     text->SetRaycastTarget(false);
-    const Engine::Color colour{0.2f, 0.62f, 0.25f, 1};
-    text->SetColor(colour);
+    text->SetColor(GainColour);
     Engine::Ref<Engine::RectTransform> ref(pop);
+    Engine::Ref<Engine::RectTransform> list(self);
     auto elapsed = std::make_shared<float>(0.f);
-    // Rises and fades over 0.6 s, then goes.
-    Engine::Rx::EveryUpdate()
-        .Subscribe([ref, elapsed, colour] {
-            Engine::RectTransform* r = ref.Get();
-            if (!r) return;
-            *elapsed += Engine::Time::deltaTime();
-            const float t = *elapsed / 0.6f;
-            if (t >= 1.f) {
-                Engine::Destroy(r->gameObject());
-                return;
-            }
-            r->SetAnchoredPosition({60, 150 + 60 * t});
-            if (auto* label = r->GetComponent<Engine::UI::Text>()) label->SetColor({colour.r, colour.g, colour.b, 1 - t * t});
-        })
-        .AddTo(pop->gameObject()->GetComponent<Engine::UI::Text>());
+    auto place = [ref, list, elapsed] {
+        Engine::RectTransform* r = ref.Get();
+        Engine::RectTransform* l = list.Get();
+        if (!r) return;
+        const float t = *elapsed / GainDuration;
+        if (!l || t >= 1.f) {
+            Engine::Destroy(r->gameObject());
+            return;
+        }
+        const float scale = l->localScale().x;
+        const Engine::Vector3 at = l->localPosition();
+        r->SetLocalPosition({at.x + 60 * scale, at.y + (150 + 60 * t) * scale, 0});
+        if (auto* label = r->GetComponent<Engine::UI::Text>())
+            label->SetColor({GainColour.r, GainColour.g, GainColour.b, 1 - t * t});
+        const bool shown = l->gameObject()->activeInHierarchy() && !HudArea::Covers(HudArea::DrawnScreenRect(r));
+        if (r->gameObject()->activeSelf() != shown) r->gameObject()->SetActive(shown);
+    };
+    place();
+    // Rises and fades, placed once the list has followed its anchor in the frame.
+    Engine::Rx::EveryUpdate().Subscribe([elapsed] { *elapsed += Engine::Time::deltaTime(); }).AddTo(text);
+    ScreenFollow::AfterCamerasMoved().Subscribe([place] { place(); }).AddTo(text);
 }
 
 void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type) {
@@ -169,6 +178,7 @@ void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, Im
 void ImportItemList::SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera,
                                         Engine::Transform* gimmickRoot) {
     positionObserver.Dispose();
+    anchor = gimmickRoot;
     auto* rect = GetComponent<Engine::RectTransform>();
     if (!rect) {
         Engine::Log::ErrorF("ImportItemList on {} needs a RectTransform to follow its anchor", gameObject()->Name());

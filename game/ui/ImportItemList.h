@@ -24,6 +24,11 @@ public:
     static constexpr float NearScale = 1.0f;
     static constexpr float FarScale = 0.8f;
     static constexpr float ScaleDuration = 0.2f;
+    // The "+N" over a payment: big enough to read on a phone, gone after GainDuration seconds.
+    static constexpr float GainFontSize = 44.f;
+    static constexpr float GainWidth = 140.f;
+    static constexpr float GainDuration = 0.6f;
+    static inline const Engine::Color GainColour{0.2f, 0.62f, 0.25f, 1};
 
     // The list of a gimmick's next level: shown while the gimmick's condition is met and its
     // import is not complete.
@@ -46,6 +51,8 @@ public:
     void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
     // Scales the list up while the player stands in `model`'s import point.
     void SetObserveScale(std::shared_ptr<const ItemImportModel> model);
+    // The world point the list hangs over.
+    Engine::Transform* Anchor() const { return anchor.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -66,6 +73,7 @@ private:
     Engine::Ref<Engine::UI::Text> headerText;  // optional: what the payment builds
 
 
+    Engine::Ref<Engine::Transform> anchor;
     Engine::Disposable positionObserver;
     Engine::Disposable scaleObserver;
     Engine::Disposable scaleAnimation;

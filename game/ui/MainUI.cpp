@@ -8,12 +8,14 @@
 #include "tarn/game/gimmicks/GimmickGoldController.h"
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ItemStockUI.h"
 #include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
+#include "tarn/game/ui/ScreenFollow.h"
 #include "tarn/game/ui/UiChildren.h"
 
 namespace Tarn {
@@ -43,6 +45,15 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
     }
 
     ShowProgress(stage);
+
+    // Labels step aside from the hero rather than hide him.
+    heroAvoid.Dispose();
+    if (Engine::Transform* root = stage->PlayerRoot()) {
+        if (auto* hero = root->gameObject()->GetComponentInChildren<PlayerController>()) {
+            heroAvoid = ScreenFollow::Avoid(mainCamera.Get(), hero->transform(), HeroHeight);
+            AddDisposable(heroAvoid);
+        }
+    }
 
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {

@@ -67,6 +67,9 @@ private:
     Engine::Ref<Engine::Camera> uiCamera;
     Engine::Ref<ProgressUI> progressUI;
     Engine::Disposable progressWatch;
+    Engine::Disposable heroAvoid;
+    // World units from the hero's feet to the top of his head.
+    static constexpr float HeroHeight = 1.7f;
 };
 
 }  // namespace Tarn
