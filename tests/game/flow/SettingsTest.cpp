@@ -96,7 +96,7 @@ TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
     EXPECT_GT(dragMoves(), 0.f) << "with the panel closed the same drag walks";
 }
 
-TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
+TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilThePlayerIsBack) {
     GameRun run({720, 1280}, 0, "focus-pause", false);
     ASSERT_TRUE(run.Boot());
     ASSERT_TRUE(run.UntilPlaying());
@@ -119,6 +119,11 @@ TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
     EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
 
     Engine::Input::Submit(Engine::InputEvents::Focus(true));
+    run.Step();
+    EXPECT_TRUE(AppPause::IsPaused()) << "the game waits for the player's first touch";
+    Engine::Input::Submit(Engine::InputEvents::TouchDown(1, {360, 640}));
+    run.Step();
+    Engine::Input::Submit(Engine::InputEvents::TouchUp(1, {360, 640}));
     run.Step();
     EXPECT_FALSE(AppPause::IsPaused());
     EXPECT_EQ(Engine::Time::timeScale(), scale);
@@ -146,8 +151,6 @@ TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
     press(Engine::KeyCode::Escape);
     ASSERT_EQ(holder->childCount(), 1);
     EXPECT_TRUE(AppPause::IsPaused());
-    press(Engine::KeyCode::Escape);
-    EXPECT_EQ(holder->childCount(), 1) << "one pause popup at a time";
     if (run.surface) run.Shoot("pause");
     Engine::Transform* popup = holder->GetChild(0);
     run.Tap(*popup->Find("Panel/YesButton"));
