@@ -1,6 +1,7 @@
 #include "tarn/game/ui/SettingsPopup.h"
 
 #include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/Image.h"
 #include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/BasePopup.h"
 
@@ -22,8 +23,26 @@ void SettingsPopup::Start() {
         if (Engine::UI::Toggle* t = ToggleOf(s)) {
             t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
             t->onValueChanged().Add([s](bool on) { PlayerSettings::Set(s, on); });
+            TakeRowTaps(t);
         }
     }
+}
+
+void SettingsPopup::TakeRowTaps(Engine::UI::Toggle* toggle) {
+    // The whole row is the switch: a tap on its label counts as a tap on the box.
+    Engine::Transform* row = toggle->transform()->parent();
+    if (!row || (panel.Get() && row == panel.Get()->transform())) return;
+    auto* background = row->gameObject()->GetComponent<Engine::UI::Image>();
+    if (!background) return;
+    background->SetRaycastTarget(true);
+    auto* button = row->gameObject()->GetComponent<Engine::UI::Button>();
+    if (!button) button = row->gameObject()->AddComponent<Engine::UI::Button>();
+    Engine::Ref<Engine::UI::Toggle> ref(toggle);
+    BasePopup::ThrottledClicks(button)
+        .Subscribe([ref] {
+            if (Engine::UI::Toggle* t = ref.Get(); t && t->interactable()) t->SetIsOn(!t->isOn());
+        })
+        .AddTo(this);
 }
 
 void SettingsPopup::Show() {

@@ -8,6 +8,7 @@
 #include "tarn/game/services/PlayerSettings.h"
 #include "tarn/game/services/SoundManager.h"
 #include "tarn/game/ui/JoystickView.h"
+#include "tarn/game/ui/BasePopup.h"
 #include "tarn/game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
@@ -62,6 +63,31 @@ TEST(SettingsTest, ASwitchMutesAndStaysOffAfterARestart) {
     run.Tap(*settings->OpenButton());
     EXPECT_FALSE(settings->ToggleOf(PlayerSettings::Switch::Music)->isOn());
     EXPECT_TRUE(settings->ToggleOf(PlayerSettings::Switch::Vibration)->isOn());
+}
+
+// A tap on a row's label flips its switch as a tap on the box does.
+TEST(SettingsTest, ARowTogglesFromItsLabelToo) {
+    GameRun run({720, 1280}, 0, "settings-label", false);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    auto* settings = Engine::FindObjectOfType<SettingsPopup>();
+    ASSERT_TRUE(settings);
+    run.Tap(*settings->OpenButton());
+    ASSERT_TRUE(settings->IsShown());
+    for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration}) {
+        Engine::UI::Toggle* toggle = settings->ToggleOf(s);
+        ASSERT_TRUE(toggle);
+        Engine::Transform* label = toggle->transform()->parent()->Find("Label");
+        ASSERT_TRUE(label);
+        const bool was = toggle->isOn();
+        run.Tap(*label->gameObject()->GetComponent<Engine::RectTransform>());
+        EXPECT_NE(toggle->isOn(), was) << label->parent()->gameObject()->Name();
+        EXPECT_EQ(PlayerSettings::IsOn(s), toggle->isOn());
+        run.Step(BasePopup::ClickThrottleFrames);
+        run.Tap(*label->gameObject()->GetComponent<Engine::RectTransform>());
+        EXPECT_EQ(toggle->isOn(), was) << "and back";
+        run.Step(BasePopup::ClickThrottleFrames);
+    }
 }
 
 TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
