@@ -22,6 +22,8 @@ public:
     static void Error(std::string_view m) { Write(LogLevel::Error, m); }
 
     template <class... A>
+    static void DebugF(fmt::format_string<A...> f, A&&... a) { Debug(fmt::format(f, std::forward<A>(a)...)); }
+    template <class... A>
     static void InfoF(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
     template <class... A>
     static void WarningF(fmt::format_string<A...> f, A&&... a) { Warning(fmt::format(f, std::forward<A>(a)...)); }
