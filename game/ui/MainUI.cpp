@@ -11,6 +11,7 @@
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ItemStockUI.h"
 #include "tarn/game/ui/PlayerItemListItem.h"
@@ -48,12 +49,16 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
 
     // Labels step aside from the hero rather than hide him.
     heroAvoid.Dispose();
+    PlayerController* hero = nullptr;
     if (Engine::Transform* root = stage->PlayerRoot()) {
-        if (auto* hero = root->gameObject()->GetComponentInChildren<PlayerController>()) {
+        if ((hero = root->gameObject()->GetComponentInChildren<PlayerController>())) {
             heroAvoid = ScreenFollow::Avoid(mainCamera.Get(), hero->transform(), HeroHeight);
             AddDisposable(heroAvoid);
         }
     }
+    if (GuideArrow* g = MakeGuide())
+        g->Guide(stage, player ? player->ItemStock() : nullptr, hero ? hero->transform() : nullptr, mainCamera.Get(),
+                 uiCamera.Get());
 
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
@@ -94,6 +99,18 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
         return Engine::Disposable::Empty();
     }
     return ObservePlayerItems(player->ItemStock());
+}
+
+GuideArrow* MainUI::MakeGuide() {
+    if (GuideArrow* g = guide.Get()) return g;
+    auto* self = GetComponent<Engine::RectTransform>();
+    if (!self) return nullptr;
+    GuideArrow* g = GuideArrow::Create(self);
+    // Over the floating labels, under the HUD.
+    if (Engine::Transform* lists = importItemListRoot.Get(); lists && lists->parent() == transform())
+        g->transform()->SetSiblingIndex(lists->GetSiblingIndex() + 1);
+    guide = g;
+    return g;
 }
 
 void MainUI::ShowProgress(StageController* stage) {

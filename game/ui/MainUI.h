@@ -11,6 +11,7 @@
 
 namespace Tarn {
 
+class GuideArrow;
 class PlayerModel;
 class ProgressUI;
 class StageController;
@@ -34,6 +35,8 @@ public:
     // Shows the stage number and fills the bar with what the stage's goal has received so far.
     void ShowProgress(StageController* stage);
     ProgressUI* Progress() const { return progressUI.Get(); }
+    // The pointer to the next useful place (made at the first StartGame).
+    GuideArrow* Guide() const { return guide.Get(); }
 
     Engine::Camera* MainCamera() const { return mainCamera.Get(); }
     Engine::Camera* UiCamera() const { return uiCamera.Get(); }
@@ -68,6 +71,8 @@ private:
     Engine::Ref<ProgressUI> progressUI;
     Engine::Disposable progressWatch;
     Engine::Disposable heroAvoid;
+    Engine::Ref<GuideArrow> guide;
+    GuideArrow* MakeGuide();
     // World units from the hero's feet to the top of his head.
     static constexpr float HeroHeight = 1.7f;
 };

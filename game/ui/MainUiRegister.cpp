@@ -3,6 +3,7 @@
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/game/ui/BasePopup.h"
 #include "tarn/game/ui/BuildVersionText.h"
+#include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ItemStockUI.h"
@@ -35,6 +36,7 @@ void RegisterMainUiComponents() {
     r.Register<ItemStockUI>("ItemStockUI");
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
+    r.Register<GuideArrow>("GuideArrow");
     r.Register<HudArea>("HudArea");
     r.Register<SettingsPopup>("SettingsPopup");
     r.Register<JoystickView>("JoystickView");
