@@ -14,6 +14,7 @@
 #include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ItemStockUI.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/ScreenFollow.h"
@@ -89,6 +90,12 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
             if (!pile) continue;
             if (auto* marker = Engine::Instantiate<ItemStockUI>(itemStockUITemplate, markerRoot))
                 marker->Initialize(pile, mainCamera.Get(), uiCamera.Get());
+        }
+        // Ghosts of the installations still locked, with what unlocks them.
+        if (auto* rect = markerRoot->gameObject()->GetComponent<Engine::RectTransform>()) {
+            for (GimmickControllerBase* gimmick : stage->Gimmicks())
+                if (gimmick && gimmick->Model() && gimmick->Model()->Type() != GimmickType::Goal)
+                    LockedGimmickUI::Create(rect, gimmick, mainCamera.Get(), uiCamera.Get());
         }
     } else {
         Engine::Log::Error("MainUI: itemStockUIRoot is not set; no full-pile markers are shown");

@@ -7,6 +7,7 @@
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ItemStockUI.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/LoadingView.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
@@ -37,6 +38,7 @@ void RegisterMainUiComponents() {
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
     r.Register<GuideArrow>("GuideArrow");
+    r.Register<LockedGimmickUI>("LockedGimmickUI");
     r.Register<HudArea>("HudArea");
     r.Register<SettingsPopup>("SettingsPopup");
     r.Register<JoystickView>("JoystickView");

@@ -8,12 +8,14 @@
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
 #include "GameRun.h"
@@ -95,4 +97,34 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
         ASSERT_TRUE(point) << "carrying bills, the guide shows where to pay them";
         EXPECT_TRUE(point->Model() && !point->Model()->IsCompleted());
     }
+}
+
+// Each installation still locked shows its ghost with what unlocks it; built or open ones show none.
+TEST(GuidanceTest, LockedInstallationsShowAGhostWithWhatUnlocksThem) {
+    GameRun run({720, 1280}, 4, "ghosts", false);
+    ASSERT_TRUE(run.Boot());
+    MainGameScene* scene = run.UntilPlaying();
+    ASSERT_TRUE(scene);
+    run.Step(2);
+    MainUI* ui = MainGameUiScene::Instance()->Main();
+    auto ghosts = ui->ItemStockUIRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>(true);
+    int locked = 0;
+    for (GimmickControllerBase* g : scene->Stage()->Gimmicks()) {
+        if (!g->Model() || g->Model()->Type() == GimmickType::Goal) continue;
+        SCOPED_TRACE(g->gameObject()->Name());
+        LockedGimmickUI* ghost = nullptr;
+        for (auto* candidate : ghosts)
+            if (candidate->gameObject()->Name() == "Locked " + g->gameObject()->Name()) ghost = candidate;
+        ASSERT_TRUE(ghost);
+        EXPECT_EQ(ghost->IsShown(), g->Model()->IsLocked());
+        if (!g->Model()->IsLocked()) continue;
+        ++locked;
+        const std::string what = LockedGimmickUI::UnlockText(g->Model()->Condition().get());
+        EXPECT_FALSE(what.empty());
+        EXPECT_NE(ghost->Caption()->text().find(what), std::string::npos) << ghost->Caption()->text();
+        const Engine::Rect outline = HudArea::ScreenRectOf(ghost->Outline());
+        EXPECT_GT(outline.width, 20);
+        EXPECT_GT(outline.height, 10);
+    }
+    EXPECT_GT(locked, 0) << "stage 5 starts with locked installations";
 }
