@@ -110,10 +110,11 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Rect& free) {
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible,
+                                        const Engine::Rect& free) {
     Placement p;
     const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
-    if (screenPoint.z > 0 && free.Contains(screenPoint.x, screenPoint.y)) {
+    if (screenPoint.z > 0 && visible.Contains(screenPoint.x, screenPoint.y)) {
         p.onScreen = true;
         p.point = {screenPoint.x, screenPoint.y};
         return p;
@@ -130,6 +131,11 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
     p.point = centre + d * s;
     p.angle = glm::degrees(std::atan2(d.y, d.x));
     return p;
+}
+
+Engine::Rect GuideArrow::VisibleRect(float width, float height) {
+    const ScreenInsets hud = HudArea::Insets(width, height);
+    return {hud.left, hud.bottom, std::max(1.f, width - hud.left - hud.right), std::max(1.f, height - hud.top - hud.bottom)};
 }
 
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
@@ -241,15 +247,17 @@ void GuideArrow::Update(float seconds) {
     const bool any = camera && self && current.where;
     Placement p;
     if (any) {
-        const Engine::Rect free = FreeRect(static_cast<float>(Engine::Screen::width()),
-                                           static_cast<float>(Engine::Screen::height()), ArrowPixels());
-        p = Place(camera->WorldToScreenPoint(current.where->position()), free);
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const Engine::Rect free = FreeRect(w, h, ArrowPixels());
+        p = Place(camera->WorldToScreenPoint(current.where->position()), VisibleRect(w, h), free);
         if (p.onScreen) {
             // Over the target, bouncing, kept inside the free part of the screen.
             Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
             const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
-            p.point = {std::clamp(over.x, free.xMin(), free.xMax()),
-                       std::clamp(over.y + bounce, free.yMin(), free.yMax() + ArrowSize * 0.5f - MarkerSize)};
+            const Engine::Rect visible = VisibleRect(w, h);
+            const float m = MarkerSize * 0.5f;
+            p.point = {std::clamp(over.x, visible.xMin() + m, visible.xMax() - m),
+                       std::clamp(over.y + bounce, visible.yMin(), visible.yMax() - 2 * m)};
         }
     }
     auto show = [](Engine::RectTransform* r, bool on) {

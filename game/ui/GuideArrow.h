@@ -32,14 +32,17 @@ public:
     // wants; else the pile of a built producer of such a type. None when nothing is wanted.
     static Target NextTarget(const StageController& stage, const ItemStockModel* carried, const Engine::Vector3& from);
 
-    // How the guide shows a target seen at `screenPoint` (pixels, z the depth) on a screen whose
-    // free part (the HUD left out) is `free`.
+    // How the guide shows a target seen at `screenPoint` (pixels, z the depth): the marker while it
+    // lies in `visible` (the screen the HUD leaves), else the arrow on the edge of `free` (the
+    // part of `visible` where a whole arrow fits).
     struct Placement {
         bool onScreen = false;      // the marker over the target, no arrow
         Engine::Vector2 point{0, 0};  // the marker's or the arrow's centre, in screen pixels
         float angle = 0;            // the arrow's direction, degrees counter-clockwise from +x
     };
-    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Rect& free);
+    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible, const Engine::Rect& free);
+    // The screen less the HUD's edges (HudArea::Insets).
+    static Engine::Rect VisibleRect(float width, float height);
     // The screen less the HUD's edges (HudArea::Insets) and a margin that keeps an arrow
     // `arrowPixels` wide whole, however it is turned.
     static Engine::Rect FreeRect(float width, float height, float arrowPixels);

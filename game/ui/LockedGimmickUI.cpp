@@ -101,13 +101,14 @@ LockedGimmickUI* LockedGimmickUI::Create(Engine::RectTransform* parent, GimmickC
     ScreenFollow::Follow(label, mainCamera, uiCamera, gimmick->transform()).AddTo(self);
 
     std::shared_ptr<GimmickModel> model = gimmick->Model();
+    // Only what something on the stage will unlock gets a ghost; an installation the stage does
+    // not use stays out of sight.
     Engine::ObserveEveryValueChanged(self, [model] { return model->IsLocked(); })
         .Subscribe([self, model](const bool& locked) {
-            if (auto* c = self->caption.Get()) {
-                const std::string what = UnlockText(model->Condition().get());
-                c->SetText(what.empty() ? "LOCKED" : "AFTER\n" + what);
-            }
-            if (self->gameObject()->activeSelf() != locked) self->gameObject()->SetActive(locked);
+            const std::string what = UnlockText(model->Condition().get());
+            if (auto* c = self->caption.Get()) c->SetText("AFTER\n" + what);
+            const bool shown = locked && !what.empty();
+            if (self->gameObject()->activeSelf() != shown) self->gameObject()->SetActive(shown);
         })
         .AddTo(self);
     ScreenFollow::AfterCamerasMoved().Subscribe([self] { self->PlaceOutline(); }).AddTo(self);

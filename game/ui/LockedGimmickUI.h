@@ -14,8 +14,8 @@ namespace Tarn {
 
 class GimmickControllerBase;
 
-// While an installation is locked (and so not drawn), a ghost of its ground outline where it
-// will stand, with a lock and what unlocks it.
+// While an installation is locked (and so not drawn) until another one is built or levelled, a
+// ghost of its ground outline where it will stand, with a lock and what unlocks it.
 class LockedGimmickUI : public Engine::Component {
 public:
     // The ghost of `gimmick` under `parent` (a rectangle that fills the canvas).

@@ -18,6 +18,7 @@
 #include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/ScreenFollow.h"
+#include "tarn/game/ui/TutorialGuide.h"
 #include "tarn/game/ui/UiChildren.h"
 
 namespace Tarn {
@@ -60,6 +61,13 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
     if (GuideArrow* g = MakeGuide())
         g->Guide(stage, player ? player->ItemStock() : nullptr, hero ? hero->transform() : nullptr, mainCamera.Get(),
                  uiCamera.Get());
+    if (!tutorial) {
+        if (auto* self = GetComponent<Engine::RectTransform>()) {
+            tutorial = TutorialGuide::Create(self);
+            if (GuideArrow* g = guide.Get()) tutorial->transform()->SetSiblingIndex(g->transform()->GetSiblingIndex() + 1);
+        }
+    }
+    if (TutorialGuide* t = tutorial.Get()) t->Begin(stage, hero, player ? player->ItemStock() : nullptr, mainCamera.Get(), uiCamera.Get());
 
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {

@@ -12,6 +12,7 @@
 namespace Tarn {
 
 class GuideArrow;
+class TutorialGuide;
 class PlayerModel;
 class ProgressUI;
 class StageController;
@@ -37,6 +38,8 @@ public:
     ProgressUI* Progress() const { return progressUI.Get(); }
     // The pointer to the next useful place (made at the first StartGame).
     GuideArrow* Guide() const { return guide.Get(); }
+    // The first minute's hints (made at the first StartGame).
+    TutorialGuide* Tutorial() const { return tutorial.Get(); }
 
     Engine::Camera* MainCamera() const { return mainCamera.Get(); }
     Engine::Camera* UiCamera() const { return uiCamera.Get(); }
@@ -72,6 +75,7 @@ private:
     Engine::Disposable progressWatch;
     Engine::Disposable heroAvoid;
     Engine::Ref<GuideArrow> guide;
+    Engine::Ref<TutorialGuide> tutorial;
     GuideArrow* MakeGuide();
     // World units from the hero's feet to the top of his head.
     static constexpr float HeroHeight = 1.7f;

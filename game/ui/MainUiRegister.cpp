@@ -18,6 +18,7 @@
 #include "tarn/game/ui/AspectPlacement.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/SettingsPopup.h"
+#include "tarn/game/ui/TutorialGuide.h"
 #include "tarn/game/ui/JoystickView.h"
 #include "tarn/game/ui/ResultUI.h"
 #include "tarn/game/ui/ProgressUI.h"
@@ -39,6 +40,7 @@ void RegisterMainUiComponents() {
     r.Register<ProgressUI>("ProgressUI");
     r.Register<GuideArrow>("GuideArrow");
     r.Register<LockedGimmickUI>("LockedGimmickUI");
+    r.Register<TutorialGuide>("TutorialGuide");
     r.Register<HudArea>("HudArea");
     r.Register<SettingsPopup>("SettingsPopup");
     r.Register<JoystickView>("JoystickView");

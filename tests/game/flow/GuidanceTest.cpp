@@ -48,6 +48,7 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
         const Engine::Rect free = GuideArrow::FreeRect(w, h, guide->ArrowPixels());
         const Engine::Vector2 centre{free.x + free.width / 2, free.y + free.height / 2};
+        const Engine::Rect visible = GuideArrow::VisibleRect(w, h);
         // Depth of the plot's middle, so the places stand about where the game's things stand.
         const float depth = camera->WorldToScreenPoint(scene->Stage()->Goal()->transform()->position()).z;
         Engine::Transform* place = Engine::GameObject::Create("Place")->transform();
@@ -60,7 +61,15 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
             {1.6f, 1.6f, false, "upper right"},  {-0.6f, -0.3f, false, "lower left"},
             {0.5f, 0.985f, false, "under the top of the HUD"},
         };
-        for (const Case& c : cases) {
+        // Just inside what the HUD leaves, at each edge: still the marker.
+        const Case edges[] = {
+            {(visible.xMin() + 8) / w, 0.5f, true, "at the left edge"},
+            {0.5f, (visible.yMin() + 8) / h, true, "at the bottom edge"},
+            {(visible.xMax() - 8) / w, (visible.yMax() - 8) / h, true, "in the upper right corner"},
+        };
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        all.insert(all.end(), std::begin(edges), std::end(edges));
+        for (const Case& c : all) {
             SCOPED_TRACE(c.what);
             const Engine::Vector3 screen{c.u * w, c.v * h, depth};
             place->SetPosition(camera->ScreenToWorldPoint(screen));
