@@ -99,14 +99,16 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
             if (auto* marker = Engine::Instantiate<ItemStockUI>(itemStockUITemplate, markerRoot))
                 marker->Initialize(pile, mainCamera.Get(), uiCamera.Get());
         }
-        // Ghosts of the installations still locked, with what unlocks them.
-        if (auto* rect = markerRoot->gameObject()->GetComponent<Engine::RectTransform>()) {
-            for (GimmickControllerBase* gimmick : stage->Gimmicks())
-                if (gimmick && gimmick->Model() && gimmick->Model()->Type() != GimmickType::Goal)
-                    LockedGimmickUI::Create(rect, gimmick, mainCamera.Get(), uiCamera.Get());
-        }
     } else {
         Engine::Log::Error("MainUI: itemStockUIRoot is not set; no full-pile markers are shown");
+    }
+
+    // Ghosts of the installations still locked, with what unlocks them.
+    if (Engine::RectTransform* ghosts = MakeLockedRoot()) {
+        DestroyChildren(ghosts->transform());
+        for (GimmickControllerBase* gimmick : stage->Gimmicks())
+            if (gimmick && gimmick->Model() && gimmick->Model()->Type() != GimmickType::Goal)
+                LockedGimmickUI::Create(ghosts, gimmick, mainCamera.Get(), uiCamera.Get());
     }
 
     if (!player) {
@@ -114,6 +116,19 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
         return Engine::Disposable::Empty();
     }
     return ObservePlayerItems(player->ItemStock());
+}
+
+Engine::RectTransform* MainUI::MakeLockedRoot() {
+    if (Engine::RectTransform* r = lockedRoot.Get()) return r;
+    auto* self = GetComponent<Engine::RectTransform>();
+    if (!self) return nullptr;
+    Engine::RectTransform* r = Engine::RectTransform::Create("LockedGimmickRoot", self);
+    r->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    // Under the other floating labels: a ghost is ground, not news.
+    if (Engine::Transform* markers = itemStockUIRoot.Get(); markers && markers->parent() == transform())
+        r->transform()->SetSiblingIndex(markers->GetSiblingIndex());
+    lockedRoot = r;
+    return r;
 }
 
 GuideArrow* MainUI::MakeGuide() {

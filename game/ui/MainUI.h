@@ -7,6 +7,7 @@
 #include "tarn/engine/core/Transform.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
@@ -46,6 +47,8 @@ public:
     Engine::Transform* PlayerItemRoot() const { return playerItemRoot.Get(); }
     Engine::Transform* ImportItemListRoot() const { return importItemListRoot.Get(); }
     Engine::Transform* ItemStockUIRoot() const { return itemStockUIRoot.Get(); }
+    // The ghosts of locked installations (made at the first StartGame).
+    Engine::RectTransform* LockedGimmickRoot() const { return lockedRoot.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -77,6 +80,8 @@ private:
     Engine::Ref<GuideArrow> guide;
     Engine::Ref<TutorialGuide> tutorial;
     GuideArrow* MakeGuide();
+    Engine::Ref<Engine::RectTransform> lockedRoot;
+    Engine::RectTransform* MakeLockedRoot();
     // World units from the hero's feet to the top of his head.
     static constexpr float HeroHeight = 1.7f;
 };

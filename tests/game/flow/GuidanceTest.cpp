@@ -116,7 +116,7 @@ TEST(GuidanceTest, LockedInstallationsShowAGhostWithWhatUnlocksThem) {
     ASSERT_TRUE(scene);
     run.Step(2);
     MainUI* ui = MainGameUiScene::Instance()->Main();
-    auto ghosts = ui->ItemStockUIRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>(true);
+    auto ghosts = ui->LockedGimmickRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>(true);
     int locked = 0;
     for (GimmickControllerBase* g : scene->Stage()->Gimmicks()) {
         if (!g->Model() || g->Model()->Type() == GimmickType::Goal) continue;
