@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/engine/ui/Text.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/gimmicks/GimmickModel.h"
 #include "tarn/game/level/StageController.h"
@@ -164,4 +166,67 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
             EXPECT_EQ(overEachOther, 0) << "labels over each other, of " << frames << " frames looked at";
         }
     }
+}
+
+// Every payment into a shown list rises as "+N" beside it, big enough to read on a phone, and every
+// build or level-up says so over the installation.
+TEST(LabelsInPlayTest, EveryPaymentShowsItsGainAndEveryLevelUpSaysSo) {
+    GameRun run({720, 1280}, 0, "gains", false);
+    ASSERT_TRUE(run.Boot());
+    MainGameScene* scene = run.UntilPlaying();
+    ASSERT_TRUE(scene);
+    Engine::Transform* root = MainGameUiScene::Instance()->Main()->ImportItemListRoot();
+    auto bot = PlayingBot();
+    std::vector<Engine::Ref<Engine::GameObject>> seen;
+    auto isNew = [&](Engine::GameObject* go) {
+        for (const auto& s : seen)
+            if (s.Get() == go) return false;
+        seen.emplace_back(go);
+        return true;
+    };
+    std::vector<std::pair<const ItemImportModel*, int>> paid;
+    auto paidInto = [&](const ImportItemList& list, const ItemImportModel* model) {
+        int now = 0;
+        for (const auto& item : model->Items()) now += item->Quantity();
+        for (auto& [m, n] : paid)
+            if (m == model) {
+                const int gain = now - n;
+                n = now;
+                return gain;
+            }
+        paid.emplace_back(model, now);
+        return 0;
+    };
+    int payments = 0, gains = 0, levelups = 0, small = 0;
+    for (int frame = 0; frame < 60 * 120 && scene->State() == MainGameScene::GameState::Main; ++frame) {
+        run.Step();
+        for (GimmickControllerBase* g : scene->Stage()->Gimmicks()) {
+            if (!g->Model() || !g->Model()->ItemImport() || !g->ItemImport()) continue;
+            ImportItemList* list = ListOf(g->ItemImport()->UIPosition());
+            if (!list) continue;
+            const int gain = paidInto(*list, g->Model()->ItemImport().get());
+            if (gain > 0 && Drawn(*list)) ++payments;
+        }
+        for (int i = 0; i < root->childCount(); ++i) {
+            Engine::GameObject* child = root->GetChild(i)->gameObject();
+            if (child->GetComponent<ImportItemList>() || !isNew(child)) continue;
+            auto* text = child->GetComponent<Engine::UI::Text>();
+            ASSERT_TRUE(text);
+            if (child->Name() == "Gain") {
+                ++gains;
+                EXPECT_EQ(text->text().rfind("+", 0), 0u) << text->text();
+            } else if (child->Name() == "Levelup") {
+                ++levelups;
+                EXPECT_TRUE(text->text() == "BUILT!" || text->text() == "LEVEL UP!") << text->text();
+            }
+            // Readable on a 720 px wide phone: at least 4 % of the screen's width tall.
+            if (child->activeSelf() && HudArea::ScreenRectOf(child->GetComponent<Engine::RectTransform>()).height < 0.04f * 720)
+                ++small;
+        }
+    }
+    Engine::Input::RemoveSource(bot);
+    EXPECT_GT(payments, 10);
+    EXPECT_EQ(gains, payments) << "one \"+N\" per payment";
+    EXPECT_GE(levelups, 1) << "the first build says so";
+    EXPECT_EQ(small, 0);
 }
