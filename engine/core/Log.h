@@ -9,7 +9,8 @@ namespace Engine {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, None = 4 };
 
-// The engine log: every line goes to stderr (at or above the level) and to any attached sinks
+// The engine log: every line goes to stderr (in the browser, the console method of its level) at or
+// above the level, and to any attached sinks
 // (the log file in the data folder, tests that read what was logged).
 class Log {
 public:
