@@ -107,7 +107,8 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
     if (Engine::RectTransform* ghosts = MakeLockedRoot()) {
         DestroyChildren(ghosts->transform());
         for (GimmickControllerBase* gimmick : stage->Gimmicks())
-            if (gimmick && gimmick->Model() && gimmick->Model()->Type() != GimmickType::Goal)
+            if (gimmick && gimmick->Model() && gimmick->Model()->IsLocked() &&
+                !LockedGimmickUI::UnlockText(gimmick->Model()->Condition().get()).empty())
                 LockedGimmickUI::Create(ghosts, gimmick, mainCamera.Get(), uiCamera.Get());
     }
 

@@ -157,6 +157,8 @@ Engine::Observable<Engine::Unit> ScreenFollow::AfterCamerasMoved() {
 bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* mainCamera,
                          const Engine::Camera* uiCamera, const Engine::Transform* target) {
     if (!element || !mainCamera || !target) return false;
+    // What is not drawn needs no place; it is placed again in the frame it shows.
+    if (!element->gameObject()->activeInHierarchy()) return false;
     Engine::RectTransform* parent = element->parentRect();
     if (!parent) return false;
     Engine::Vector3 screen = mainCamera->WorldToScreenPoint(target->position());

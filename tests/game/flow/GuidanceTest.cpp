@@ -124,12 +124,18 @@ TEST(GuidanceTest, LockedInstallationsShowAGhostWithWhatUnlocksThem) {
         LockedGimmickUI* ghost = nullptr;
         for (auto* candidate : ghosts)
             if (candidate->gameObject()->Name() == "Locked " + g->gameObject()->Name()) ghost = candidate;
-        ASSERT_TRUE(ghost);
-        EXPECT_EQ(ghost->IsShown(), g->Model()->IsLocked());
-        if (!g->Model()->IsLocked()) continue;
-        ++locked;
+        if (!g->Model()->IsLocked()) {
+            EXPECT_TRUE(!ghost || !ghost->IsShown()) << "an open installation has no ghost";
+            continue;
+        }
         const std::string what = LockedGimmickUI::UnlockText(g->Model()->Condition().get());
-        EXPECT_FALSE(what.empty());
+        if (what.empty()) {
+            EXPECT_TRUE(!ghost || !ghost->IsShown()) << "nothing on this stage unlocks it: no ghost";
+            continue;
+        }
+        ASSERT_TRUE(ghost);
+        EXPECT_TRUE(ghost->IsShown());
+        ++locked;
         EXPECT_NE(ghost->Caption()->text().find(what), std::string::npos) << ghost->Caption()->text();
         const Engine::Rect outline = HudArea::ScreenRectOf(ghost->Outline());
         EXPECT_GT(outline.width, 20);
