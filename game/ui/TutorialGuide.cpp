@@ -123,12 +123,19 @@ void TutorialGuide::PlaceHand() {
     const Engine::Rect box = HudArea::ScreenRectOf(h);
     const Engine::Vector3 feet = camera->WorldToScreenPoint(player->transform()->position());
     const Engine::Vector3 head = camera->WorldToScreenPoint(player->transform()->position() + Engine::Vector3(0, 1.7f, 0));
-    float y = hud.bottom + (sh - hud.top - hud.bottom) * 0.22f;
-    const float lo = y - box.height * 0.5f, hi = y + box.height * 0.5f;
-    if (feet.z > 0 && std::max(feet.y, head.y) + 12 > lo && std::min(feet.y, head.y) - 12 < hi)
-        y = std::max(feet.y, head.y) + 24 + box.height * 0.5f;
+    float x = w * 0.5f, y = hud.bottom + (sh - hud.top - hud.bottom) * 0.22f;
+    const float top = std::max(feet.y, head.y) + 12, bottom = std::min(feet.y, head.y) - 12;
+    const float halfW = box.width * 0.5f, halfH = box.height * 0.5f;
+    const bool overHero = feet.z > 0 && top > y - halfH && bottom < y + halfH && feet.x + 40 > x - halfW && feet.x - 40 < x + halfW;
+    if (overHero) {
+        // Beside him where the screen has room (a wide screen), else above him.
+        const float right = feet.x + 60 + halfW, left = feet.x - 60 - halfW;
+        if (right + halfW <= w - 8) x = right, y = std::max(y, (top + bottom) * 0.5f);
+        else if (left - halfW >= 8) x = left, y = std::max(y, (top + bottom) * 0.5f);
+        else y = top + 12 + halfH;
+    }
     Engine::Vector2 local;
-    if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, {w * 0.5f, y}, uiCamera.Get(), local))
+    if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, {x, y}, uiCamera.Get(), local))
         h->SetLocalPosition({local.x, local.y, 0});
 }
 
