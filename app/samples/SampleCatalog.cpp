@@ -1,6 +1,7 @@
 #include "tarn/app/samples/SampleCatalog.h"
 
 #include "tarn/app/samples/CipherSample.h"
+#include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
 #include "tarn/app/samples/QualitySample.h"
 #include "tarn/app/samples/SampleMenu.h"
@@ -18,6 +19,7 @@ const std::vector<SampleInfo>& Catalog() {
         {"ui", "", "the UI toolkit: every widget, layout, rich text, an immediate-mode window"},
         {"cipher", "Samples/Cipher", "AES and Rijndael-256 cipher texts, the HMAC, and decrypting back"},
         {"secure-save", "Samples/SecureSave", "a record in the save store sealed with a password (PBKDF2)"},
+        {"network", "Samples/Network", "gate/open, user/entry, user/login against the development server", true},
         {"shop", "Samples/Shop", "model, view and presenter joined by reactive streams"},
         {"text", "Samples/TextAnimation", "text whose characters wave and pop in one after another"},
         {"particles", "Samples/Particles", "effects played at a point or on an object from a pool"},
@@ -37,6 +39,7 @@ void RegisterSampleComponents() {
     r.Register<SampleMenu>("SampleMenu");
     r.Register<CipherSample>("CipherSample");
     r.Register<SecureSaveSample>("SecureSaveSample");
+    r.Register<NetworkSample>("NetworkSample");
     r.Register<ShopSample>("ShopSample");
     r.Register<TextAnimationSample>("TextAnimationSample");
     r.Register<ParticleSample>("ParticleSample");

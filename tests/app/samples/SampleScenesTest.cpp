@@ -2,11 +2,15 @@
 // its own calls, checking what its screen claims.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tarn/app/samples/CipherSample.h"
+#include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
 #include "tarn/app/samples/QualitySample.h"
 #include "tarn/app/samples/SampleCatalog.h"
@@ -42,6 +46,17 @@ protected:
         Engine::Content::Install(*rt, o.contentPath);
         ASSERT_TRUE(rt->StartFirstScene(info->scene));
         rt->StepFrames(2);
+    }
+    // Steps frames, with a little real time between them for a child process, until `done`
+    // holds; false after a generous bound, so a broken exchange fails instead of hanging.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rt->Step(1 / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     template <class T>
     T* Find() {
@@ -124,6 +139,47 @@ TEST_F(SampleScene, PasswordSaveRefusesAWrongPasswordAndKeepsTheRecord) {
     s->SetPassword("correct horse");
     EXPECT_TRUE(s->Open());
     EXPECT_EQ(s->openedNote(), "the treasure is north");
+}
+
+TEST_F(SampleScene, NetworkCommandsReachTheDevServerAndAStoppedServerReachesTheHandler) {
+    using State = Samples::NetworkSample::StepState;
+    Open("network");
+    auto* n = Find<Samples::NetworkSample>();
+    ASSERT_TRUE(n);
+    auto allDone = [n] {
+        for (const auto& s : n->steps())
+            if (s.state != State::Done) return false;
+        return true;
+    };
+    // It starts its own server (none answers on the configured port here) and runs the commands.
+    ASSERT_TRUE(StepUntil(allDone)) << n->serverLine();
+    ASSERT_TRUE(n->ownsServer());
+    EXPECT_NE(n->steps()[0].detail.find("ep_api http://127.0.0.1:" + std::to_string(n->port())), std::string::npos);
+    EXPECT_NE(n->steps()[1].detail.find("new account uid"), std::string::npos);
+    EXPECT_NE(n->sessionLine().find("session id "), std::string::npos);
+    EXPECT_EQ(n->sessionLine().find("session id none"), std::string::npos) << n->sessionLine();
+    EXPECT_NE(n->sessionLine().find("(saved)"), std::string::npos);
+
+    n->StopServer();
+    EXPECT_FALSE(Samples::ToolProcess::AnswersOnLoopback(n->port()));
+    n->Run();
+    ASSERT_TRUE(StepUntil([n] { return n->errorPending(); })) << n->errorLine();
+    EXPECT_NE(n->errorLine().find("gate/open failed: level Warning (1)"), std::string::npos) << n->errorLine();
+    EXPECT_NE(n->errorLine().find("after 2 retries"), std::string::npos) << n->errorLine();
+    EXPECT_EQ(n->steps()[0].state, State::Sending);  // held by the handler
+    n->GiveUp();
+    rt->StepFrames(1);
+    EXPECT_EQ(n->steps()[0].state, State::Failed);
+    EXPECT_NE(n->steps()[0].detail.find("Warning"), std::string::npos);
+
+    // The retry the handler offers, once a server is back.
+    n->Run();
+    ASSERT_TRUE(StepUntil([n] { return n->errorPending(); }));
+    n->StartServer();
+    ASSERT_TRUE(StepUntil([n] { return n->serverReady(); })) << n->serverLine();
+    n->Retry();
+    ASSERT_TRUE(StepUntil([n] { return n->steps()[0].state == State::Done; })) << n->steps()[0].detail;
+    EXPECT_FALSE(n->errorPending());
 }
 
 TEST_F(SampleScene, ThePresenterUpdatesTheViewFromTheModel) {
