@@ -1,5 +1,6 @@
 #include "tarn/app/samples/SampleCatalog.h"
 
+#include "tarn/app/samples/AssetSample.h"
 #include "tarn/app/samples/CipherSample.h"
 #include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
@@ -20,6 +21,7 @@ const std::vector<SampleInfo>& Catalog() {
         {"cipher", "Samples/Cipher", "AES and Rijndael-256 cipher texts, the HMAC, and decrypting back"},
         {"secure-save", "Samples/SecureSave", "a record in the save store sealed with a password (PBKDF2)"},
         {"network", "Samples/Network", "gate/open, user/entry, user/login against the development server", true},
+        {"assets", "Samples/Assets", "bundles published, served, downloaded with progress, then cache hits", true},
         {"shop", "Samples/Shop", "model, view and presenter joined by reactive streams"},
         {"text", "Samples/TextAnimation", "text whose characters wave and pop in one after another"},
         {"particles", "Samples/Particles", "effects played at a point or on an object from a pool"},
@@ -40,6 +42,7 @@ void RegisterSampleComponents() {
     r.Register<CipherSample>("CipherSample");
     r.Register<SecureSaveSample>("SecureSaveSample");
     r.Register<NetworkSample>("NetworkSample");
+    r.Register<AssetSample>("AssetSample");
     r.Register<ShopSample>("ShopSample");
     r.Register<TextAnimationSample>("TextAnimationSample");
     r.Register<ParticleSample>("ParticleSample");

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tarn/app/samples/AssetSample.h"
 #include "tarn/app/samples/CipherSample.h"
 #include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
@@ -21,6 +22,7 @@
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Scene.h"
+#include "tarn/engine/net/Reachability.h"
 #include "tarn/engine/platform/PlayerPrefs.h"
 #include "tarn/engine/render/ParticlePool.h"
 #include "tarn/engine/render/QualitySettings.h"
@@ -180,6 +182,38 @@ TEST_F(SampleScene, NetworkCommandsReachTheDevServerAndAStoppedServerReachesTheH
     n->Retry();
     ASSERT_TRUE(StepUntil([n] { return n->steps()[0].state == State::Done; })) << n->steps()[0].detail;
     EXPECT_FALSE(n->errorPending());
+}
+
+TEST_F(SampleScene, BundleLoadsWithProgressThenFromTheCacheAndFailsWithTheServerGone) {
+    Open("assets");
+    auto* a = Find<Samples::AssetSample>();
+    ASSERT_TRUE(a);
+    // It publishes the bundles, serves them and runs once by itself.
+    ASSERT_TRUE(StepUntil([a] { return a->runs() == 1 && !a->running(); })) << a->statusLine();
+    ASSERT_EQ(a->error(), "");
+    EXPECT_FALSE(a->lastRunCached());
+    ASSERT_FALSE(a->progress().empty());
+    EXPECT_EQ(a->progress().back(), 1.f);
+    EXPECT_TRUE(std::is_sorted(a->progress().begin(), a->progress().end()));
+    ASSERT_TRUE(a->texture());
+    EXPECT_EQ(a->texture()->width(), 128);
+    ASSERT_TRUE(a->instance());
+    EXPECT_EQ(a->instance()->Name(), "Lantern");
+
+    a->Run();
+    ASSERT_TRUE(StepUntil([a] { return !a->running(); }));
+    EXPECT_EQ(a->error(), "");
+    EXPECT_TRUE(a->lastRunCached());
+    EXPECT_EQ(a->progress(), std::vector<float>{1.f});
+    EXPECT_TRUE(a->texture() && a->instance());
+
+    Engine::Reachability::SetOverride(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    a->StopServer();
+    a->Run();
+    ASSERT_TRUE(StepUntil([a] { return !a->running(); }));
+    EXPECT_EQ(a->error(), "the manifest: NotFound");
+    EXPECT_FALSE(a->texture());
+    Engine::Reachability::SetOverride(std::nullopt);
 }
 
 TEST_F(SampleScene, ThePresenterUpdatesTheViewFromTheModel) {
