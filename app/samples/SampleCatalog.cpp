@@ -1,5 +1,6 @@
 #include "tarn/app/samples/SampleCatalog.h"
 
+#include "tarn/app/samples/AnimationPreview.h"
 #include "tarn/app/samples/AssetSample.h"
 #include "tarn/app/samples/CipherSample.h"
 #include "tarn/app/samples/NetworkSample.h"
@@ -25,6 +26,7 @@ const std::vector<SampleInfo>& Catalog() {
         {"shop", "Samples/Shop", "model, view and presenter joined by reactive streams"},
         {"text", "Samples/TextAnimation", "text whose characters wave and pop in one after another"},
         {"particles", "Samples/Particles", "effects played at a point or on an object from a pool"},
+        {"animation", "Samples/AnimationPreview", "the player's and companion's animator states, an orbiting camera, speed"},
         {"quality", "Samples/Quality", "the device performance checker: frame time and quality tier"},
     };
     return samples;
@@ -47,6 +49,7 @@ void RegisterSampleComponents() {
     r.Register<TextAnimationSample>("TextAnimationSample");
     r.Register<ParticleSample>("ParticleSample");
     r.Register<QualitySample>("QualitySample");
+    r.Register<AnimationPreview>("AnimationPreview");
 }
 
 }  // namespace Samples

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tarn/app/samples/AnimationPreview.h"
 #include "tarn/app/samples/AssetSample.h"
 #include "tarn/app/samples/CipherSample.h"
 #include "tarn/app/samples/NetworkSample.h"
@@ -29,6 +30,7 @@
 #include "tarn/engine/ui/Button.h"
 #include "tarn/framework/devtools/DevicePerformanceChecker.h"
 #include "tarn/game/GameSetup.h"
+#include "tarn/game/stage/PlayerController.h"
 
 namespace {
 
@@ -270,6 +272,37 @@ TEST_F(SampleScene, ParticleEffectsComeBackToThePoolAndAreReused) {
     EXPECT_TRUE(trail->activeSelf());
     rt->StepSeconds(3.f);
     EXPECT_FALSE(trail->activeSelf());  // ended and back in the pool
+}
+
+TEST_F(SampleScene, AnimationPreviewReachesAndKeepsEveryStateOfBothModels) {
+    Open("animation");
+    auto* p = Find<Samples::AnimationPreview>();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->models().size(), 2u);
+    EXPECT_EQ(p->models()[0].states, (std::vector<std::string>{"Idle", "Run", "CarSiting"}));
+    EXPECT_EQ(p->models()[1].states.size(), 5u);
+    for (std::size_t m = 0; m < p->models().size(); ++m) {
+        const auto& model = p->models()[m];
+        ASSERT_TRUE(model.animator) << model.label;
+        EXPECT_FALSE(model.animator->gameObject()->GetComponent<Tarn::PlayerController>()) << "the model only";
+        // Every state, and back to the first from each, held for a second (no transition leaves it).
+        for (const std::string& state : model.states) {
+            for (const std::string& target : {state, model.states.front()}) {
+                SCOPED_TRACE(model.label + " " + target);
+                ASSERT_TRUE(p->Select(m, target));
+                rt->StepSeconds(1.f);
+                EXPECT_EQ(model.animator->GetCurrentAnimatorStateInfo(0).name, target);
+            }
+        }
+    }
+    EXPECT_FALSE(p->Select(0, "Fly"));
+
+    // The speed reaches both animators; the camera goes round.
+    p->SetSpeed(0.5f);
+    EXPECT_EQ(p->models()[1].animator->speed(), 0.5f);
+    const float before = p->orbitAngle();
+    rt->StepSeconds(1.f);
+    EXPECT_NE(p->orbitAngle(), before);
 }
 
 TEST_F(SampleScene, QualityPageShowsTheTierInForce) {
