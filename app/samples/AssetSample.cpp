@@ -106,7 +106,7 @@ void AssetSample::Update() {
         while (auto line = tool_->PollLine()) {
             // "serving DIR on 127.0.0.1:PORT"
             const auto at = line->rfind(" on 127.0.0.1:");
-            if (line->rfind("serving ", 0) != 0 || at == std::string::npos) continue;
+            if (!line->starts_with("serving ") || at == std::string::npos) continue;
             serverAddress_ = "http://127.0.0.1:" + line->substr(at + 14) + "/";
             auto config = std::make_shared<AssetBundleConfig>();
             config->loadType = LoadType::Network;
@@ -139,7 +139,7 @@ void AssetSample::Serve() {
     int port = 0;
     const std::string address = AssetBundleConfig::DefaultServerAddress();
     const std::string loopback = "http://127.0.0.1:";
-    if (triedPreferred_ == false && address.rfind(loopback, 0) == 0) {
+    if (!triedPreferred_ && address.starts_with(loopback)) {
         port = std::atoi(address.c_str() + loopback.size());
         if (ToolProcess::AnswersOnLoopback(port)) port = 0;
     }

@@ -22,7 +22,7 @@ namespace {
 int LoopbackPort(const std::string& host) {
     for (const char* prefix : {"127.0.0.1:", "localhost:"}) {
         const std::string p = prefix;
-        if (host.rfind(p, 0) == 0) {
+        if (host.starts_with(p)) {
             try {
                 return std::stoi(host.substr(p.size()));
             } catch (const std::exception&) {
@@ -173,7 +173,7 @@ void NetworkSample::Update() {
     if (server_ && port_ == 0) {
         while (auto line = server_->PollLine()) {
             const std::string ready = "listening on 127.0.0.1:";
-            if (line->rfind(ready, 0) == 0) {
+            if (line->starts_with(ready)) {
                 UseServer(std::atoi(line->c_str() + ready.size()));
                 SetServerLine(fmt::format("Started tarn-devserver on 127.0.0.1:{} (stopped when this sample closes).", port_), true);
                 if (autoRun_) Run();
