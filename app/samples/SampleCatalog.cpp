@@ -6,6 +6,7 @@
 #include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
 #include "tarn/app/samples/QualitySample.h"
+#include "tarn/app/samples/RampSample.h"
 #include "tarn/app/samples/SampleMenu.h"
 #include "tarn/app/samples/SecureSaveSample.h"
 #include "tarn/app/samples/ShopSample.h"
@@ -27,6 +28,7 @@ const std::vector<SampleInfo>& Catalog() {
         {"text", "Samples/TextAnimation", "text whose characters wave and pop in one after another"},
         {"particles", "Samples/Particles", "effects played at a point or on an object from a pool"},
         {"animation", "Samples/AnimationPreview", "the player's and companion's animator states, an orbiting camera, speed"},
+        {"ramps", "Samples/Ramps", "ramp textures written by tarn-ramp from colour stops, on two materials"},
         {"quality", "Samples/Quality", "the device performance checker: frame time and quality tier"},
     };
     return samples;
@@ -50,6 +52,7 @@ void RegisterSampleComponents() {
     r.Register<ParticleSample>("ParticleSample");
     r.Register<QualitySample>("QualitySample");
     r.Register<AnimationPreview>("AnimationPreview");
+    r.Register<RampSample>("RampSample");
 }
 
 }  // namespace Samples

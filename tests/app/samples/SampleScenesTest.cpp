@@ -15,6 +15,7 @@
 #include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
 #include "tarn/app/samples/QualitySample.h"
+#include "tarn/app/samples/RampSample.h"
 #include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/app/samples/SampleMenu.h"
 #include "tarn/app/samples/SecureSaveSample.h"
@@ -25,7 +26,9 @@
 #include "tarn/engine/core/Scene.h"
 #include "tarn/engine/net/Reachability.h"
 #include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/render/Material.h"
 #include "tarn/engine/render/ParticlePool.h"
+#include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/ui/Button.h"
 #include "tarn/framework/devtools/DevicePerformanceChecker.h"
@@ -303,6 +306,19 @@ TEST_F(SampleScene, AnimationPreviewReachesAndKeepsEveryStateOfBothModels) {
     const float before = p->orbitAngle();
     rt->StepSeconds(1.f);
     EXPECT_NE(p->orbitAngle(), before);
+}
+
+TEST_F(SampleScene, RampTexturesLoadByAddressOntoTheirMaterials) {
+    Open("ramps");
+    auto* r = Find<Samples::RampSample>();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->ramps().size(), 2u);
+    ASSERT_TRUE(r->ramps()[0] && r->ramps()[1]);
+    EXPECT_EQ(r->ramps()[0]->width(), 256);
+    ASSERT_TRUE(r->shapes()[1]);
+    auto* renderer = r->shapes()[1]->GetComponent<Engine::MeshRenderer>();
+    ASSERT_TRUE(renderer && renderer->sharedMaterial());
+    EXPECT_EQ(renderer->sharedMaterial()->mainTexture(), r->ramps()[1]);
 }
 
 TEST_F(SampleScene, QualityPageShowsTheTierInForce) {

@@ -8,7 +8,7 @@ using namespace Engine::Strings;
 using Parts = std::vector<std::string>;
 
 TEST(Strings, CaseFoldingIsAsciiOnly) {
-    EXPECT_EQ(ToLowerAscii("Content-Type: ÄB"), "content-type: ÄB") << "bytes of UTF-8 are left as they are";
+    EXPECT_EQ(ToLowerAscii("Content-Type: ÄB"), "content-type: Äb") << "bytes of UTF-8 are left as they are";
     EXPECT_EQ(ToUpperAscii("vm-1"), "VM-1");
     EXPECT_TRUE(EqualsIgnoreCase("QVFHASH", "qvfHash"));
     EXPECT_FALSE(EqualsIgnoreCase("QVFHASH", "QVFHAS"));

@@ -47,6 +47,22 @@ TEST(Ramp, TheProgramWritesEachFixtureRampPixelForPixel) {
     }
 }
 
+TEST(Ramp, TheContentRampsAreWhatTheirDescriptionsMake) {
+    // Each content/ramps/NAME.json sits beside the NAME.png it makes; a changed description needs
+    // its picture written again (the command is in docs/ramp.md).
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TARN_SOURCE_DIR) / "content/ramps")) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        TarnRamp::RampSpec spec;
+        std::string error;
+        ASSERT_TRUE(TarnRamp::ReadSpec(entry.path().string(), spec, error)) << error;
+        ExpectSamePixels(TarnRamp::Render(spec), DecodeFile(fs::path(entry.path()).replace_extension(".png")));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST(Ramp, ColoursOutsideTheStopsAndAtThemAreTheStopsOwn) {
     TarnRamp::RampSpec spec;
     spec.stops = {{0.25f, {1, 0, 0, 1}}, {0.75f, {0, 0, 1, 1}}};
