@@ -86,6 +86,7 @@ void NetworkSample::Start() {
             std::size_t step = 0;
             while (step < s->steps_.size() && s->steps_[step].api != command->ApiName()) ++step;
             s->pending_ = Pending{step, next, interrupt};
+            if (step < s->steps_.size()) s->steps_[step].detail = "held by the error handler";
             s->error_ = command->ApiName() + " failed: " + Describe(e);
             if (e.ErrorLevel() == ErrorLevel::Warning)
                 s->error_ += fmt::format(", after {} retries by the manager", NetworkManager::Config()->RetryCount());
