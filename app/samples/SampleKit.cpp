@@ -166,6 +166,18 @@ std::pair<Engine::UI::Button*, Engine::UI::Button*> SamplePage::Buttons(const st
     return {a, b};
 }
 
+Engine::UI::Button* SamplePage::ButtonWithNote(const std::string& caption, const std::string& note, std::function<void()> onClick,
+                                               float height) {
+    RectTransform* r = Row("ButtonWithNote", height);
+    constexpr float kButtonWidth = 190;
+    auto* b = MakeButton(Node(r, "Button", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {kButtonWidth, 0}), button_, caption,
+                         std::move(onClick), 24);
+    Text* t = AddText(Node(r, "Note", {0, 0}, {1, 1}, {0, 0.5f}, {kButtonWidth + 14, 0}, {-kButtonWidth - 14, 0}), note, 19,
+                      Muted, TextAnchor::MiddleLeft);
+    t->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    return b;
+}
+
 std::vector<Engine::UI::Button*> SamplePage::ButtonRow(const std::vector<std::pair<std::string, std::function<void()>>>& buttons,
                                                        float height, int captionSize) {
     RectTransform* r = Row("ButtonRow", height);
