@@ -41,8 +41,8 @@ void AssetSample::Start() {
     Engine::Camera* cam = Engine::FindObjectOfType<Engine::Camera>();
     if (cam) {
         // Aimed above the loaded object, so that it stands below the page.
-        cam->transform()->SetPosition({0, 2.2f, -7.5f});
-        cam->transform()->LookAt({0, 4.1f, 0});
+        cam->transform()->SetPosition({0, 2.4f, -9.5f});
+        cam->transform()->LookAt({0, 4.6f, 0});
     }
     auto* sun = Engine::GameObject::Create("Sun");
     sun->transform()->SetRotation(Engine::Euler(50, -30, 0));
