@@ -240,6 +240,7 @@ void MainGameScene::PlayMain(Callback onCompleted) {
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
             if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
+            if (gimmick->Type() != GimmickType::Goal) MainGameModel::Instance()->EndTutorial();
             if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
         }));
 }

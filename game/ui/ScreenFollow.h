@@ -24,15 +24,21 @@ public:
     // Every frame, places `element` at the screen point where `mainCamera` sees `target`,
     // converted into the element's parent rectangle through `uiCamera` (null for an overlay
     // canvas). While the target is behind the camera, or anything is gone, the element stays.
-    // With a `body` (the solid body of what the element describes) the element is never drawn
-    // over that body: it moves above it, or is hidden where there is no room.
+    // With a `body` (the solid body of what the element describes) the element keeps off that
+    // body where the screen leaves it room.
     static Engine::Disposable Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
                                      Engine::Camera* uiCamera, Engine::Transform* target,
                                      const GroundBody* body = nullptr);
 
+    // Labels keep clear of `target` as `camera` sees it, from its origin up `height` world units
+    // (the hero), until the result is disposed.
+    static Engine::Disposable Avoid(Engine::Camera* camera, Engine::Transform* target, float height);
+
     // One placement now (what Follow does every frame); false when the element was left alone.
-    // Slides an element placed at `screenPoint` back inside the screen, and hides what is drawn
-    // under it (its children) while any of it lies under the HUD.
+    // Slides an element placed at `screenPoint` back inside the screen (clear of its edges by a
+    // margin) and out from under the HUD, the avoided objects, the labels placed before it in the
+    // frame and `avoid` (what it describes, on screen); hides what is drawn under it (its children)
+    // while it finds no room.
     // Elements keep this many pixels from the screen's edges on a 720 pixels wide portrait
     // screen, in proportion on others.
     static constexpr float EdgeMargin = 8.f;

@@ -29,6 +29,7 @@
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-ramp/Ramp.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::vector<SchemaFile> AllSchemas() {
         {"material", {"demo/materials/*.json", "templates/*Materials/*.json"}, Engine::SchemaOf<Engine::Material>()},
         {"animator", {"templates/*Animators/*.json"}, Engine::SchemaOf<Engine::AnimatorController>()},
         {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, nullptr},
+        // Inputs of tarn-ramp (docs/ramp.md).
+        {"ramp", {"ramps/*.json"}, Engine::SchemaOf<TarnRamp::RampSpec>()},
         {"catalog", {"catalog/*.json", "demo/catalog/*.json"}, Engine::CatalogueSchema()},
         {"scene", {"scenes/*.json", "demo/scenes/*.json", "bundles/*/scenes/*.json"}, Engine::SceneSchema()},
         // The other resources are templates loaded by name.

@@ -204,15 +204,14 @@ TEST_F(MainUITest, TheGoldMinesEnergyListHangsOverItsEnergyPointFromLevelOne) {
     ASSERT_TRUE(goldController);
     Engine::Vector2 expected = Projected(goldController->EnergyItemImport()->UIPosition()->position());
     Engine::Vector2 shown = OnScreen(energy->GetComponent<Engine::RectTransform>());
-    // Over its point, unless there it would cover the mine: then beside the mine, at its point's height.
+    // Over its point, unless there it would cover the mine: then moved off the mine.
     const GroundBody* body = ScreenFollow::BodyOf(goldController->EnergyItemImport()->UIPosition());
     ASSERT_TRUE(body && body->isActiveAndEnabled()) << "the built mine stands in the way";
-    if (shown.x != expected.x) {
+    if (glm::distance(shown, expected) > 0.5f) {
         const Engine::Rect mine = ScreenFollow::ScreenRectOfBody(*mainCamera, *body);
         const Engine::Rect list = HudArea::DrawnScreenRect(energy->GetComponent<Engine::RectTransform>());
-        EXPECT_TRUE(list.xMax() <= mine.xMin() || list.xMin() >= mine.xMax()) << "the list covers the mine";
-    } else {
-        EXPECT_NEAR(shown.x, expected.x, 0.5f);
+        EXPECT_TRUE(list.xMax() <= mine.xMin() || list.xMin() >= mine.xMax() || list.yMax() <= mine.yMin() ||
+                    list.yMin() >= mine.yMax())
+            << "the list moved from its point and still covers the mine";
     }
-    EXPECT_NEAR(shown.y, expected.y, 0.5f);
 }
