@@ -84,6 +84,8 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
         })
         .AddTo(this);
 
+    // What the payment buys: the mine's helicopter runs on it.
+    if (auto* text = headerText.Get()) text->SetText("ENERGY");
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
     Engine::ObserveEveryValueChanged(this,
@@ -98,6 +100,7 @@ std::string ImportItemList::Heading(GimmickType type, std::int32_t level) {
         case GimmickType::Money: return "BUILD CASH PRESS";
         case GimmickType::Gold: return "BUILD GOLD MINE";
         case GimmickType::RunningMachine: return "BUILD TREADMILL";
+        case GimmickType::Goal: return "DELIVER";
         default: return "BUILD";
     }
 }
@@ -201,7 +204,7 @@ void ImportItemList::SetObservePosition(Engine::Camera* mainCamera, Engine::Came
         Engine::Log::ErrorF("ImportItemList on {} needs a RectTransform to follow its anchor", gameObject()->Name());
         return;
     }
-    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot);
+    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot, ScreenFollow::BodyOf(gimmickRoot));
     AddDisposable(positionObserver);
 }
 
