@@ -112,9 +112,7 @@ try {
   if (still > 2000) fail(`the progress bar stood still for ${still} ms while loading`);
   if (!midShot) fail('the bar was never seen half way');
   console.log(`slow line: first frame after ${Math.round(firstFrame)} ms, ${(bytes / 1e6).toFixed(2)} MB, bar at ${distinct} positions`);
-  // The target is not met yet (the sounds and the font are all in the first download): reported,
-  // so the figure is seen on every run, until the first visit is small enough to hold it.
-  if (firstFrame > firstFrameLimitMs) console.log(`slow line: over the ${firstFrameLimitMs} ms target for the first frame`);
+  if (firstFrame > firstFrameLimitMs) fail(`slow line: the first frame came after ${Math.round(firstFrame)} ms, over ${firstFrameLimitMs} ms`);
   await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 60);
 
