@@ -134,10 +134,9 @@ void FetchLateFiles(WebGame& game, const std::string& contentRoot) {
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
 // The most drawing-buffer pixels per CSS pixel; the engine's page takes the device's own ratio up
-// to this. This is the one place a device's quality tier picks the ratio (up to 3 where the frame
-// budget allows). Until the tiers exist it stays at the measured default of 2: at 3 on a 390x844
-// phone the game's bot no longer clears a stage (its player walks off the stage).
-float MaxPixelRatio() { return 2.f; }
+// to this: sharp text on DPR-3 phones. The device's quality tier lowers it where the frame budget
+// is tight (Engine::QualitySettings, measured by the device performance checker).
+float MaxPixelRatio() { return 3.f; }
 
 void Frame(void* arg) {
     auto& game = *static_cast<WebGame*>(arg);

@@ -30,6 +30,7 @@
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/ResultUI.h"
 
@@ -623,6 +624,10 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
     const Vector2 heading = Heading(Xz(v.at), aim, obstacles_);
     // The player walks along screen x as world x and screen y as world z.
     const Vector2 anchor(Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f);
+    // The drag is read from the tracker's anchor: held near it, the finger points the way wanted
+    // wherever the tracker took the touch up.
+    if (const SwipeManager* swipe = SwipeManager::Instance(); swipe && swipe->IsSwipeValid() && finger_.IsDown())
+        finger_.Reanchor(swipe->PrevTapPoint());
     finger_.Steer(heading, anchor, out);
 }
 

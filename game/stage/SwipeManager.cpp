@@ -39,10 +39,13 @@ void SwipeManager::Initialize(bool speedNormalized, bool whileTap) {
 }
 
 void SwipeManager::CheckSwipe() {
-    if (InputManager::IsBeganSingleTap()) {
-        tapStartPoint = InputManager::SinglePosition();
+    // A finger whose touch-down the tracker did not see (it was off then) starts here, where it
+    // is: an anchor left from before would point the drag anywhere.
+    if (InputManager::IsBeganSingleTap() || (InputManager::IsMoreThanSingleTap() && !fingerSeen)) {
+        tapStartPoint = InputManager::FirstPosition();
         prevTapPoint = tapStartPoint;
     }
+    fingerSeen = InputManager::IsMoreThanSingleTap() && !InputManager::IsEndSingleTap();
 
     float speed = 0.f;
     float xDirection = 0.f;
@@ -92,6 +95,7 @@ void SwipeManager::CheckSwipe() {
 
 void SwipeManager::SetSwipeValid(bool isValid) {
     if (!isValid) keyStick = Vector2(0, 0);
+    if (isValid && !isSwipeValid) fingerSeen = false;
     if (isSwipeValid && !isValid && lastWasMove) swipeSubject.OnNext(MoveInfo(degree, 0.f, 0.f));
     lastWasMove = false;
     isSwipeValid = isValid;

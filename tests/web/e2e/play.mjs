@@ -9,7 +9,7 @@ import path from 'node:path';
 import {fail, launchBrowser, portrait, startServer, state, waitFor} from './browser.mjs';
 
 const landscape = {...portrait, width: 844, height: 390};
-const pixelRatio = 2;  // the page's ratio of 3, capped by the game's default (app/web/WebMain.cpp)
+const pixelRatio = 3;  // the page's own ratio: the game's cap (app/web/WebMain.cpp) is 3 on a fast machine
 
 // The frame the player sees at the page's current shape: the canvas, the game's screen and the
 // main camera cover the whole page; the banner strip is a thin strip along the bottom edge; and
