@@ -199,6 +199,14 @@ try {
   await next.reload({waitUntil: 'load'});
   await next.waitForSelector('#update button', {visible: true, timeout: 60000});
   await next.screenshot({path: path.join(out, 'update-offered.png')});
+  // The offer covers no HUD: it lies inside the banner strip along the bottom.
+  const offer = await next.evaluate(() => {
+    const r = document.getElementById('update').getBoundingClientRect();
+    return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: innerWidth, height: innerHeight};
+  });
+  const stripCss = (await state(next)).banner[3] / notched0Ratio(await state(next));
+  if (offer.top < offer.height - stripCss || offer.bottom > offer.height || offer.left < 0 || offer.right > offer.width)
+    fail(`the update offer (${JSON.stringify(offer)}) is not inside the banner strip (the bottom ${stripCss} CSS px)`);
   await Promise.all([next.waitForNavigation({waitUntil: 'load', timeout: 60000}), next.click('#update button')]);
   await waitFor(next, 'the game after the tapped update', (s) => s.mainGameRunning, 60);
   const afterC = await pageFacts(next);
@@ -208,8 +216,9 @@ try {
 
   // 8. Installed look: standalone display, portrait.
   const nextCdp = await next.createCDPSession();
-  await nextCdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'standalone'}]}).catch(() => {});
+  await nextCdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'standalone'}]});
   await sleep(500);
+  if (!await next.evaluate(() => matchMedia('(display-mode: standalone)').matches)) fail('the installed look is not in standalone display mode');
   await next.screenshot({path: path.join(out, 'installed-portrait.png')});
 
   // 9. A notched phone: the engine gets the insets; the banner strip reaches over the bottom one.
