@@ -9,6 +9,7 @@ anyway and falls back as on any system without the Japanese font.
   subset-font.py <font file> <output file> <source folder>...
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -16,6 +17,8 @@ import sys
 # arrows and the geometric shapes: what a player may type or a translation may bring.
 RANGES = ["U+0020-007E", "U+00A0-017F", "U+2000-206F", "U+20A0-20CF", "U+2190-21FF", "U+25A0-25FF",
           "U+FFFD"]
+# Characters written as escapes, in JSON and in C++ alike (the settings button's gear is "\u2699").
+ESCAPE = re.compile(r"\\u([0-9a-fA-F]{4})|\\U([0-9a-fA-F]{8})")
 TEXT_FILES = (".json", ".cpp", ".h", ".txt")
 
 
@@ -28,7 +31,12 @@ def used_characters(folders):
                     continue
                 try:
                     with open(os.path.join(root, name), encoding="utf-8") as f:
-                        found.update(ch for ch in f.read() if ord(ch) > 0x7E)
+                        text = f.read()
+                    found.update(ch for ch in text if ord(ch) > 0x7E)
+                    for m in ESCAPE.finditer(text):
+                        code = int(m.group(1) or m.group(2), 16)
+                        if 0x7E < code <= 0x10FFFF and not 0xD800 <= code <= 0xDFFF:
+                            found.add(chr(code))
                 except (OSError, UnicodeDecodeError):
                     continue
     return found
