@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,11 +14,13 @@
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/FontCheck.h"
 
 namespace Engine {
 
 struct Font::Face {
     stbtt_fontinfo info{};
+    int numGlyphs = 0;  // from the check: a character map may name glyphs the font lacks
 };
 
 struct Font::Page {
@@ -62,11 +65,27 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, const std
         error = name + " is not a font file";
         return nullptr;
     }
-    int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&font->face_->info, font->data_.data(), offset)) {
+    const auto* d = font->data_.data();
+    if (std::memcmp(d, "ttcf", 4) == 0 && font->data_.size() < 16) {
+        error = name + " is damaged: the font collection header is cut short";
+        return nullptr;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(d, 0);
+    if (offset < 0) {
         error = name + " is not a TrueType or OpenType font";
         return nullptr;
     }
+    // The rasteriser reads whatever the tables say; a damaged font never reaches it.
+    FontCheckResult check = CheckFontFile(d, font->data_.size(), static_cast<std::size_t>(offset));
+    if (!check.ok) {
+        error = name + " is damaged: " + check.error;
+        return nullptr;
+    }
+    if (!stbtt_InitFont(&font->face_->info, font->data_.data(), offset)) {
+        error = name + " is not a TrueType or OpenType font";
+        return nullptr;
+    }
+    font->face_->numGlyphs = check.numGlyphs;
     return font;
 }
 
@@ -95,6 +114,7 @@ float Font::LineHeight(float px) const {
 
 const Font::Face* Font::FaceFor(std::uint32_t cp, int& glyphIndex) const {
     glyphIndex = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp));
+    if (glyphIndex < 0 || glyphIndex >= face_->numGlyphs) glyphIndex = 0;
     if (glyphIndex != 0) return face_.get();
     for (auto& f : fallbacks_) {
         if (const Face* face = f->FaceFor(cp, glyphIndex)) return face;
@@ -281,7 +301,6 @@ const std::vector<std::string>& FontLibrary::BuiltInFontFiles() {
     static const std::vector<std::string> files{
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     };
     return files;
 }
@@ -310,7 +329,7 @@ std::shared_ptr<Font> FontLibrary::DefaultFont() {
         std::string error;
         auto f = Font::LoadFile(file, error);
         if (!f) {
-            Log::WarningF("UI font skipped: {}", error);
+            Log::ErrorF("UI font skipped: {}", error);
             continue;
         }
         if (!s.font) s.font = f;
