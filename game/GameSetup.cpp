@@ -109,6 +109,11 @@ bool CheckGameContent(std::string& error) {
                         MasterDataManager::Instance();
     Engine::Log::RemoveSink(sink);
     if (first.empty() && !loaded) first = "the game's configuration could not be loaded";
+    // Every save would fail with an unusable key, and the next start would be back at stage 1.
+    if (first.empty()) {
+        std::string keyError;
+        if (!QV::BasicConfig::Instance()->CheckEncryptHashKey(keyError)) first = keyError;
+    }
     error = first;
     return error.empty();
 }

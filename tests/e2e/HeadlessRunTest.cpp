@@ -195,18 +195,24 @@ TEST_F(HeadlessRunTest, ContentWithAMistakeEndsTheStartUpWithOneMessage) {
     struct Case {
         const char* what;
         std::string file, from, to, inMessage;
+        std::string env = "";
     };
     const std::vector<Case> cases = {
         {"a typo in the game configuration", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStok\"",
          "Player.MaxItemStok: unknown field"},
         {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"id\": 2, \"itemType1\": 1,",
          "\"id\": 2, \"itemType1\": 7,", "param[1].itemType1: 7 is not an item type"},
+        // A key that cannot encrypt would lose every save without a word.
+        {"a save key of 15 characters", "Resources/QV.Basic.Config.json", "\"VARbXByV9j6U8yyyU9m1Sa8eG4t7bNtY\"",
+         "\"VARbXByV9j6U8yy\"", "QV.Basic.Config.encryptHashKey: the save key is shorter than 16 characters"},
+        {"a save key of 5 characters in the environment", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStock\"",
+         "TARN_ENCRYPT_HASH_KEY: the save key is shorter than 16 characters", "TARN_ENCRYPT_HASH_KEY=short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir / "content");
         std::string content = ContentWith(dir, c.file, c.from, c.to);
-        RunResult r = RunTarn("--headless --frames 120 --content " + content + " --data-dir " + Data("data"));
+        RunResult r = RunTarn("--headless --frames 120 --content " + content + " --data-dir " + Data("data"), false, c.env);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_EQ(CountLines(r.output, c.inMessage), 1) << r.output;
         EXPECT_EQ(CountLines(r.output, "[error]"), 0) << "no follow-on errors: " << r.output;
