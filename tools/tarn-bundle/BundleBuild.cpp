@@ -357,6 +357,11 @@ bool FindCycle(const std::vector<std::vector<std::size_t>>& deps, const std::vec
 
 }  // namespace
 
+bool CheckBuildFile(const std::string& configFile, std::string& error) {
+    BuildFile bf;
+    return ParseBuildFile(configFile, bf, error);
+}
+
 bool Build(const std::string& configFile, const std::string& outDir, BuildResult& result, std::string& error) {
     result = BuildResult{};
     BuildFile bf;
