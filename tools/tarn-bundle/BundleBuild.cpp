@@ -197,7 +197,9 @@ bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& 
         if (!Text(b, "name", spec.name, at, error)) return false;
         std::string clean, why;
         if (spec.name.empty() || !Engine::CleanRelativePath(spec.name, clean, why) || clean != spec.name) {
-            error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + (why.empty() ? "empty" : why) + ")";
+            // A name that cleans to another one (a/./b, a//b) is refused too: it would be stored as neither.
+            if (why.empty()) why = spec.name.empty() ? "empty" : "write it \"" + clean + "\"";
+            error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + why + ")";
             return false;
         }
         // Manifests hold lower-case names, and lookups lower-case the asked name.
