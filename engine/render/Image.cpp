@@ -1,6 +1,8 @@
 #include "tarn/engine/render/Image.h"
 
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "tarn/engine/core/Log.h"
 
@@ -72,11 +74,44 @@ bool Image::WritePng(const std::string& path) const {
     return true;
 }
 
+namespace {
+
+// The PNG decoder copies an empty IDAT chunk that comes before any image data to a null buffer
+// (undefined, though zero bytes): such chunks carry nothing and are left out. Empty when the file
+// has none (the usual case), else the file without them.
+std::vector<std::uint8_t> WithoutLeadingEmptyIdat(const std::uint8_t* data, std::size_t size) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
+    std::vector<std::uint8_t> kept;
+    std::size_t p = 8, copiedUpTo = 0;
+    while (p + 12 <= size) {
+        std::uint32_t length = static_cast<std::uint32_t>(data[p]) << 24 | data[p + 1] << 16 | data[p + 2] << 8 | data[p + 3];
+        const bool idat = std::memcmp(data + p + 4, "IDAT", 4) == 0;
+        if (idat && length > 0) break;  // image data from here on: nothing more to leave out
+        if (idat) {
+            kept.insert(kept.end(), data + copiedUpTo, data + p);
+            copiedUpTo = p + 12;
+        }
+        if (length > size - p - 12) break;
+        p += 12 + length;
+    }
+    if (copiedUpTo == 0) return {};
+    kept.insert(kept.end(), data + copiedUpTo, data + size);
+    return kept;
+}
+
+}  // namespace
+
 bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
     int w = 0, h = 0, n = 0;
     if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         if (error) *error = "no image data";
         return false;
+    }
+    const std::vector<std::uint8_t> cleaned = WithoutLeadingEmptyIdat(data, size);
+    if (!cleaned.empty()) {
+        data = cleaned.data();
+        size = cleaned.size();
     }
     stbi_set_flip_vertically_on_load_thread(1);
     std::uint8_t* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
