@@ -76,28 +76,34 @@ bool Image::WritePng(const std::string& path) const {
 
 namespace {
 
-// The PNG decoder copies an empty IDAT chunk that comes before any image data to a null buffer
-// (undefined, though zero bytes): such chunks carry nothing and are left out. Empty when the file
-// has none (the usual case), else the file without them.
-std::vector<std::uint8_t> WithoutLeadingEmptyIdat(const std::uint8_t* data, std::size_t size) {
+// Two things the PNG decoder would do with a damaged file, caught before it sees the bytes:
+// it grows its data buffer to whatever length a chunk claims (gigabytes from a few bytes), and it
+// copies an empty IDAT chunk that comes before any image data to a null buffer. A chunk running
+// past the end of the file is an error; empty leading IDAT chunks carry nothing and are left out
+// (`cleaned` then holds the file without them, and stays empty otherwise).
+bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& cleaned, std::string& error) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
-    std::vector<std::uint8_t> kept;
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
     std::size_t p = 8, copiedUpTo = 0;
+    bool seenData = false;
     while (p + 12 <= size) {
-        std::uint32_t length = static_cast<std::uint32_t>(data[p]) << 24 | data[p + 1] << 16 | data[p + 2] << 8 | data[p + 3];
+        const std::uint32_t length = static_cast<std::uint32_t>(data[p]) << 24 | static_cast<std::uint32_t>(data[p + 1]) << 16 |
+                                     static_cast<std::uint32_t>(data[p + 2]) << 8 | data[p + 3];
+        if (length > size - p - 12) {
+            error = "the PNG file is damaged: a chunk runs past the end of the file";
+            return false;
+        }
         const bool idat = std::memcmp(data + p + 4, "IDAT", 4) == 0;
-        if (idat && length > 0) break;  // image data from here on: nothing more to leave out
-        if (idat) {
-            kept.insert(kept.end(), data + copiedUpTo, data + p);
+        if (idat && length == 0 && !seenData) {
+            cleaned.insert(cleaned.end(), data + copiedUpTo, data + p);
             copiedUpTo = p + 12;
         }
-        if (length > size - p - 12) break;
+        seenData = seenData || (idat && length > 0);
+        if (std::memcmp(data + p + 4, "IEND", 4) == 0) break;
         p += 12 + length;
     }
-    if (copiedUpTo == 0) return {};
-    kept.insert(kept.end(), data + copiedUpTo, data + size);
-    return kept;
+    if (copiedUpTo > 0) cleaned.insert(cleaned.end(), data + copiedUpTo, data + size);
+    return true;
 }
 
 }  // namespace
@@ -108,7 +114,12 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::
         if (error) *error = "no image data";
         return false;
     }
-    const std::vector<std::uint8_t> cleaned = WithoutLeadingEmptyIdat(data, size);
+    std::vector<std::uint8_t> cleaned;
+    std::string why;
+    if (!CheckPngChunks(data, size, cleaned, why)) {
+        if (error) *error = why;
+        return false;
+    }
     if (!cleaned.empty()) {
         data = cleaned.data();
         size = cleaned.size();

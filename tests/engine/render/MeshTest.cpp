@@ -106,6 +106,30 @@ TEST(Image, PngKeepsPixelsAndOrientation) {
     EXPECT_EQ(back.rgba, img.rgba);
 }
 
+// Damaged PNG files are checked before the decoder sees them: a chunk claiming more bytes than the
+// file holds is refused (the decoder would first grow a buffer to that size); an empty IDAT chunk
+// before the data is harmless and read past.
+TEST(Image, PngChunksAreCheckedBeforeDecoding) {
+    Image img(3, 2);
+    img.Set(1, 1, {10, 20, 30, 255});
+    const auto png = img.EncodePng();
+    const std::size_t firstAfterHeader = 8 + 25;  // signature, IHDR
+    ASSERT_EQ(std::string(png.begin() + firstAfterHeader + 4, png.begin() + firstAfterHeader + 8), "IDAT");
+
+    auto withEmptyIdat = png;
+    const std::uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    withEmptyIdat.insert(withEmptyIdat.begin() + firstAfterHeader, empty, empty + 12);
+    Image back;
+    std::string error;
+    ASSERT_TRUE(Image::Decode(withEmptyIdat.data(), withEmptyIdat.size(), back, &error)) << error;
+    EXPECT_EQ(back.rgba, img.rgba);
+
+    auto tooLong = png;
+    tooLong[firstAfterHeader] = 0x7f;  // the IDAT chunk claims two gigabytes
+    EXPECT_FALSE(Image::Decode(tooLong.data(), tooLong.size(), back, &error));
+    EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
+}
+
 TEST(Texture2D, LoadImageTakesTheImageSizeAndRejectsNonImages) {
     Image src(5, 4);
     src.Set(1, 1, {10, 20, 30, 255});
