@@ -10,6 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
@@ -20,7 +28,11 @@ namespace Engine {
 
 struct Font::Face {
     stbtt_fontinfo info{};
-    int numGlyphs = 0;  // from the check: a character map may name glyphs the font lacks
+    mutable FontChecker check;  // the tables at load, each glyph before its first use
+    mutable std::set<int> reported;
+    std::string name;
+    // False (with one error line) for a damaged glyph, which the rasteriser must never see.
+    bool Usable(int glyph) const;
 };
 
 struct Font::Page {
@@ -35,15 +47,52 @@ constexpr int kPad = 1;
 std::uint64_t Key(std::uint32_t cp, int px) { return (static_cast<std::uint64_t>(px) << 32) | cp; }
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
+struct Font::Mapping {
+    void* address = MAP_FAILED;
+    std::size_t size = 0;
+    ~Mapping() {
+        if (address != MAP_FAILED) ::munmap(address, size);
+    }
+};
+#else
+struct Font::Mapping {};
+#endif
+
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error) {
+#ifndef __EMSCRIPTEN__
+    // Mapped, not read: the Japanese fallback alone is several megabytes, of which a game's texts
+    // touch a small part.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    struct stat st {};
+    auto mapping = std::make_unique<Mapping>();
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        mapping->size = static_cast<std::size_t>(st.st_size);
+        mapping->address = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (mapping->address == MAP_FAILED) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    auto font = std::shared_ptr<Font>(new Font());
+    font->bytes_ = {static_cast<const std::uint8_t*>(mapping->address), mapping->size};
+    font->mapping_ = std::move(mapping);
+    if (!font->InitFace(path, error)) return nullptr;
+    font->path_ = path;
+    return font;
+#else
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path;
         return nullptr;
     }
-    // In one read: the Japanese fallback alone is several megabytes, read at start-up.
     std::streamoff size = in.tellg();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
@@ -54,39 +103,55 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error
     auto f = FromMemory(std::move(bytes), path, error);
     if (f) f->path_ = path;
     return f;
+#endif
 }
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, const std::string& name, std::string& error) {
     auto font = std::shared_ptr<Font>(new Font());
     font->data_ = std::move(data);
-    font->SetName(name);
-    font->face_ = std::make_unique<Face>();
-    if (font->data_.size() < 12) {
+    font->bytes_ = font->data_;
+    if (!font->InitFace(name, error)) return nullptr;
+    return font;
+}
+
+bool Font::InitFace(const std::string& name, std::string& error) {
+    SetName(name);
+    face_ = std::make_unique<Face>();
+    if (bytes_.size() < 12) {
         error = name + " is not a font file";
-        return nullptr;
+        return false;
     }
-    const auto* d = font->data_.data();
-    if (std::memcmp(d, "ttcf", 4) == 0 && font->data_.size() < 16) {
+    const std::uint8_t* d = bytes_.data();
+    if (std::memcmp(d, "ttcf", 4) == 0 && bytes_.size() < 16) {
         error = name + " is damaged: the font collection header is cut short";
-        return nullptr;
+        return false;
     }
     int offset = stbtt_GetFontOffsetForIndex(d, 0);
     if (offset < 0) {
         error = name + " is not a TrueType or OpenType font";
-        return nullptr;
+        return false;
     }
-    // The rasteriser reads whatever the tables say; a damaged font never reaches it.
-    FontCheckResult check = CheckFontFile(d, font->data_.size(), static_cast<std::size_t>(offset));
-    if (!check.ok) {
-        error = name + " is damaged: " + check.error;
-        return nullptr;
+    // The rasteriser reads whatever the tables say: a damaged font never reaches it, and a
+    // damaged glyph is found before it is first drawn.
+    std::string why;
+    if (!face_->check.CheckTables(d, bytes_.size(), static_cast<std::size_t>(offset), why)) {
+        error = name + " is damaged: " + why;
+        return false;
     }
-    if (!stbtt_InitFont(&font->face_->info, font->data_.data(), offset)) {
+    if (!stbtt_InitFont(&face_->info, d, offset)) {
         error = name + " is not a TrueType or OpenType font";
-        return nullptr;
+        return false;
     }
-    font->face_->numGlyphs = check.numGlyphs;
-    return font;
+    face_->name = name;
+    return true;
+}
+
+bool Font::Face::Usable(int glyph) const {
+    std::string why;
+    if (check.CheckGlyph(glyph, why)) return true;
+    if (reported.insert(glyph).second)
+        Log::ErrorF("UI font {} is damaged: {}; the character is taken from the next font", name, why);
+    return false;
 }
 
 void Font::AddFallback(std::shared_ptr<Font> fallback) {
@@ -114,8 +179,9 @@ float Font::LineHeight(float px) const {
 
 const Font::Face* Font::FaceFor(std::uint32_t cp, int& glyphIndex) const {
     glyphIndex = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp));
-    if (glyphIndex < 0 || glyphIndex >= face_->numGlyphs) glyphIndex = 0;
-    if (glyphIndex != 0) return face_.get();
+    // A character map may name glyphs the font lacks.
+    if (glyphIndex < 0 || glyphIndex >= face_->check.numGlyphs()) glyphIndex = 0;
+    if (glyphIndex != 0 && face_->Usable(glyphIndex)) return face_.get();
     for (auto& f : fallbacks_) {
         if (const Face* face = f->FaceFor(cp, glyphIndex)) return face;
     }
@@ -177,10 +243,12 @@ const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
     int adv, lsb;
     stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
     g.advance = adv * scale;
-    int ix0, iy0, ix1, iy1;
-    stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    // The missing box of a font whose own is damaged stays blank (a found glyph was checked).
+    const bool usable = !g.missing || face->Usable(index);
+    if (usable) stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
     int w = ix1 - ix0, h = iy1 - iy0;
-    bool blank = w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
+    bool blank = !usable || w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
     int pageIndex, x, y;
     if (!blank && Pack(w, h, pageIndex, x, y)) {
         std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);

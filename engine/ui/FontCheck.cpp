@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace Engine {
@@ -20,22 +22,16 @@ struct Range {
     bool found = false;
 };
 
-class Checker {
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+}  // namespace
+
+class FontChecker::Impl {
 public:
-    Checker(const std::uint8_t* d, std::size_t n, std::size_t face) : d_(d), n_(n), face_(face) {}
+    Impl(const std::uint8_t* d, std::size_t n, std::size_t face) : d_(d), n_(n), face_(face) {}
 
-    FontCheckResult Run() {
-        FontCheckResult r;
-        if (!CheckAll()) {
-            r.error = error_;
-            return r;
-        }
-        r.ok = true;
-        r.numGlyphs = numGlyphs_;
-        return r;
-    }
-
-private:
     bool Fail(std::string e) {
         error_ = std::move(e);
         return false;
@@ -58,7 +54,7 @@ private:
         return {};
     }
 
-    bool CheckAll() {
+    bool CheckTables() {
         if (!In(face_, 12)) return Fail("the table directory lies outside the file");
         std::size_t count = U16(face_ + 4);
         if (!In(face_ + 12, 16 * count)) return Fail("the table directory lies outside the file");
@@ -99,7 +95,10 @@ private:
         if (longMetrics == 0) return Fail("no horizontal metrics");
         std::size_t shortMetrics = longMetrics < static_cast<std::size_t>(numGlyphs_) ? numGlyphs_ - longMetrics : 0;
         if (hmtx_.length < 4 * longMetrics + 2 * shortMetrics) return Fail("hmtx table too short for its glyphs");
-        return CheckCmap() && CheckLocations() && CheckOutlines();
+        if (!CheckCmap() || !CheckLocations()) return false;
+        state_.assign(static_cast<std::size_t>(numGlyphs_), 0);
+        points_.assign(static_cast<std::size_t>(numGlyphs_), 0);
+        return true;
     }
 
     bool CheckCmap() {
@@ -171,43 +170,43 @@ private:
         }
     }
 
+    // Where glyph `g` starts in the glyf table (checked once: in order and inside the table).
+    std::size_t Start(std::size_t g) const {
+        std::size_t at = loca_.offset + (locFormat_ == 0 ? 2 : 4) * g;
+        return locFormat_ == 0 ? std::size_t{U16(at)} * 2 : U32(at);
+    }
+
     bool CheckLocations() {
         std::size_t entry = locFormat_ == 0 ? 2 : 4;
         if (loca_.length < entry * (static_cast<std::size_t>(numGlyphs_) + 1)) return Fail("loca table too short for its glyphs");
-        starts_.resize(static_cast<std::size_t>(numGlyphs_) + 1);
+        std::size_t previous = 0;
         for (std::size_t g = 0; g <= static_cast<std::size_t>(numGlyphs_); ++g) {
-            std::size_t at = loca_.offset + entry * g;
-            starts_[g] = locFormat_ == 0 ? std::size_t{U16(at)} * 2 : U32(at);
-            if (starts_[g] > glyf_.length) return Fail(fmt::format("glyph {} starts outside the glyf table", g));
-            if (g > 0 && starts_[g] < starts_[g - 1]) return Fail(fmt::format("glyph {} has a negative length", g - 1));
+            std::size_t start = Start(g);
+            if (start > glyf_.length) return Fail(fmt::format("glyph {} starts outside the glyf table", g));
+            if (g > 0 && start < previous) return Fail(fmt::format("glyph {} has a negative length", g - 1));
+            previous = start;
         }
         return true;
     }
 
-    bool CheckOutlines() {
-        state_.assign(static_cast<std::size_t>(numGlyphs_), 0);
-        points_.assign(static_cast<std::size_t>(numGlyphs_), 0);
-        for (int g = 0; g < numGlyphs_; ++g)
-            if (!CheckGlyph(g, 0)) return false;
-        return true;
-    }
-
-    struct Box {
-        int x0, y0, x1, y1;
-    };
-
-    // 0 unchecked, 1 in progress (a reference back to it is a cycle), 2 sound.
+    // 0 unchecked, 1 in progress (a reference back to it is a cycle), 2 sound, 3 damaged.
     bool CheckGlyph(int g, int depth) {
         auto i = static_cast<std::size_t>(g);
-        if (state_[i] == 2) return true;
+        if (state_[i] >= 2) return state_[i] == 2 || Fail(damage_[i]);
         if (state_[i] == 1) return Fail(fmt::format("glyph {} refers to itself through its components", g));
         if (depth > kMaxCompositeDepth) return Fail(fmt::format("glyph {} nests components too deep", g));
         state_[i] = 1;
-        std::size_t len = starts_[i + 1] - starts_[i];
-        bool ok = len == 0 || Outline(g, glyf_.offset + starts_[i], len, depth);
-        state_[i] = 2;
+        std::size_t start = Start(i), len = Start(i + 1) - start;
+        bool ok = len == 0 || Outline(g, glyf_.offset + start, len, depth);
+        state_[i] = ok ? 2 : 3;
+        if (!ok) damage_[i] = error_;
         return ok;
     }
+
+    const std::string& error() const { return error_; }
+    int numGlyphs() const { return numGlyphs_; }
+
+private:
 
     Box BoxOf(std::size_t at) const { return {S16(at + 2), S16(at + 4), S16(at + 6), S16(at + 8)}; }
 
@@ -318,9 +317,9 @@ private:
             auto ci = static_cast<std::size_t>(child);
             total += points_[ci];
             if (total > kMaxGlyphPoints) return bad("components expand to too many points");
-            if (starts_[ci + 1] == starts_[ci]) continue;
+            if (Start(ci + 1) == Start(ci)) continue;
             // Where the rasteriser puts the component's corners (its points lie within them).
-            Box cb = BoxOf(glyf_.offset + starts_[ci]);
+            Box cb = BoxOf(glyf_.offset + Start(ci));
             float m = std::sqrt(a * a + b * b), nn = std::sqrt(c * c + e * e);
             for (int corner = 0; corner < 4; ++corner) {
                 float x = corner & 1 ? cb.x1 : cb.x0, y = corner & 2 ? cb.y1 : cb.y0;
@@ -338,16 +337,46 @@ private:
     std::size_t n_, face_;
     Range head_, hhea_, hmtx_, maxp_, cmap_, loca_, glyf_;
     int locFormat_ = 0, numGlyphs_ = 0;
-    std::vector<std::size_t> starts_;
     std::vector<std::uint8_t> state_;
+    std::map<std::size_t, std::string> damage_;
     std::vector<std::uint64_t> points_;
     std::string error_;
 };
 
-}  // namespace
+FontChecker::FontChecker() = default;
+FontChecker::~FontChecker() = default;
+FontChecker::FontChecker(FontChecker&&) noexcept = default;
+FontChecker& FontChecker::operator=(FontChecker&&) noexcept = default;
+
+bool FontChecker::CheckTables(const std::uint8_t* data, std::size_t size, std::size_t fontOffset, std::string& error) {
+    impl_ = std::make_unique<Impl>(data, size, fontOffset);
+    if (impl_->CheckTables()) return true;
+    error = impl_->error();
+    impl_.reset();
+    return false;
+}
+
+int FontChecker::numGlyphs() const { return impl_ ? impl_->numGlyphs() : 0; }
+
+bool FontChecker::CheckGlyph(int glyph, std::string& error) {
+    if (!impl_ || glyph < 0 || glyph >= impl_->numGlyphs()) {
+        error = "no such glyph";
+        return false;
+    }
+    if (impl_->CheckGlyph(glyph, 0)) return true;
+    error = impl_->error();
+    return false;
+}
 
 FontCheckResult CheckFontFile(const std::uint8_t* data, std::size_t size, std::size_t fontOffset) {
-    return Checker(data, size, fontOffset).Run();
+    FontCheckResult r;
+    FontChecker checker;
+    if (!checker.CheckTables(data, size, fontOffset, r.error)) return r;
+    for (int g = 0; g < checker.numGlyphs(); ++g)
+        if (!checker.CheckGlyph(g, r.error)) return r;
+    r.ok = true;
+    r.numGlyphs = checker.numGlyphs();
+    return r;
 }
 
 }  // namespace Engine

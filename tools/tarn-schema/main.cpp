@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/app/demos/RenderDemo.h"
 #include "tarn/engine/anim/AnimatorController.h"
 #include "tarn/engine/content/JsonSchema.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     Engine::Runtime runtime;  // components are made (not placed) to read their defaults
     Tarn::RegisterGameComponents();
     Demos::RegisterDemoComponents();
+    Samples::RegisterSampleComponents();
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     nlohmann::json index = nlohmann::json::array();

@@ -93,20 +93,6 @@ TEST(FontCheckTest, DamagedFontsAreRefusedNamingTheFile) {
              else f.Put16(loca + 2 * g, 0xfff0);
          },
          "glyf table"},
-        {"a point outside its glyph's box",
-         [](Sfnt& f) {
-             std::size_t g = f.Glyph(f.GlyphOf('A'));
-             f.Put16(g + 6, f.U16(g + 2));  // xMax = xMin
-         },
-         "outside its bounding box"},
-        {"a composite glyph made of itself",
-         [](Sfnt& f) {
-             int g = f.GlyphOf(0xe9);  // e acute: e and the accent
-             std::size_t at = f.Glyph(g);
-             ASSERT_LT(static_cast<std::int16_t>(f.U16(at)), 0) << "expected a composite glyph";
-             f.Put16(at + 12, static_cast<std::uint32_t>(g));
-         },
-         "refers to itself"},
         {"the segment search of the character map reaching past its segments",
          [](Sfnt& f) {
              std::size_t cmap = f.Table("cmap");
@@ -130,6 +116,65 @@ TEST(FontCheckTest, DamagedFontsAreRefusedNamingTheFile) {
         ASSERT_EQ(font, nullptr);
         EXPECT_NE(error.find("bad.ttf"), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// Outlines are checked when a glyph is first needed (a mapped font is not read whole at start):
+// a damaged glyph is reported once, naming the file, and the next font of the chain draws it.
+TEST(FontCheckTest, ADamagedGlyphIsReportedAndTakenFromTheNextFont) {
+    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const auto pristine = ReadAll(kDejaVu);
+    struct Case {
+        const char* name;
+        std::uint32_t character;
+        std::function<void(Sfnt&)> damage;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"a point outside its glyph's box", 'A',
+         [](Sfnt& f) {
+             std::size_t g = f.Glyph(f.GlyphOf('A'));
+             f.Put16(g + 6, f.U16(g + 2));  // xMax = xMin
+         },
+         "outside its bounding box"},
+        {"a composite glyph made of itself", 0xe9,  // e acute: e and the accent
+         [](Sfnt& f) {
+             int g = f.GlyphOf(0xe9);
+             std::size_t at = f.Glyph(g);
+             ASSERT_LT(static_cast<std::int16_t>(f.U16(at)), 0) << "expected a composite glyph";
+             f.Put16(at + 12, static_cast<std::uint32_t>(g));
+         },
+         "refers to itself"},
+        {"contour flags running past the glyph", 'B',
+         [](Sfnt& f) {
+             std::size_t g = f.Glyph(f.GlyphOf('B'));
+             f.Put16(g + 10 + 2 * (f.U16(g) - 1), 0x7fff);  // the last contour ends at point 32767
+         },
+         "lie outside the glyph"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = pristine;
+        Sfnt f{bytes};
+        c.damage(f);
+        EXPECT_NE(CheckFontFile(bytes.data(), bytes.size(), 0).error.find(c.expected), std::string::npos);
+        std::string error;
+        auto font = Font::FromMemory(bytes, "bad.ttf", error);
+        ASSERT_NE(font, nullptr) << error;
+        std::vector<std::string> errors;
+        int sink = Log::AddSink([&](LogLevel level, std::string_view m) {
+            if (level == LogLevel::Error) errors.emplace_back(m);
+        });
+        EXPECT_TRUE(font->GetGlyph(c.character, 24).missing) << "no font of the chain may draw it";
+        (void)font->GetGlyph(c.character, 30);
+        auto withFallback = Font::FromMemory(bytes, "bad.ttf", error);
+        withFallback->AddFallback(Font::FromMemory(pristine, "good.ttf", error));
+        const Glyph& g = withFallback->GetGlyph(c.character, 24);
+        Log::RemoveSink(sink);
+        EXPECT_TRUE(g.drawable && !g.missing) << "the next font draws it";
+        ASSERT_EQ(errors.size(), 2u) << "one line per font and glyph";
+        EXPECT_NE(errors[0].find("bad.ttf"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
     }
 }
 
