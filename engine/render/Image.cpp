@@ -1,5 +1,6 @@
 #include "tarn/engine/render/Image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -106,6 +107,52 @@ bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::vector<std:
     return true;
 }
 
+// The JPEG decoder sizes each Huffman table for 256 codes and never checks the counts a DHT
+// segment gives (up to 16 x 255): more would overrun it. Every DHT segment, also those between the
+// scans of a progressive file, is checked before the decoder sees the file.
+bool CheckJpegTables(const std::uint8_t* data, std::size_t size, std::string& error) {
+    // The start marker may follow any number of fill bytes, as the decoder reads it.
+    std::size_t p = 0;
+    while (p < size && data[p] == 0xFF) ++p;
+    if (p == 0 || p >= size || data[p] != 0xD8) return true;
+    ++p;
+    while (p + 4 <= size) {
+        if (data[p] != 0xFF) {
+            ++p;  // entropy-coded data between markers
+            continue;
+        }
+        const std::uint8_t marker = data[p + 1];
+        if (marker == 0xFF) {
+            ++p;  // fill byte
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            p += 2;  // a stuffed byte, or a marker without a length
+            continue;
+        }
+        if (marker == 0xD9) break;
+        const std::size_t length = static_cast<std::size_t>(data[p + 2]) << 8 | data[p + 3];
+        if (length < 2) break;
+        if (marker == 0xC4) {
+            // Also a segment the file cuts short: the decoder reads its counts up to the end.
+            std::size_t q = p + 4;
+            const std::size_t end = std::min(p + 2 + length, size);
+            while (q < end) {
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i) codes += q + i < size ? data[q + i] : 0;
+                if (codes > 256) {
+                    error = "the JPEG file is damaged: a Huffman table has more than 256 codes";
+                    return false;
+                }
+                q += 17 + codes;
+            }
+        }
+        if (length > size - p - 2) break;  // cut short: the decoder stops there too
+        p += 2 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
@@ -116,7 +163,7 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::
     }
     std::vector<std::uint8_t> cleaned;
     std::string why;
-    if (!CheckPngChunks(data, size, cleaned, why)) {
+    if (!CheckPngChunks(data, size, cleaned, why) || !CheckJpegTables(data, size, why)) {
         if (error) *error = why;
         return false;
     }

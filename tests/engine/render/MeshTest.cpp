@@ -130,6 +130,16 @@ TEST(Image, PngChunksAreCheckedBeforeDecoding) {
     EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
 }
 
+// The JPEG decoder's Huffman tables hold 256 codes and it never checks the counts it is given.
+TEST(Image, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    jpeg.insert(jpeg.end(), 16, 0x20);  // 16 x 32 = 512 codes
+    Image back;
+    std::string error;
+    EXPECT_FALSE(Image::Decode(jpeg.data(), jpeg.size(), back, &error));
+    EXPECT_NE(error.find("more than 256 codes"), std::string::npos) << error;
+}
+
 TEST(Texture2D, LoadImageTakesTheImageSizeAndRejectsNonImages) {
     Image src(5, 4);
     src.Set(1, 1, {10, 20, 30, 255});
