@@ -318,14 +318,13 @@ std::vector<std::string> ConfigFileList() {
     if (Runtime* rt = Runtime::TryCurrent()) root = rt->options().contentPath;
     std::ifstream in(root + "/ui/fonts.json");
     if (!in) return {};
-    auto j = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> out;
-    if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
-        Log::Error("ui/fonts.json: expected {\"fonts\": [\"file\", ...]}; using the built-in font list");
+    std::string error;
+    if (!FontLibrary::ParseFontList(text, out, error)) {
+        Log::ErrorF("ui/fonts.json: {}; using the built-in font list", error);
         return {};
     }
-    for (auto& v : j["fonts"])
-        if (v.is_string()) out.push_back(v.get<std::string>());
     return out;
 }
 
@@ -364,6 +363,18 @@ std::vector<std::string> CandidateList() {
     return list;
 }
 }  // namespace
+
+bool FontLibrary::ParseFontList(std::string_view json, std::vector<std::string>& files, std::string& error) {
+    files.clear();
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
+        error = "expected {\"fonts\": [\"file\", ...]}";
+        return false;
+    }
+    for (auto& v : j["fonts"])
+        if (v.is_string()) files.push_back(v.get<std::string>());
+    return true;
+}
 
 const std::vector<std::string>& FontLibrary::BuiltInFontFiles() {
     static const std::vector<std::string> files{
