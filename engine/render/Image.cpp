@@ -87,21 +87,22 @@ bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::vector<std:
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
     std::size_t p = 8, copiedUpTo = 0;
     bool seenData = false;
-    while (p + 12 <= size) {
+    // The decoder reads a chunk's header alone (a missing CRC at the end of the file reads as 0).
+    while (p + 8 <= size) {
         const std::uint32_t length = static_cast<std::uint32_t>(data[p]) << 24 | static_cast<std::uint32_t>(data[p + 1]) << 16 |
                                      static_cast<std::uint32_t>(data[p + 2]) << 8 | data[p + 3];
-        if (length > size - p - 12) {
+        if (length > size - p - 8) {
             error = "the PNG file is damaged: a chunk runs past the end of the file";
             return false;
         }
         const bool idat = std::memcmp(data + p + 4, "IDAT", 4) == 0;
         if (idat && length == 0 && !seenData) {
             cleaned.insert(cleaned.end(), data + copiedUpTo, data + p);
-            copiedUpTo = p + 12;
+            copiedUpTo = std::min(p + 12, size);
         }
         seenData = seenData || (idat && length > 0);
         if (std::memcmp(data + p + 4, "IEND", 4) == 0) break;
-        p += 12 + length;
+        p += 12 + static_cast<std::size_t>(length);
     }
     if (copiedUpTo > 0) cleaned.insert(cleaned.end(), data + copiedUpTo, data + size);
     return true;
