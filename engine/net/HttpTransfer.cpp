@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace Engine::detail {
 
 namespace {
