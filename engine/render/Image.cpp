@@ -172,6 +172,13 @@ bool Image::Decode(const std::uint8_t* data, std::size_t size, Image& out, std::
         data = cleaned.data();
         size = cleaned.size();
     }
+    // The decoder allocates for the size a header claims before it reads any pixel: a few bytes
+    // could ask for gigabytes. No texture of the game comes near this.
+    constexpr long long kMaxPixels = 8192LL * 8192;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n) && static_cast<long long>(w) * h > kMaxPixels) {
+        if (error) *error = "the image is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than 8192x8192";
+        return false;
+    }
     stbi_set_flip_vertically_on_load_thread(1);
     std::uint8_t* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
     if (!px) {

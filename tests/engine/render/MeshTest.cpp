@@ -140,6 +140,17 @@ TEST(Image, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
     EXPECT_NE(error.find("more than 256 codes"), std::string::npos) << error;
 }
 
+// A header alone can claim a picture of gigabytes; such images are refused before any allocation.
+TEST(Image, ImagesBeyond8192By8192PixelsAreRefused) {
+    // A 24-byte JPEG whose frame header says 31297 x 10239 (the decoder would take 1.3 GB).
+    const std::vector<std::uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xc1, 0x00, 0x0b, 0x08, 0x27, 0xff, 0x7a, 0x41, 0x01,
+                                            0x14, 0x31, 0x00, 0xff, 0xff, 0xff, 0xd9, 0xff, 0xff, 0x03, 0x68, 0x00};
+    Image back;
+    std::string error;
+    EXPECT_FALSE(Image::Decode(jpeg.data(), jpeg.size(), back, &error));
+    EXPECT_NE(error.find("31297x10239 pixels, more than 8192x8192"), std::string::npos) << error;
+}
+
 TEST(Texture2D, LoadImageTakesTheImageSizeAndRejectsNonImages) {
     Image src(5, 4);
     src.Set(1, 1, {10, 20, 30, 255});
