@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tarn/app/demos/DemoComponents.h"
+#include "tarn/tools/demo-components/DemoComponents.h"
 #include "tarn/app/demos/DemoRunner.h"
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/Content.h"
@@ -18,15 +18,6 @@
 namespace Demos {
 
 using namespace Engine;
-
-void RegisterDemoComponents() {
-    auto& r = ComponentRegistry::Instance();
-    r.Register<DemoSpinner>("DemoSpinner");
-    r.Register<DemoBouncer>("DemoBouncer");
-    r.Register<DemoMaterialCycler>("DemoMaterialCycler");
-    r.Register<DemoEffectPulse>("DemoEffectPulse");
-    r.Register<DemoCameraDirector>("DemoCameraDirector");
-}
 
 
 int RunRender(const DemoOptions& o) {

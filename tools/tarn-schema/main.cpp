@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tarn/app/demos/RenderDemo.h"
 #include "tarn/engine/anim/AnimatorController.h"
 #include "tarn/engine/content/JsonSchema.h"
 #include "tarn/engine/core/Runtime.h"
@@ -27,6 +26,7 @@
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/demo-components/DemoComponents.h"
 
 namespace {
 
