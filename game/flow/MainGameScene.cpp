@@ -8,7 +8,7 @@
 #include "tarn/game/data/GameConfig.h"
 #include "tarn/game/flow/MainGameModel.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
-#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/services/AdNetworkManager.h"
 #include "tarn/game/stage/CameraFraming.h"
 #include "tarn/game/stage/CameraManager.h"
@@ -193,7 +193,7 @@ void MainGameScene::PlayMain(Callback onCompleted) {
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
             if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
-            if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
+            if (GimmickKinds::Of(gimmick->Type()).isGoal && onCompleted) onCompleted();
         }));
 }
 

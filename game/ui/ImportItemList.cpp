@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Watch.h"
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ScreenFollow.h"
 #include "tarn/game/ui/UiChildren.h"
@@ -90,12 +91,7 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
 
 std::string ImportItemList::Heading(GimmickType type, std::int32_t level) {
     if (level > 0) return "LEVEL " + std::to_string(level + 1);
-    switch (type) {
-        case GimmickType::Money: return "BUILD CASH PRESS";
-        case GimmickType::Gold: return "BUILD GOLD MINE";
-        case GimmickType::RunningMachine: return "BUILD TREADMILL";
-        default: return "BUILD";
-    }
+    return GimmickKinds::Of(type).buildHeading;
 }
 
 void ImportItemList::WatchPayments(std::function<std::shared_ptr<const ItemImportModel>()> import) {
