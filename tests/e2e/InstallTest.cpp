@@ -32,6 +32,14 @@ TEST(Install, TheInstalledGameRunsElsewhereAndAnotherProjectBuildsAgainstThePack
     ASSERT_EQ(install.exitCode, 0) << install.output;
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/tarn/content/Sound/SE/bill.wav")) << "the generated sounds";
     EXPECT_TRUE(fs::is_regular_file(prefix + "/include/tarn/engine/core/Runtime.h"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/tarn.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/icons/hicolor/256x256/apps/tarn.png"));
+    for (const char* program : {"tarn", "tarn-bundle", "tarn-devserver"}) {
+        const std::string page = prefix + "/share/man/man1/" + program + ".1";
+        EXPECT_TRUE(fs::is_regular_file(page) && fs::file_size(page) > 200) << page;
+    }
+    EXPECT_FALSE(fs::exists(prefix + "/share/tarn/content/LEVELS.md")) << "notes are not content";
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/doc/tarn/LEVELS.md"));
 
     // From another working folder, with nothing pointing at the source tree or the build.
     fs::create_directories(temp / "elsewhere");
