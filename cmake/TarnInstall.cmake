@@ -79,6 +79,19 @@ foreach(layer engine framework)
     FILES_MATCHING PATTERN "*.h" PATTERN "web" EXCLUDE)
 endforeach()
 
+# --strip strips programs only; the archives' debugging sections go as well (their symbols stay,
+# a program still links against them).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB tarn_archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libtarn_*.a\")
+    foreach(archive \${tarn_archives})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \${archive} RESULT_VARIABLE tarn_strip_status)
+      if(NOT tarn_strip_status EQUAL 0)
+        message(WARNING \"could not strip \${archive}\")
+      endif()
+    endforeach()
+  endif()")
+
 set(tarn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarn)
 install(EXPORT TarnTargets NAMESPACE Tarn:: DESTINATION ${tarn_cmake_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TarnConfig.cmake.in

@@ -28,7 +28,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 TEST(Install, TheInstalledGameRunsElsewhereAndAnotherProjectBuildsAgainstThePackage) {
     TestFs::TempDir temp;
     const std::string prefix = temp / "prefix";
-    Result install = Shell("cmake --install " TARN_BINARY_DIR " --prefix " + prefix);
+    Result install = Shell("cmake --install " TARN_BINARY_DIR " --strip --prefix " + prefix);
     ASSERT_EQ(install.exitCode, 0) << install.output;
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/tarn/content/Sound/SE/bill.wav")) << "the generated sounds";
     EXPECT_TRUE(fs::is_regular_file(prefix + "/include/tarn/engine/core/Runtime.h"));
