@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/core/Object.h"
 
@@ -92,6 +94,8 @@ public:
     static std::vector<std::string> ResolvedFontFiles();
     // Japanese-capable fallback fonts are searched by these names.
     static const std::vector<std::string>& BuiltInFontFiles();
+    // The JSON Schema of ui/fonts.json: {"fonts": ["file", ...]}.
+    static nlohmann::json ListSchema();
 };
 
 }  // namespace Engine

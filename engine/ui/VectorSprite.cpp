@@ -395,4 +395,42 @@ std::shared_ptr<Sprite> VectorSprite::LoadFile(const std::string& path, std::str
     return FromJson(doc, name, error);
 }
 
+nlohmann::json VectorSprite::DescriptionSchema() {
+    using J = nlohmann::json;
+    auto numbers = [](int n) { return J{{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}}; };
+    const J colour = {{"type", "string"}, {"description", "\"#rrggbb\", \"#rrggbbaa\" or a colour name"}};
+    const auto needs = [](const char* type, J required) {
+        return J{{"if", {{"properties", {{"type", {{"const", type}}}}}}}, {"then", {{"required", std::move(required)}}}};
+    };
+    J shape = {
+        {"type", "object"},
+        {"required", {"type"}},
+        {"properties",
+         {{"type", {{"enum", {"roundedRect", "ellipse", "polygon", "text"}}}},
+          {"fill", colour},
+          {"gradient", {{"type", "object"}, {"required", {"top", "bottom"}}, {"properties", {{"top", colour}, {"bottom", colour}}},
+                        {"additionalProperties", false}}},
+          {"stroke", colour},
+          {"strokeWidth", {{"type", "number"}, {"minimum", 0}}},
+          {"opacity", {{"type", "number"}}},
+          {"rect", numbers(4)},
+          {"radius", {{"type", "number"}, {"minimum", 0}}},
+          {"points", {{"type", "array"}, {"items", numbers(2)}, {"minItems", 3}}},
+          {"text", {{"type", "string"}}},
+          {"size", {{"type", "number"}}},
+          {"center", numbers(2)}}},
+        {"additionalProperties", false},
+        {"allOf", {needs("roundedRect", {"rect"}), needs("ellipse", {"rect"}), needs("polygon", {"points"}),
+                   needs("text", {"text", "center"})}}};
+    J side = {{"type", "number"}, {"minimum", 1}, {"maximum", kMaxSide}};
+    return {{"type", "object"},
+            {"required", {"size", "shapes"}},
+            {"properties",
+             {{"size", {{"type", "array"}, {"items", side}, {"minItems", 2}, {"maxItems", 2}}},
+              {"border", numbers(4)},
+              {"pixelsPerUnit", {{"type", "number"}, {"exclusiveMinimum", 0}}},
+              {"shapes", {{"type", "array"}, {"items", shape}}}}},
+            {"additionalProperties", false}};
+}
+
 }  // namespace Engine

@@ -476,4 +476,36 @@ int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& er
     return 0;
 }
 
+json BuildFileSchema() {
+    const json text = {{"type", "string"}};
+    const json plainName = {{"type", "string"}, {"minLength", 1}, {"pattern", "^[^/\\\\]+$"}};
+    const json source = {
+        {"type", "object"},
+        {"required", {"folder"}},
+        {"properties",
+         {{"folder", {{"type", "string"}, {"description", "a folder of the content, relative to contentRoot"}}},
+          {"kind", {{"enum", {"Text", "Config", "Template", "Texture", "AudioClip", "Scene"}}}}}},
+        {"additionalProperties", false}};
+    const json bundle = {
+        {"type", "object"},
+        {"required", {"name", "sources"}},
+        {"properties",
+         {{"name", {{"type", "string"}, {"minLength", 1}}},
+          {"sources", {{"type", "array"}, {"items", source}, {"minItems", 1}}},
+          {"dependencies", {{"type", "array"}, {"items", text}}},
+          {"byPlatform", {{"type", "boolean"}}}}},
+        {"additionalProperties", false}};
+    return {{"type", "object"},
+            {"required", {"bundles"}},
+            {"properties",
+             {{"contentRoot", {{"type", "string"}, {"description", "the content folder, relative to this file (default \"..\")"}}},
+              {"folderName", plainName},
+              {"version", plainName},
+              {"platform", plainName},
+              {"filenameExtension", text},
+              {"customManifestExtension", text},
+              {"bundles", {{"type", "array"}, {"items", bundle}}}}},
+            {"additionalProperties", false}};
+}
+
 }  // namespace TarnBundle

@@ -10,6 +10,9 @@
 #include "tarn/engine/content/JsonSchema.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/VectorSprite.h"
 #include "tarn/framework/assets/AssetBundleConfig.h"
 #include "tarn/framework/core/BasicConfig.h"
 #include "tarn/framework/core/TextConfig.h"
@@ -26,6 +29,7 @@
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-bundle/BundleBuild.h"
 #include "tarn/tools/demo-components/DemoComponents.h"
 
 namespace {
@@ -62,7 +66,10 @@ std::vector<SchemaFile> AllSchemas() {
         Config<Tarn::InitializeObjectData>("config/InitializeObjectData"),
         {"material", {"demo/materials/*.json", "templates/*Materials/*.json"}, Engine::SchemaOf<Engine::Material>()},
         {"animator", {"templates/*Animators/*.json"}, Engine::SchemaOf<Engine::AnimatorController>()},
-        {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, nullptr},
+        {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, Engine::Mesh::DescriptionSchema()},
+        {"sprite", {"*.sprite.json"}, Engine::VectorSprite::DescriptionSchema()},
+        {"fonts", {"ui/fonts.json"}, Engine::FontLibrary::ListSchema()},
+        {"bundles", {"bundles/bundles.json"}, TarnBundle::BuildFileSchema()},
         {"catalog", {"catalog/*.json", "demo/catalog/*.json"}, Engine::CatalogueSchema()},
         {"scene", {"scenes/*.json", "demo/scenes/*.json", "bundles/*/scenes/*.json"}, Engine::SceneSchema()},
         // The other resources are templates loaded by name.
