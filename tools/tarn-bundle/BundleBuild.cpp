@@ -455,14 +455,14 @@ int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& er
     Bytes bytes;
     std::string error;
     if (!ReadFile(manifestFile, bytes, error)) {
-        err << error << "\n";
+        err << "tarn-bundle: " << error << "\n";
         return 1;
     }
     CustomAssetBundleManifest manifest;
     try {
         manifest.Load(bytes);
     } catch (const std::exception& e) {
-        err << manifestFile << ": " << e.what() << "\n";
+        err << "tarn-bundle: " << manifestFile << ": " << e.what() << "\n";
         return 1;
     }
     for (std::size_t i = 0; i < manifest.Count(); ++i) {
