@@ -7,6 +7,9 @@
 #include "tarn/app/Autoplay.h"
 #include "tarn/app/demos/RenderDemo.h"
 #include "tarn/app/demos/UiDemo.h"
+#include "tarn/app/samples/SampleCatalog.h"
+#include "tarn/app/demos/DemoRunner.h"
+#include "tarn/engine/content/Content.h"
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/content/ContentLocation.h"
 #include "tarn/engine/content/DataFolderLock.h"
@@ -24,6 +27,9 @@
 #include "tarn/engine/render/RenderSystem.h"
 #include "tarn/engine/render/WindowSurface.h"
 #include "tarn/framework/core/BasicConfig.h"
+#include "tarn/framework/devtools/DevicePerformanceChecker.h"
+#include "tarn/engine/render/QualitySettings.h"
+#include "tarn/game/ui/BuildVersionText.h"
 #include "tarn/game/GameSetup.h"
 
 namespace TarnApp {
@@ -77,7 +83,50 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
+// A sample scene of the content in a runtime with the game's components and the samples'. Its
+// save store lives in a folder of its own, so no sample touches the player's progress.
+int RunSampleScene(const Options& o, const Demos::DemoOptions& d, const Samples::SampleInfo& sample) {
+    Tarn::RegisterGameComponents();
+    Samples::RegisterSampleComponents();
+    Engine::RuntimeOptions ro;
+    ro.contentPath = d.contentDir;
+    ro.screenWidth = d.width;
+    ro.screenHeight = d.height;
+    std::string error;
+    Options folders = o;
+    if (!folders.dataDir.empty()) folders.dataDir += "/samples";
+    if (!ResolveFolders(folders, ro, error)) return Fail(error);
+    if (o.dataDir.empty()) ro.dataPath += "/samples";
+    std::error_code ec;
+    std::filesystem::create_directories(ro.dataPath, ec);
+    Engine::Runtime rt(ro);
+    Engine::Content::Install(rt, d.contentDir);
+    if (const auto tier = Engine::QualitySettings::Parse(o.quality)) QV::DevicePerformanceChecker::Decide(tier, Tarn::BuiltBuildNumber(), nullptr);
+    if (!o.touchScript.empty()) {
+        auto script = Engine::ScriptedInput::LoadFile(o.touchScript, error);
+        if (!script) return Fail("cannot read the touch script " + o.touchScript + ": " + error);
+        Engine::Input::AddSource(script);
+    }
+    Demos::DemoSurface surface;
+    if (!Demos::OpenDemoSurface(rt, d, "Tarn - " + sample.name + " sample", surface, error)) return Fail(error);
+    if (!rt.StartFirstScene(sample.scene)) return Fail("the sample scene \"" + sample.scene + "\" could not be loaded");
+    return Demos::RunDemoFrames(rt, d, surface);
+}
+
+int ListSamples() {
+    for (const Samples::SampleInfo& s : Samples::Catalog())
+        std::printf("%-12s %s%s\n", s.name.c_str(), s.shows.c_str(), s.desktopOnly ? " (desktop only)" : "");
+    return 0;
+}
+
 int RunDemo(const Options& o) {
+    if (o.demo == "list") return ListSamples();
+    const Samples::SampleInfo* sample = Samples::FindSample(o.demo);
+    if (!sample) {
+        std::fprintf(stderr, "tarn: there is no sample \"%s\"; these are:\n", o.demo.c_str());
+        for (const Samples::SampleInfo& s : Samples::Catalog()) std::fprintf(stderr, "  %s\n", s.name.c_str());
+        return 2;
+    }
     if (!o.headless && !DisplayAvailable()) {
         return Fail("no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                     "To run without a display, use --headless (see --help).");
@@ -94,6 +143,7 @@ int RunDemo(const Options& o) {
     if (d.contentDir.empty()) return Fail(error);
     // A headless demo without a picture to write would have nothing to show.
     if (o.headless && d.screenshotFile.empty() && !d.frames) d.frames = 1;
+    if (!sample->scene.empty()) return RunSampleScene(o, d, *sample);
     return o.demo == "ui" ? Demos::RunUi(d) : Demos::RunRender(d);
 }
 
@@ -144,6 +194,20 @@ int Run(const Options& o) {
         if (!recorder) return Fail("cannot record to " + o.recordFile + ": " + error);
     }
 
+    // The quality tier: --quality wins; else what was measured with this build. A window measures
+    // the device when neither is there; a headless run keeps the content as written (high), so
+    // its frames do not depend on the machine it runs on.
+    const std::optional<Engine::QualityTier> qualityOverride = Engine::QualitySettings::Parse(o.quality);
+    const std::string build = Tarn::BuiltBuildNumber();
+    bool qualityKnown = false;
+    if (qualityOverride || !o.headless) {
+        auto stored = QV::DevicePerformanceChecker::Stored();
+        if (qualityOverride || (stored && stored->build == build)) {
+            QV::DevicePerformanceChecker::Decide(qualityOverride, build, nullptr);
+            qualityKnown = true;
+        }
+    }
+
     // A window unless headless; headless runs draw only when a screenshot is asked for.
     std::unique_ptr<Engine::Surface> surface;
     Engine::WindowSurface* window = nullptr;
@@ -156,6 +220,7 @@ int Run(const Options& o) {
         wo.width = o.width;
         wo.height = o.height;
         if (o.msaa) wo.samples = *o.msaa;
+        else if (qualityKnown && Engine::QualitySettings::Current().msaaSamples < 4) wo.samples = Engine::QualitySettings::Current().msaaSamples;
         auto w = Engine::WindowSurface::Create(wo, error);
         if (!w) {
             return Fail(error + "\nTo run without a display, use --headless (see --help).");
@@ -171,6 +236,8 @@ int Run(const Options& o) {
         if (!off) return Fail("cannot draw offscreen: " + error);
         surface = std::move(off);
     }
+    if (window && !qualityKnown)
+        QV::DevicePerformanceChecker::Decide(std::nullopt, build, [&] { return QV::DevicePerformanceChecker::MeasureProbe(*surface); });
     if (surface) surface->AttachTo(rt);
 
     // The content's first mistake is the one message: its follow-on errors would only bury it.

@@ -74,7 +74,14 @@ void DescribeOptions(CLI::App& app, Options& o) {
     TarnCli::AddNumber(app, "--msaa", o.msaa, 0, 16, "Multisampling in the window: samples per pixel, 0 for off")
         ->default_str("4 on a GPU, 0 on a software renderer");
     app.add_option("--scene", o.scene, "First scene")->type_name("NAME")->capture_default_str();
-    app.add_option("--demo", o.demo, "Open a sample scene instead of the game")->type_name("NAME")->check(CLI::IsMember({"render", "ui"}));
+    app.add_option("--demo", o.demo, "Open a sample instead of the game: a name, menu (all of them) or list (print them)")
+        ->type_name("NAME");
+    app.add_option("--quality", o.quality,
+                   "Quality tier (render scale, multisampling, particles, scenery); auto measures the device once "
+                   "per build in a window")
+        ->type_name("TIER")
+        ->check(CLI::IsMember({"auto", "low", "medium", "high"}))
+        ->capture_default_str();
     app.add_flag("--debug", o.debug, "Debug mode: the debug console, the version label and the framework's logs");
     app.add_flag("--print-digest", o.printDigest, "Print a fingerprint of the final state of every object");
     auto* autoplay = app.add_flag("--autoplay", o.autoplay,

@@ -22,7 +22,8 @@ struct Options {
     std::string logLevel = "info";
     std::string recordFile;
     std::string replayFile;
-    std::string demo;            // "render" or "ui"
+    std::string demo;            // a sample's name, "menu" or "list"
+    std::string quality = "auto";  // auto (measured once per build), low, medium or high
     std::string screenshotFile;
     long screenshotFrame = 1;
     int width = 1280;

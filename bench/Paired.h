@@ -8,8 +8,10 @@
 
 namespace TarnBench {
 
+// `perMeasured` and `perBaseline` divide each mean (work items per call) when the two do different
+// amounts of work, so that the ratio compares cost per item (per collider, per object).
 template <class Measured, class Baseline>
-void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline) {
+void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline, double perMeasured = 1, double perBaseline = 1) {
     using Clock = std::chrono::steady_clock;
     Clock::duration measuredTime{}, baselineTime{};
     bool measuredFirst = true;
@@ -29,8 +31,8 @@ void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline
         measuredFirst = !measuredFirst;
     }
     const double n = static_cast<double>(state.iterations());
-    const double m = std::chrono::duration<double, std::micro>(measuredTime).count() / n;
-    const double b = std::chrono::duration<double, std::micro>(baselineTime).count() / n;
+    const double m = std::chrono::duration<double, std::micro>(measuredTime).count() / n / perMeasured;
+    const double b = std::chrono::duration<double, std::micro>(baselineTime).count() / n / perBaseline;
     state.counters["us"] = m;
     state.counters["baseline_us"] = b;
     state.counters["ratio"] = b > 0 ? m / b : 0;

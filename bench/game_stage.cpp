@@ -1,6 +1,9 @@
 // The whole game headless: start-up until the first stage is on screen (in this process, and as a
 // player starts it: a new `tarn` process), and frames of stage 1 played by a bot steering the one
-// finger (as a player would: pile -> money gimmick -> goal).
+// finger (as a player would: pile -> money gimmick -> goal). Each figure runs in turn with its
+// baseline: a frame of an empty runtime, the start of an empty scene, the bare start of the program.
+// With TARN_BENCH_BEFORE naming the build folder of an earlier version, the played frame (in this
+// process and as a process) and the start-up also run in turn with that version's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,8 +12,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +41,7 @@
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/bench/Paired.h"
+#include <nlohmann/json.hpp>
 
 using namespace Tarn;
 
@@ -57,7 +65,8 @@ struct Game {
 
     explicit Game(const std::string& name) : dir(FreshDataDir(name)) {
         Engine::RuntimeOptions o;
-        o.contentPath = TARN_SOURCE_DIR "/content";
+        // The content a player's run reads: the build's folder, with its generated sounds.
+        o.contentPath = TARN_BINARY_DIR "/share/tarn/content";
         o.dataPath = dir.string();
         rt = std::make_unique<Engine::Runtime>(o);
         InstallGame(*rt);
@@ -154,10 +163,22 @@ private:
     Engine::Vector2 last_{640, 360};
 };
 
-// One frame of stage 1 being played. Argument 1: everything; 0: canvases and sound sources
-// switched off (the baseline the UI and audio costs are measured against).
+// A runtime with an empty scene: what a frame costs when nothing is in it.
+struct EmptyFrame {
+    Engine::Runtime rt;
+    EmptyFrame() { rt.StartFirstScene("Empty"); }
+    void Step() {
+        Engine::Runtime::CurrentScope current(rt);
+        rt.Step(kStep);
+    }
+};
+
+// One frame of stage 1 being played, beside a frame of an empty runtime. Argument 1: everything;
+// 0: canvases and sound sources switched off (what the UI and audio leave).
 void BM_PlayedStageFrame(benchmark::State& state) {
+    EmptyFrame empty;
     Game game("stage");
+    Engine::Runtime::CurrentScope current(*game.rt);
     if (!game.Ready()) {
         state.SkipWithError("stage 1 never became playable");
         return;
@@ -170,43 +191,51 @@ void BM_PlayedStageFrame(benchmark::State& state) {
         for (auto* s : Engine::FindObjectsOfType<Engine::AudioSource>(true)) sources.emplace_back(s);
     }
     Bot bot(game.scene);
-    for (auto _ : state) {
-        for (auto& r : sources)
-            if (auto* s = r.Get(); s && s->isPlaying()) s->Stop();
-        bot.Step(*game.rt);
-    }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Engine::Runtime::CurrentScope played(*game.rt);
+            for (auto& r : sources)
+                if (auto* s = r.Get(); s && s->isPlaying()) s->Stop();
+            bot.Step(*game.rt);
+        },
+        [&] { empty.Step(); });
 }
-// A fixed number of frames, so that both variants play the same part of the stage; the time
-// per iteration is the time per frame.
+// A fixed number of frames, so that both variants play the same part of the stage.
 BENCHMARK(BM_PlayedStageFrame)->ArgName("ui_audio")->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-// From an empty runtime to the first frame with stage 1 playable.
+// From an empty runtime to the first frame with stage 1 playable, beside a runtime that starts
+// an empty scene and shows one frame of it.
 void BM_StartupToStage(benchmark::State& state) {
     int frames = 0;
-    for (auto _ : state) {
-        auto game = std::make_unique<Game>("startup");
-        bool ready = game->Ready();
-        state.PauseTiming();
-        frames = game->framesToStage;
-        game.reset();
-        state.ResumeTiming();
-        if (!ready) {
-            state.SkipWithError("stage 1 never became playable");
-            return;
-        }
-    }
+    bool ready = true;
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            auto game = std::make_unique<Game>("startup");
+            ready = game->Ready() && ready;
+            frames = game->framesToStage;
+        },
+        [&] {
+            EmptyFrame empty;
+            empty.Step();
+        });
+    if (!ready) state.SkipWithError("stage 1 never became playable");
     state.counters["frames"] = frames;
 }
-BENCHMARK(BM_StartupToStage)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToStage)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One drawn frame of stage 1 at the start (nothing moves but the idle animations) on a phone-shaped
-// offscreen picture: what the scenery, the installations and the UI cost the software renderer.
+// offscreen picture: what the scenery, the installations and the UI cost the software renderer,
+// beside a drawn frame of an empty runtime on a picture of the same size.
 void BM_DrawnStageFrame(benchmark::State& state) {
-    Game game("drawn");
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     std::string error;
+    EmptyFrame empty;
+    auto emptySurface = Engine::Graphics::OpenOffscreen(empty.rt, {width, height, 0}, error);
+    Game game("drawn");
     auto surface = Engine::Graphics::OpenOffscreen(*game.rt, {width, height, 0}, error);
-    if (!surface) {
+    if (!surface || !emptySurface) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -215,7 +244,13 @@ void BM_DrawnStageFrame(benchmark::State& state) {
         state.SkipWithError("stage 1 never became playable");
         return;
     }
-    for (auto _ : state) game.rt->Step(kStep);
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Engine::Runtime::CurrentScope drawn(*game.rt);
+            game.rt->Step(kStep);
+        },
+        [&] { empty.Step(); });
     const auto& render = game.rt->Service<Engine::RenderSystem>();
     state.counters["draw_calls"] = render.drawCalls();
     state.counters["triangles"] = render.triangles();
@@ -276,8 +311,79 @@ void BM_StartupProcessToStage(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupProcessToStage)->ArgName("more_frames")->Arg(0)->Arg(30)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// With TARN_BENCH_TARN_BEFORE naming another build of tarn: this build's start to the stage beside
-// that one's, in turn in the same run (before and after a change).
+// A played stage as a process: `tarn --headless --autoplay --stages 1` to its end, less a run of
+// the same program that stops after a few frames (start and exit), divided by the frames played.
+struct ProcessFrames {
+    double playedSeconds = 0, shortSeconds = 0;
+    long runs = 0;
+    bool ok = true;
+};
+constexpr int kShortRunFrames = 6;
+
+long AutoplayFrames(const std::string& binary) {
+    // Counted once per binary: the digest line names the frames the run took.
+    const auto dir = FreshDataDir("count");
+    std::string command = binary + " --headless --autoplay --stages 1 --print-digest --log-level none --data-dir " + dir.string();
+    long frames = 0;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p))
+            if (const char* at = std::strstr(line, "frames: ")) frames = std::atol(at + 8);
+        ::pclose(p);
+    }
+    std::filesystem::remove_all(dir);
+    return frames;
+}
+
+bool PlayStage(const std::string& binary, const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    return RunProcess(binary, {"--headless", "--autoplay", "--stages", "1", "--data-dir", dir.string(), "--log-level", "none"});
+}
+bool ShortRun(const std::string& binary, const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    return RunProcess(binary, {"--headless", "--frames", std::to_string(kShortRunFrames), "--data-dir", dir.string(), "--log-level", "none"});
+}
+
+double Seconds(const std::function<bool()>& run, bool& ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = run() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One frame of a played stage as a process: the autoplay run beside the short run, timed in turn;
+// their difference per frame played is the frame's cost.
+void BM_PlayedStageProcess(benchmark::State& state) {
+    const std::string tarn = TarnBinary();
+    const long frames = AutoplayFrames(tarn);
+    if (frames <= kShortRunFrames) return state.SkipWithError("the autoplay run did not finish");
+    const auto dir = FreshDataDir("played");
+    bool ok = true;
+    double played = 0, bare = 0;
+    bool playedFirst = true;
+    for (auto _ : state) {
+        if (playedFirst) {
+            played += Seconds([&] { return PlayStage(tarn, dir); }, ok);
+            bare += Seconds([&] { return ShortRun(tarn, dir); }, ok);
+        } else {
+            bare += Seconds([&] { return ShortRun(tarn, dir); }, ok);
+            played += Seconds([&] { return PlayStage(tarn, dir); }, ok);
+        }
+        playedFirst = !playedFirst;
+    }
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("tarn failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["run_ms"] = played / n * 1e3;
+    state.counters["baseline_ms"] = bare / n * 1e3;
+    state.counters["ratio"] = bare > 0 ? played / bare : 0;
+    state.counters["us_per_frame"] = (played - bare) / n / static_cast<double>(frames - kShortRunFrames) * 1e6;
+}
+BENCHMARK(BM_PlayedStageProcess)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// This build beside the earlier one named by TARN_BENCH_BEFORE, in turn in the same run.
+
+// This build's start to the stage beside that one's.
 void BM_StartupProcessBeforeAfter(benchmark::State& state, std::string before) {
     if (FramesToStage() == 0) return state.SkipWithError("stage 1 never became playable");
     const auto dir = FreshDataDir("before-after");
@@ -290,19 +396,105 @@ void BM_StartupProcessBeforeAfter(benchmark::State& state, std::string before) {
     if (!ok) state.SkipWithError("tarn failed");
 }
 
+// A played stage's frame as a process, this build beside that one's (each less its own short run).
+void BM_PlayedStageProcessBeforeAfter(benchmark::State& state, std::string before) {
+    const std::string tarn = TarnBinary();
+    const long frames = AutoplayFrames(tarn), beforeFrames = AutoplayFrames(before);
+    if (frames <= kShortRunFrames || beforeFrames <= kShortRunFrames) return state.SkipWithError("an autoplay run did not finish");
+    const auto dir = FreshDataDir("played-before-after");
+    bool ok = true;
+    double now = 0, was = 0;
+    bool nowFirst = true;
+    auto perFrame = [&](const std::string& binary, long n) {
+        double run = Seconds([&] { return PlayStage(binary, dir); }, ok);
+        double bare = Seconds([&] { return ShortRun(binary, dir); }, ok);
+        return (run - bare) / static_cast<double>(n - kShortRunFrames);
+    };
+    for (auto _ : state) {
+        if (nowFirst) {
+            now += perFrame(tarn, frames);
+            was += perFrame(before, beforeFrames);
+        } else {
+            was += perFrame(before, beforeFrames);
+            now += perFrame(tarn, frames);
+        }
+        nowFirst = !nowFirst;
+    }
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("tarn failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["us"] = now / n * 1e6;
+    state.counters["baseline_us"] = was / n * 1e6;
+    state.counters["ratio"] = was > 0 ? now / was : 0;
+}
+
+// The in-process played frame of this build beside the earlier build's bench program, which runs
+// its own BM_PlayedStageFrame in a child process between this build's runs.
+double PlayedFrameMicros(const std::string& benchProgram) {
+    const auto out = FreshDataDir("bench-json") / "out.json";
+    std::string command = benchProgram + " --benchmark_filter='BM_PlayedStageFrame/ui_audio:1/' --benchmark_format=json --benchmark_out=" +
+                          out.string() + " > /dev/null 2>&1";
+    double us = 0;
+    if (std::system(command.c_str()) == 0) {
+        try {
+            std::ifstream in(out);
+            auto j = nlohmann::json::parse(in);
+            const auto& b = j.at("benchmarks").at(0);
+            // A paired run reports the played frame by itself; an older one only its iteration time.
+            us = b.contains("us") ? b["us"].get<double>() : b.at("real_time").get<double>();
+        } catch (const std::exception&) {
+            us = 0;
+        }
+    }
+    std::filesystem::remove_all(out.parent_path());
+    return us;
+}
+
+void BM_PlayedStageFrameBeforeAfter(benchmark::State& state, std::string beforeBench) {
+    const std::string self = TARN_BINARY_DIR "/bench/bench_game_stage";
+    double now = 0, was = 0;
+    bool nowFirst = true;
+    for (auto _ : state) {
+        if (nowFirst) {
+            now += PlayedFrameMicros(self);
+            was += PlayedFrameMicros(beforeBench);
+        } else {
+            was += PlayedFrameMicros(beforeBench);
+            now += PlayedFrameMicros(self);
+        }
+        nowFirst = !nowFirst;
+    }
+    if (now == 0 || was == 0) return state.SkipWithError("a bench program failed");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["us"] = now / n;
+    state.counters["baseline_us"] = was / n;
+    state.counters["ratio"] = now / was;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (const char* before = std::getenv("TARN_BENCH_TARN_BEFORE"); before && *before)
-        benchmark::RegisterBenchmark("BM_StartupProcessBeforeAfter", BM_StartupProcessBeforeAfter, std::string(before))
+    // TARN_BENCH_BEFORE: the build folder of the earlier version (its app/tarn and bench/bench_game_stage).
+    if (const char* before = std::getenv("TARN_BENCH_BEFORE"); before && *before) {
+        const std::string dir = before;
+        benchmark::RegisterBenchmark("BM_PlayedStageFrameBeforeAfter", BM_PlayedStageFrameBeforeAfter, dir + "/bench/bench_game_stage")
+            ->Iterations(6)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PlayedStageProcessBeforeAfter", BM_PlayedStageProcessBeforeAfter, dir + "/app/tarn")
+            ->Iterations(10)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_StartupProcessBeforeAfter", BM_StartupProcessBeforeAfter, dir + "/app/tarn")
             ->ArgName("more_frames")
             ->Arg(0)
             ->Arg(30)
             ->Iterations(20)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

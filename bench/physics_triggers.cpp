@@ -1,4 +1,5 @@
-// Cost of one physics step with many trigger colliders, a part of them overlapping and moving.
+// Cost of one physics step with many trigger colliders, a part of them overlapping and moving,
+// per collider, beside the same with 100 colliders in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "tarn/engine/physics/BoxCollider.h"
 #include "tarn/engine/physics/PhysicsWorld.h"
 #include "tarn/engine/physics/SphereCollider.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -60,25 +62,45 @@ struct Field {
     }
 };
 
-void PerCollider(benchmark::State& state, int count) {
-    // Time per collider per step: flat when the broad phase scales.
-    state.counters["per_collider"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+constexpr int kBaselineCount = 100;
+
+// A field in a runtime of its own, so that two sizes step in turn in one benchmark.
+struct World {
+    Engine::Runtime rt;
+    Field field;
+    Engine::PhysicsWorld& physics;
+    World(int count, Layout layout) : field(count, layout), physics(Engine::PhysicsWorld::Current()) {}
+};
+
+// Time per collider per step at `count`, beside the same at 100 colliders of the same layout in
+// turn: a ratio near 1 says the cost per collider stays flat as the field grows.
+template <class StepFn>
+void PerColliderBeside100(benchmark::State& state, StepFn step) {
+    const int count = static_cast<int>(state.range(0));
+    const auto layout = static_cast<Layout>(state.range(1));
+    World small(kBaselineCount, layout);
+    World big(count, layout);
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Engine::Runtime::CurrentScope current(big.rt);
+            step(big);
+        },
+        [&] {
+            Engine::Runtime::CurrentScope current(small.rt);
+            step(small);
+        },
+        count, kBaselineCount);
+    state.counters["contacts"] = static_cast<double>(big.physics.contactCount());
+    state.counters["candidates"] = static_cast<double>(big.physics.lastCandidatePairs());
 }
 
 // A whole step: broad phase, exact shape tests, contact bookkeeping and the events.
 void BM_TriggerStep(benchmark::State& state) {
-    Engine::Runtime rt;
-    const int count = static_cast<int>(state.range(0));
-    Field field(count, static_cast<Layout>(state.range(1)));
-    auto& world = Engine::PhysicsWorld::Current();
-    for (auto _ : state) {
-        field.Move();
-        world.Step(0.02f);
-    }
-    state.counters["contacts"] = static_cast<double>(world.contactCount());
-    state.counters["candidates"] = static_cast<double>(world.lastCandidatePairs());
-    PerCollider(state, count);
+    PerColliderBeside100(state, [](World& w) {
+        w.field.Move();
+        w.physics.Step(0.02f);
+    });
 }
 BENCHMARK(BM_TriggerStep)
     ->ArgNames({"colliders", "spread"})
@@ -87,18 +109,10 @@ BENCHMARK(BM_TriggerStep)
 
 // The broad phase alone: the pairs whose bounds meet, with no exact tests and no events.
 void BM_TriggerBroadPhase(benchmark::State& state) {
-    Engine::Runtime rt;
-    const int count = static_cast<int>(state.range(0));
-    Field field(count, static_cast<Layout>(state.range(1)));
-    auto& world = Engine::PhysicsWorld::Current();
-    std::size_t candidates = 0;
-    for (auto _ : state) {
-        field.Move();
-        candidates = world.CountCandidatePairs();
-        benchmark::DoNotOptimize(candidates);
-    }
-    state.counters["candidates"] = static_cast<double>(candidates);
-    PerCollider(state, count);
+    PerColliderBeside100(state, [](World& w) {
+        w.field.Move();
+        benchmark::DoNotOptimize(w.physics.CountCandidatePairs());
+    });
 }
 BENCHMARK(BM_TriggerBroadPhase)
     ->ArgNames({"colliders", "spread"})

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tarn/tools/demo-components/DemoComponents.h"
+#include "tarn/app/demos/DemoComponents.h"
 #include "tarn/app/demos/DemoRunner.h"
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/Content.h"

@@ -6,16 +6,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/input/Input.h"
 #include "tarn/engine/render/Camera.h"
+#include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/render/WindowSurface.h"
+#include "tarn/framework/devtools/DevicePerformanceChecker.h"
+#include "tarn/game/ui/BuildVersionText.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/GameSetup.h"
 #include "tarn/game/bot/AutoplayBot.h"
@@ -45,6 +50,19 @@ EM_JS(int, tarn_web_autoplay_stages, (), {
     if (value === null) return -1;
     var n = parseInt(value, 10);
     return isNaN(n) || n < 0 ? 0 : n;
+});
+
+// "?quality=low|medium|high" in the page's address overrides the measured tier, as
+// `tarn --quality` does on the desktop.
+EM_JS(int, tarn_web_quality_override, (), {
+    var value = new URLSearchParams(location.search).get('quality');
+    return value === 'low' ? 0 : value === 'medium' ? 1 : value === 'high' ? 2 : -1;
+});
+
+// "?demo=NAME" in the page's address opens a sample scene instead of the game, as
+// `tarn --demo NAME` does on the desktop. The name is only looked up in the catalogue.
+EM_JS(void, tarn_web_demo, (char* out, int size), {
+    stringToUTF8(new URLSearchParams(location.search).get('demo') || '', out, size);
 });
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
@@ -115,6 +133,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
     return text.c_str();
 }
 
+// The quality tier and its settings as JSON ({"tier":"medium","maxPixelRatio":1.5,...}).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_quality() {
+    static std::string text;
+    text = Engine::QualitySettings::Current().ToJson();
+    return text.c_str();
+}
+
 int main() {
     Engine::Log::SetConsoleLevel(Engine::LogLevel::Info);
     Engine::RuntimeOptions options;
@@ -134,10 +159,38 @@ int main() {
         EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, error.c_str());
         return 1;
     }
+    // The quality tier (measured on the page's canvas at first start and after an update) is what
+    // the page reads for its pixel ratio: Module.tarnQuality, and tarn_quality() at any time.
+    std::optional<Engine::QualityTier> qualityOverride;
+    if (int q = tarn_web_quality_override(); q >= 0) qualityOverride = static_cast<Engine::QualityTier>(q);
+    Engine::WindowSurface& canvas = *g_game->window;
+    QV::DevicePerformanceChecker::Decide(qualityOverride, Tarn::BuiltBuildNumber(),
+                                         [&canvas] { return QV::DevicePerformanceChecker::MeasureProbe(canvas); });
+    EM_ASM({
+        Module.tarnQuality = JSON.parse(UTF8ToString($0));
+        if (Module.tarnMaxPixelRatio === undefined) Module.tarnMaxPixelRatio = Module.tarnQuality.maxPixelRatio;
+    }, Engine::QualitySettings::Current().ToJson().c_str());
     g_game->window->AttachTo(rt);
     Engine::AudioSystem::Get().OpenDevice();
-    if (!rt.StartFirstScene("Boot")) {
-        Engine::Log::Error("The first scene \"Boot\" could not be loaded");
+    std::string firstScene = "Boot";
+    char demoName[64] = {};
+    tarn_web_demo(demoName, sizeof demoName);
+    const std::string demo = demoName;
+    if (!demo.empty()) {
+        const Samples::SampleInfo* sample = Samples::FindSample(demo);
+        std::string problem;
+        if (!sample) problem = "There is no sample \"" + demo + "\".";
+        else if (sample->scene.empty() || sample->desktopOnly)
+            problem = "The " + demo + " sample runs only in the desktop program: tarn --demo " + demo;
+        if (!problem.empty()) {
+            EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, problem.c_str());
+            return 1;
+        }
+        Samples::RegisterSampleComponents();
+        firstScene = sample->scene;
+    }
+    if (!rt.StartFirstScene(firstScene)) {
+        Engine::Log::ErrorF("The first scene \"{}\" could not be loaded", firstScene);
         return 1;
     }
     if (int stages = tarn_web_autoplay_stages(); stages >= 0) {

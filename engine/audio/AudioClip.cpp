@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 
 #ifndef __EMSCRIPTEN__
@@ -31,6 +32,7 @@ struct AudioClip::Decoding {
     std::vector<std::uint8_t> bytes;  // the stream reads from these in place
     AudioFile::OggVorbisStream stream;
     std::vector<float> samples;
+    std::size_t expectedValues = 0;  // reserved when the decode starts
     std::string error;
     std::atomic<bool> cancel{false};
     std::atomic<int> outcome{kRunning};
@@ -62,6 +64,16 @@ struct AudioClip::Decoding {
     }
 };
 
+namespace {
+// Outputs that can be heard, in every runtime of the process, and the decodes that wait for one.
+std::mutex g_hearingMutex;
+int g_hearing = 0;
+std::vector<AudioClip::Decoding*>& Waiting() {
+    static std::vector<AudioClip::Decoding*> waiting;
+    return waiting;
+}
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 namespace {
 // Decodes waiting for their slice of a frame, oldest first (main thread only: no threads here).
@@ -72,8 +84,36 @@ std::vector<AudioClip::Decoding*>& Pending() {
 }  // namespace
 #endif
 
+namespace {
+void StartDecode(AudioClip::Decoding* run);
+// True when `run` was still waiting for an output (it is not waiting any more).
+bool TakeWaiting(AudioClip::Decoding* run) {
+    std::lock_guard lock(g_hearingMutex);
+    auto& waiting = Waiting();
+    auto it = std::find(waiting.begin(), waiting.end(), run);
+    if (it == waiting.end()) return false;
+    waiting.erase(it);
+    return true;
+}
+}  // namespace
+
+void AudioClip::HearingStarted() {
+    std::vector<Decoding*> start;
+    {
+        std::lock_guard lock(g_hearingMutex);
+        if (g_hearing++ == 0) start.swap(Waiting());
+    }
+    for (Decoding* run : start) StartDecode(run);
+}
+
+void AudioClip::HearingEnded() {
+    std::lock_guard lock(g_hearingMutex);
+    if (g_hearing > 0) --g_hearing;
+}
+
 AudioClip::~AudioClip() {
     if (!decoding_) return;
+    TakeWaiting(decoding_.get());
     decoding_->cancel.store(true, std::memory_order_relaxed);
 #ifndef __EMSCRIPTEN__
     // The decoder looks at `cancel` between blocks, so this waits for one block at most.
@@ -134,11 +174,26 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
     const std::size_t perChannel = AudioFile::MaxDecodedSamples / static_cast<std::size_t>(clip->channels_);
     if (claimed > 0 && claimed <= perChannel && claimed <= static_cast<std::size_t>(INT_MAX)) {
         clip->samples_ = static_cast<int>(claimed);
-        job->samples.reserve(claimed * static_cast<std::size_t>(clip->channels_));
+        job->expectedValues = claimed * static_cast<std::size_t>(clip->channels_);
     }
     clip->state_ = AudioDataLoadState::Loading;
     Decoding* run = job.get();
     clip->decoding_ = std::move(job);
+    {
+        // Music nobody can hear is not decoded until an output opens (headless runs never).
+        std::lock_guard lock(g_hearingMutex);
+        if (g_hearing == 0) {
+            Waiting().push_back(run);
+            return clip;
+        }
+    }
+    StartDecode(run);
+    return clip;
+}
+
+namespace {
+void StartDecode(AudioClip::Decoding* run) {
+    run->samples.reserve(run->expectedValues);
 #ifndef __EMSCRIPTEN__
     try {
         run->thread = std::thread([run] { run->RunToEnd(); });
@@ -148,8 +203,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(std::vector<std::uint8_t>
 #else
     Pending().push_back(run);
 #endif
-    return clip;
 }
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -214,6 +269,7 @@ const std::string& AudioClip::loadError() const {
 
 AudioDataLoadState AudioClip::WaitForLoad() {
     if (decoding_) {
+        TakeWaiting(decoding_.get());
 #ifndef __EMSCRIPTEN__
         if (decoding_->thread.joinable()) decoding_->thread.join();
 #endif

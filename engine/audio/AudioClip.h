@@ -36,7 +36,8 @@ public:
     static std::shared_ptr<AudioClip> LoadFromMemory(std::span<const std::uint8_t> bytes, std::string name,
                                                      std::string* error = nullptr);
     // Ogg Vorbis: checks the headers now (a file that is no stream fails here), then decodes beside
-    // the game and returns at once. Damage found later makes the clip Failed with loadError(),
+    // the game and returns at once. While nothing can be heard (no device, no capture open) the
+    // decode waits: it starts when an output opens, or at once on WaitForLoad. Damage found later makes the clip Failed with loadError(),
     // logged once. Other formats decode at once as with LoadFromMemory.
     static std::shared_ptr<AudioClip> LoadInBackground(std::vector<std::uint8_t> bytes, std::string name,
                                                        std::string* error = nullptr);
@@ -60,6 +61,11 @@ public:
     // Where there are no threads (the browser), background decodes advance only here: for about
     // `budgetSeconds` of the calling frame. Elsewhere they run on their own threads and this does nothing.
     static void ContinueBackgroundLoads(double budgetSeconds);
+
+    // An output that can be heard opened or closed (the audio system tells): decodes waiting
+    // for one start when the first opens.
+    static void HearingStarted();
+    static void HearingEnded();
 
     // A decode under way (an implementation detail of the clip).
     struct Decoding;

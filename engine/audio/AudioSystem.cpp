@@ -30,6 +30,16 @@ AudioSystem::AudioSystem() : runtime_(Runtime::TryCurrent()) {
 AudioSystem::~AudioSystem() {
     if (runtime_ && systemId_ >= 0) runtime_->RemoveSystem(systemId_);
     CloseOutput();
+    capturing_ = false;
+    UpdateHearing();
+}
+
+void AudioSystem::UpdateHearing() {
+    const bool hearing = output_ || capturing_;
+    if (hearing == hearing_) return;
+    hearing_ = hearing;
+    if (hearing) AudioClip::HearingStarted();
+    else AudioClip::HearingEnded();
 }
 
 AudioSystem& AudioSystem::Get() { return Runtime::Current().Service<AudioSystem>(); }
@@ -51,6 +61,7 @@ bool AudioSystem::OpenDevice() {
     }
     output_ = std::move(out);
     Log::Info("Audio: sound device open at 48000 Hz stereo");
+    UpdateHearing();
     return true;
 }
 
@@ -63,6 +74,7 @@ bool AudioSystem::OpenOutput(std::unique_ptr<AudioOutput> output) {
         return false;
     }
     output_ = std::move(output);
+    UpdateHearing();
     return true;
 }
 
@@ -70,15 +82,18 @@ void AudioSystem::CloseOutput() {
     if (!output_) return;
     output_->Close();
     output_.reset();
+    UpdateHearing();
 }
 
 void AudioSystem::StartCapture() {
     capturing_ = true;
     capture_.clear();
+    UpdateHearing();
 }
 
 std::vector<float> AudioSystem::TakeCapture() {
     capturing_ = false;
+    UpdateHearing();
     return std::move(capture_);
 }
 

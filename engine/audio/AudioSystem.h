@@ -58,6 +58,9 @@ private:
     std::vector<float> block_;
     bool capturing_ = false;
     std::vector<float> capture_;
+    // Whether this system counts as an output that can be heard (see AudioClip::HearingStarted).
+    void UpdateHearing();
+    bool hearing_ = false;
 };
 
 }  // namespace Engine

@@ -18,13 +18,13 @@ std::uint32_t detail::KindOf(const std::type_info& type) {
 }
 
 void Component::Update() {
-    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kUpdateList);
+    if (auto* rt = Runtime::TryCurrent()) rt->LacksHook(this, Runtime::kUpdateList);
 }
 void Component::FixedUpdate() {
-    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kFixedList);
+    if (auto* rt = Runtime::TryCurrent()) rt->LacksHook(this, Runtime::kFixedList);
 }
 void Component::LateUpdate() {
-    if (auto* rt = Runtime::TryCurrent()) rt->LeavePhase(this, Runtime::kLateList);
+    if (auto* rt = Runtime::TryCurrent()) rt->LacksHook(this, Runtime::kLateList);
 }
 
 Component::~Component() {
@@ -53,9 +53,11 @@ void Component::RefreshActivation() {
     bool want = active && enabled_ && awoken_;
     if (want && !enabledState_) {
         enabledState_ = true;
+        if (rt) rt->EnterPhases(this);
         OnEnable();
     } else if (!want && enabledState_) {
         enabledState_ = false;
+        if (rt) rt->LeavePhases(this);
         OnDisable();
     }
 }

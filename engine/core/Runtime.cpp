@@ -61,6 +61,9 @@ Runtime& Runtime::Current() {
 }
 Runtime* Runtime::TryCurrent() { return g_current; }
 
+Runtime::CurrentScope::CurrentScope(Runtime& runtime) : previous_(g_current) { g_current = &runtime; }
+Runtime::CurrentScope::~CurrentScope() { g_current = previous_; }
+
 bool Runtime::StartFirstScene(const std::string& name) {
     beforeSceneLoad_.Invoke();
     std::string error;
@@ -140,16 +143,19 @@ void Runtime::Step(float dt) {
     FrameClock::Tick tick{time.deltaTime, time.unscaledDeltaTime, time.frameCount};
     clock_.TickUpdate(tick);
 
-    // LateUpdate.
+    // LateUpdate. Components made during the pass wait for the next frame.
     {
-        // Components made during the pass wait for the next frame.
-        auto& late = phaseLists_[kLateList].items;
-        const std::size_t n = late.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = late[i];
-            if (!c || !c->enabledState_ || c->destroying_ || !c->started_) continue;
+        auto& late = phaseLists_[kLateList];
+        late.walking = true;
+        late.cursor = 0;
+        late.end = late.items.size();
+        late.passOrder = nextOrder_;
+        while (late.cursor < late.end) {
+            Component* c = late.items[late.cursor++].component;
+            if (!c || !c->enabledState_ || c->destroying_) continue;
             c->LateUpdate();
         }
+        late.walking = false;
     }
     clock_.TickLateUpdate(tick);
     RunSystems(FramePhase::LateUpdate);
@@ -166,33 +172,33 @@ void Runtime::Step(float dt) {
 
 template <class Hook>
 void Runtime::WalkWithStart(int list, Hook hook) {
-    // Indices, not iterators: hooks add components (they wait for the next pass, as they sit past
-    // `n`) and take them out (their slots turn null and stay until the end of the frame).
-    auto& items = phaseLists_[list].items;
-    auto& pending = phaseLists_[kStartList].items;
-    const std::size_t n = items.size(), m = pending.size();
-    std::size_t i = 0, j = 0;
+    // Positions, not iterators: hooks enable components (they enter where their creation order
+    // puts them and are visited if they are ahead), make them (they wait for the next pass) and
+    // take them out (their entries turn null and stay until the end of the frame). A component
+    // that starts here enters `list` just ahead of the walk and is visited next.
+    PhaseList& l = phaseLists_[list];
+    PhaseList& p = phaseLists_[kStartList];
+    l.walking = p.walking = true;
+    l.cursor = p.cursor = 0;
+    l.end = l.items.size();
+    p.end = p.items.size();
+    l.passOrder = p.passOrder = nextOrder_;
     for (;;) {
-        while (i < n && !items[i]) ++i;
-        while (j < m && !pending[j]) ++j;
-        if (i == n && j == m) break;
-        Component* c;
-        bool inList;
-        if (j < m && (i == n || pending[j]->order_ <= items[i]->order_)) {
-            c = pending[j++];
-            inList = i < n && items[i] == c;
-            if (inList) ++i;
-        } else {
-            c = items[i++];
-            inList = true;
-        }
-        if (!c->enabledState_ || c->destroying_) continue;
-        if (!c->started_) {
+        while (l.cursor < l.end && !l.items[l.cursor].component) ++l.cursor;
+        while (p.cursor < p.end && !p.items[p.cursor].component) ++p.cursor;
+        if (l.cursor == l.end && p.cursor == p.end) break;
+        if (p.cursor < p.end && (l.cursor == l.end || p.items[p.cursor].order <= l.items[l.cursor].order)) {
+            Component* c = p.items[p.cursor++].component;
+            if (!c->enabledState_ || c->destroying_ || c->started_) continue;
             LeavePhase(c, kStartList);
             c->RunStart();
+            if (c->enabledState_ && !c->destroying_) EnterPhases(c);
+            continue;
         }
-        if (inList) hook(c);
+        Component* c = l.items[l.cursor++].component;
+        if (c->enabledState_ && !c->destroying_) hook(c);
     }
+    l.walking = p.walking = false;
 }
 
 // ---- components ----
@@ -201,12 +207,6 @@ void Runtime::RegisterComponent(Component* c) {
     c->registryIndex_ = components_.size();
     components_.push_back(c);
     c->order_ = ++nextOrder_;
-    for (int k = 0; k < 4; ++k) {
-        if (k == kStartList && c->started_) continue;
-        auto& items = phaseLists_[k].items;
-        c->phaseSlot_[k] = static_cast<std::uint32_t>(items.size());
-        items.push_back(c);
-    }
 }
 
 void Runtime::UnregisterComponent(Component* c) {
@@ -215,14 +215,57 @@ void Runtime::UnregisterComponent(Component* c) {
         ++deadComponents_;
     }
     c->registryIndex_ = static_cast<std::size_t>(-1);
+    LeavePhases(c);
+}
+
+void Runtime::EnterPhases(Component* c) {
+    if (c->registryIndex_ == static_cast<std::size_t>(-1)) return;  // not this runtime's (or gone)
+    if (!c->started_) {
+        EnterPhase(c, kStartList);
+        return;
+    }
+    const std::uint32_t kind = c->Kind();
+    const std::uint8_t lacked = kind < lackedHooks_.size() ? lackedHooks_[kind] : 0;
+    for (int k = kFixedList; k <= kLateList; ++k)
+        if (!(lacked & (1u << k))) EnterPhase(c, k);
+}
+
+void Runtime::LeavePhases(Component* c) {
     for (int k = 0; k < 4; ++k) LeavePhase(c, k);
+}
+
+void Runtime::EnterPhase(Component* c, int list) {
+    if (c->phaseSlot_[list] != Component::kNoSlot) return;
+    auto& l = phaseLists_[list];
+    auto& items = l.items;
+    // Nearly always the newest component: it goes last.
+    std::size_t at = items.size();
+    if (!items.empty() && items.back().order > c->order_)
+        at = static_cast<std::size_t>(
+            std::lower_bound(items.begin(), items.end(), c->order_, [](const PhaseEntry& e, std::uint64_t o) { return e.order < o; }) -
+            items.begin());
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), PhaseEntry{c, c->order_});
+    for (std::size_t q = at; q < items.size(); ++q)
+        if (Component* moved = items[q].component) moved->phaseSlot_[list] = static_cast<std::uint32_t>(q);
+    if (l.walking) {
+        const bool behind = at < l.cursor;
+        if (behind) ++l.cursor;
+        if (at < l.end || (at == l.end && !behind && c->order_ <= l.passOrder)) ++l.end;
+    }
+}
+
+void Runtime::LacksHook(Component* c, int list) {
+    const std::uint32_t kind = c->Kind();
+    if (kind >= lackedHooks_.size()) lackedHooks_.resize(kind + 16, 0);
+    lackedHooks_[kind] |= static_cast<std::uint8_t>(1u << list);
+    LeavePhase(c, list);
 }
 
 void Runtime::LeavePhase(Component* c, int list) {
     std::uint32_t slot = c->phaseSlot_[list];
     auto& l = phaseLists_[list];
-    if (slot < l.items.size() && l.items[slot] == c) {
-        l.items[slot] = nullptr;
+    if (slot < l.items.size() && l.items[slot].component == c) {
+        l.items[slot].component = nullptr;
         ++l.dead;
     }
     c->phaseSlot_[list] = Component::kNoSlot;
@@ -233,10 +276,10 @@ void Runtime::CompactPhaseLists() {
         auto& l = phaseLists_[k];
         if (l.dead == 0) continue;
         std::size_t w = 0;
-        for (Component* c : l.items) {
-            if (!c) continue;
-            c->phaseSlot_[k] = static_cast<std::uint32_t>(w);
-            l.items[w++] = c;
+        for (const PhaseEntry& e : l.items) {
+            if (!e.component) continue;
+            e.component->phaseSlot_[k] = static_cast<std::uint32_t>(w);
+            l.items[w++] = e;
         }
         l.items.resize(w);
         l.dead = 0;

@@ -52,6 +52,18 @@ public:
 
     static Runtime& Current();
     static Runtime* TryCurrent();
+    // Makes a runtime current for a block and puts the previous one back after it, so that two
+    // runtimes can be stepped in turn (a measurement beside its baseline).
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Runtime& runtime);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Runtime* previous_;
+    };
 
     const RuntimeOptions& options() const { return options_; }
 
@@ -177,18 +189,35 @@ public:
     void DeferActivation(Component* c) { pendingActivation_.push_back(Ref<Component>(c)); }
     double StartWallTime() const { return startWallTime_; }
 
-    // The phase lists: components that have not started yet, and those that may have a
-    // FixedUpdate, Update or LateUpdate. A component leaves a list when it is destroyed, when it
-    // starts (the first) or when its class turns out to have no such hook (the others).
+    // The phase lists: enabled components that have not started yet, and enabled, started ones
+    // that may have a FixedUpdate, Update or LateUpdate. A component enters them when it is
+    // enabled (or starts) and leaves them when it is disabled, destroyed or starts (the first),
+    // so disabled and inactive components cost nothing a frame. Which hooks a class lacks is
+    // learnt from its first component and kept per class (see Component::Kind).
     enum PhaseListIndex { kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3 };
     void LeavePhase(Component* c, int list);
+    // The class of `c` has no hook for `list`: no component of it enters that list again.
+    void LacksHook(Component* c, int list);
     // How many components each list visits (tests and benchmarks).
     std::size_t PhaseListSize(int list) const { return phaseLists_[list].items.size() - phaseLists_[list].dead; }
 
 private:
+    friend class Component;
+    void EnterPhase(Component* c, int list);
+    void EnterPhases(Component* c);
+    void LeavePhases(Component* c);
+    struct PhaseEntry {
+        Component* component;  // null: left, until compacted
+        std::uint64_t order;   // kept when left, so that the list stays sorted for insertion
+    };
     struct PhaseList {
-        std::vector<Component*> items;  // in creation order; null: left, until compacted
+        std::vector<PhaseEntry> items;  // in creation order
         std::size_t dead = 0;
+        // While a pass walks the list: the next entry it visits, where it stops, and the newest
+        // component it may visit (those made during the pass wait for the next one).
+        bool walking = false;
+        std::size_t cursor = 0, end = 0;
+        std::uint64_t passOrder = 0;
     };
     void CompactPhaseLists();
     // One pass of FixedUpdate or Update: the list merged with the components still to start, so
@@ -233,6 +262,7 @@ private:
     std::vector<Component*> components_;
     std::size_t deadComponents_ = 0;
     PhaseList phaseLists_[4];
+    std::vector<std::uint8_t> lackedHooks_;  // per component class: a bit for each list it has no hook for
     std::uint64_t nextOrder_ = 0;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<Ref<Component>> pendingActivation_;

@@ -79,6 +79,17 @@ bool PhysicsWorld::Candidates(const Entry& a, const Entry& b) {
 
 template <class Visit>
 void PhysicsWorld::ForEachCandidate(Visit&& visit) {
+    const Extent extent = GatherEntries();
+    if (entries_.size() < 2) return;
+    const std::size_t refs = AssignCells(extent);
+    const bool moved = SortIntoGridOrder();
+    VisitGridPairs(refs, visit);
+    VisitBigPairs(visit);
+    if (moved) KeepGridOrder();
+}
+
+// Each collider's world shape and bounds, this step, and how large and how far apart they are.
+PhysicsWorld::Extent PhysicsWorld::GatherEntries() {
     entries_.clear();
     const bool bodies = !bodies_.empty();
     double extent = 0;
@@ -97,8 +108,14 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
         }
         entries_.push_back(e);
     }
+    return {extent, lowest, highest};
+}
+
+// The grid cells each entry covers; returns how many cell references they make.
+std::size_t PhysicsWorld::AssignCells(const Extent& sizes) {
     const std::size_t n = entries_.size();
-    if (n < 2) return;
+    const double extent = sizes.extent;
+    const Vector3 lowest = sizes.lowest, highest = sizes.highest;
     // A uniform grid with cells about as large as a typical collider: each collider meets only
     // those in the cells it covers, so the cost per collider does not grow with their number.
     // Colliders far larger than the rest (or with no finite bounds) meet every other one instead.
@@ -132,6 +149,12 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
         if (e.big) big_.push_back(i);
         else refs += static_cast<std::size_t>(cells);
     }
+    return refs;
+}
+
+// True when the order changed (the colliders are then kept in the new order).
+bool PhysicsWorld::SortIntoGridOrder() {
+    const std::size_t n = entries_.size();
     // Entries go into the grid in grid order, so that the cells and entries each one meets were
     // touched just before it and are still in cache, however many colliders there are. The
     // colliders stay in that order for the next step; as they move little between steps, an
@@ -158,6 +181,11 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
         std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return orderKeys_[a] < orderKeys_[b]; });
     }
 
+    return moves != 0;
+}
+
+template <class Visit>
+void PhysicsWorld::VisitGridPairs(std::size_t refs, Visit& visit) {
     std::size_t buckets = 16;
     while (buckets < refs * 2) buckets <<= 1;
     heads_.assign(buckets, -1);
@@ -188,6 +216,12 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
                     heads_[b] = static_cast<std::int32_t>(nodes_.size() - 1);
                 }
     }
+}
+
+// Colliders far larger than the rest meet every other one.
+template <class Visit>
+void PhysicsWorld::VisitBigPairs(Visit& visit) {
+    const std::size_t n = entries_.size();
     for (std::size_t bi = 0; bi < big_.size(); ++bi) {
         const Entry& a = entries_[big_[bi]];
         for (std::uint32_t j = 0; j < n; ++j) {
@@ -196,7 +230,10 @@ void PhysicsWorld::ForEachCandidate(Visit&& visit) {
             if (Candidates(a, b)) visit(a, b);
         }
     }
-    if (moves == 0) return;
+}
+
+void PhysicsWorld::KeepGridOrder() {
+    const std::size_t n = entries_.size();
     reordered_.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         reordered_[k] = colliders_[order_[k]];
@@ -215,7 +252,6 @@ void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
         out.push_back({lo.id, hi.id, lo.collider, hi.collider});
     });
     lastCandidates_ = candidates;
-    std::sort(out.begin(), out.end());
 }
 
 std::size_t PhysicsWorld::CountCandidatePairs() {
@@ -228,23 +264,61 @@ void PhysicsWorld::Step(float dt) {
     for (Rigidbody* b : bodies_) {
         if (!b->isKinematic_ && b->velocity_ != Vector3(0)) b->transform()->Translate(b->velocity_ * dt);
     }
+    std::vector<Contact> found;
+    FindOverlaps(found);
+    // Contact changes without sorting every pair: each pair found is looked up among the
+    // contacts so far (kept sorted); only the new ones are sorted, and the contacts that stay
+    // keep their order, so the events go out in pair order as before.
+    IndexContacts();
+    std::vector<char> still(contacts_.size(), 0);
+    std::vector<Contact> enters;
+    for (const Contact& c : found) {
+        const std::int32_t at = FindContact(c.lo, c.hi);
+        if (at >= 0) still[static_cast<std::size_t>(at)] = 1;
+        else enters.push_back(c);
+    }
+    std::sort(enters.begin(), enters.end());
+    std::vector<Contact> exits, stays;
+    stays.reserve(found.size() - enters.size());
+    for (std::size_t i = 0; i < contacts_.size(); ++i) (still[i] ? stays : exits).push_back(contacts_[i]);
     std::vector<Contact> now;
-    FindOverlaps(now);
-    std::vector<Contact> exits, enters, stays;
-    std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(exits));
-    std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(enters));
-    std::set_intersection(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(stays));
-    contacts_ = std::move(now);
+    now.reserve(found.size());
+    std::merge(enters.begin(), enters.end(), stays.begin(), stays.end(), std::back_inserter(now));
+    contacts_ = now;
     for (const auto& k : exits) DeliverExit(k.a, k.b);
     // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
-    std::vector<Contact> rest;
-    rest.reserve(enters.size() + stays.size());
-    std::merge(enters.begin(), enters.end(), stays.begin(), stays.end(), std::back_inserter(rest));
     const std::uint64_t departures = departures_;
-    for (const auto& k : rest) {
+    for (const auto& k : now) {
         if (departures_ != departures && !Has(k.lo, k.hi)) continue;
-        bool entered = std::binary_search(enters.begin(), enters.end(), k);
+        bool entered = !enters.empty() && std::binary_search(enters.begin(), enters.end(), k);
         DeliverPair(entered ? Kind::Enter : Kind::Stay, k);
+    }
+}
+
+namespace {
+std::size_t PairHash(std::uint64_t lo, std::uint64_t hi) {
+    return static_cast<std::size_t>((lo * 0x9E3779B97F4A7C15ull) ^ (hi * 0xC2B2AE3D27D4EB4Full) ^ (hi >> 29));
+}
+}  // namespace
+
+void PhysicsWorld::IndexContacts() {
+    std::size_t slots = 16;
+    while (slots < contacts_.size() * 2) slots <<= 1;
+    contactSlots_.assign(slots, -1);
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        std::size_t b = PairHash(contacts_[i].lo, contacts_[i].hi) & (slots - 1);
+        while (contactSlots_[b] >= 0) b = (b + 1) & (slots - 1);
+        contactSlots_[b] = static_cast<std::int32_t>(i);
+    }
+}
+
+std::int32_t PhysicsWorld::FindContact(std::uint64_t lo, std::uint64_t hi) const {
+    const std::size_t mask = contactSlots_.size() - 1;
+    for (std::size_t b = PairHash(lo, hi) & mask;; b = (b + 1) & mask) {
+        const std::int32_t at = contactSlots_[b];
+        if (at < 0) return -1;
+        const Contact& c = contacts_[static_cast<std::size_t>(at)];
+        if (c.lo == lo && c.hi == hi) return at;
     }
 }
 

@@ -61,10 +61,27 @@ private:
     template <class Visit>
     void ForEachCandidate(Visit&& visit);
     static bool Candidates(const Entry& a, const Entry& b);
+    // The steps of ForEachCandidate.
+    struct Extent {
+        double extent;  // the sum of the entries' largest sizes
+        Vector3 lowest, highest;  // the span of their middles
+    };
+    Extent GatherEntries();
+    std::size_t AssignCells(const Extent& sizes);
+    bool SortIntoGridOrder();
+    template <class Visit>
+    void VisitGridPairs(std::size_t refs, Visit& visit);
+    template <class Visit>
+    void VisitBigPairs(Visit& visit);
+    void KeepGridOrder();
     void Deliver(Kind kind, Collider& self, Collider& other, const Contact& c);
     void DeliverPair(Kind kind, const Contact& c);
     void DeliverExit(Collider* a, Collider* b);
     bool Has(std::uint64_t lo, std::uint64_t hi) const;
+    // A table from pairs to their place in contacts_, made at each step.
+    void IndexContacts();
+    std::int32_t FindContact(std::uint64_t lo, std::uint64_t hi) const;
+    std::vector<std::int32_t> contactSlots_;
 
     int systemId_ = -1;
     std::vector<Collider*> colliders_;

@@ -1,5 +1,9 @@
 #include "tarn/engine/render/ParticleSystem.h"
 
+#include <cmath>
+
+#include "tarn/engine/render/QualitySettings.h"
+
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Time.h"
@@ -56,8 +60,17 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) EmitOne();
 }
 
+namespace {
+// The device's share of an effect's particles: a slow device shows fewer of them, never none.
+int Budgeted(int count) {
+    const float budget = QualitySettings::Current().particleBudget;
+    if (count <= 0 || budget >= 1.f) return std::max(0, count);
+    return std::max(1, static_cast<int>(std::ceil(static_cast<float>(count) * std::max(budget, 0.f))));
+}
+}  // namespace
+
 void ParticleSystem::EmitOne() {
-    if (static_cast<int>(particles_.size()) >= std::max(0, main_.maxParticles)) return;
+    if (static_cast<int>(particles_.size()) >= Budgeted(main_.maxParticles)) return;
     Vector3 dir{0, 1, 0};
     Vector3 offset{0, 0, 0};
     switch (shape_.shape) {
@@ -130,11 +143,11 @@ void ParticleSystem::Simulate(float dt) {
                     if (i >= burstFired_.size()) burstFired_.resize(emission_.bursts.size(), false);
                     if (!burstFired_[i] && emission_.bursts[i].time <= end) {
                         burstFired_[i] = true;
-                        Emit(emission_.bursts[i].count);
+                        Emit(Budgeted(emission_.bursts[i].count));
                     }
                 }
                 float span = end - std::min(before, end);
-                rateCarry_ += emission_.rateOverTime * span;
+                rateCarry_ += emission_.rateOverTime * std::min(QualitySettings::Current().particleBudget, 1.f) * span;
                 int n = static_cast<int>(rateCarry_);
                 rateCarry_ -= static_cast<float>(n);
                 Emit(n);

@@ -1,6 +1,7 @@
 #include "tarn/engine/render/Surface.h"
 
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/render/Gl.h"
 #include "tarn/engine/render/RenderSystem.h"
 
 namespace Engine {
@@ -15,6 +16,10 @@ Surface::~Surface() {
 }
 
 Surface* Surface::Current() { return g_currentSurface; }
+
+void Surface::WaitForGpu() {
+    if (MakeCurrent()) glFinish();
+}
 
 void Surface::MarkCurrent() {
     g_currentSurface = this;

@@ -35,6 +35,8 @@ public:
     virtual void BindReadTarget() = 0;
     // Shows the frame: swaps the window's buffers, or resolves the offscreen picture.
     virtual void Present() = 0;
+    // Returns once the GPU has carried out everything asked of it (for timing a frame).
+    void WaitForGpu();
 
     // The surface whose context is current, or null.
     static Surface* Current();

@@ -10,6 +10,13 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Texture2D.h"
@@ -32,15 +39,52 @@ constexpr int kPad = 1;
 std::uint64_t Key(std::uint32_t cp, int px) { return (static_cast<std::uint64_t>(px) << 32) | cp; }
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
+struct Font::Mapping {
+    void* address = MAP_FAILED;
+    std::size_t size = 0;
+    ~Mapping() {
+        if (address != MAP_FAILED) ::munmap(address, size);
+    }
+};
+#else
+struct Font::Mapping {};
+#endif
+
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error) {
+#ifndef __EMSCRIPTEN__
+    // Mapped, not read: the Japanese fallback alone is several megabytes, of which a game's texts
+    // touch a small part.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    struct stat st {};
+    auto mapping = std::make_unique<Mapping>();
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        mapping->size = static_cast<std::size_t>(st.st_size);
+        mapping->address = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (mapping->address == MAP_FAILED) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    auto font = std::shared_ptr<Font>(new Font());
+    font->bytes_ = {static_cast<const std::uint8_t*>(mapping->address), mapping->size};
+    font->mapping_ = std::move(mapping);
+    if (!font->InitFace(path, error)) return nullptr;
+    font->path_ = path;
+    return font;
+#else
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path;
         return nullptr;
     }
-    // In one read: the Japanese fallback alone is several megabytes, read at start-up.
     std::streamoff size = in.tellg();
     std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     in.seekg(0);
@@ -51,23 +95,30 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string& error
     auto f = FromMemory(std::move(bytes), path, error);
     if (f) f->path_ = path;
     return f;
+#endif
 }
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> data, const std::string& name, std::string& error) {
     auto font = std::shared_ptr<Font>(new Font());
     font->data_ = std::move(data);
-    font->SetName(name);
-    font->face_ = std::make_unique<Face>();
-    if (font->data_.size() < 12) {
-        error = name + " is not a font file";
-        return nullptr;
-    }
-    int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&font->face_->info, font->data_.data(), offset)) {
-        error = name + " is not a TrueType or OpenType font";
-        return nullptr;
-    }
+    font->bytes_ = font->data_;
+    if (!font->InitFace(name, error)) return nullptr;
     return font;
+}
+
+bool Font::InitFace(const std::string& name, std::string& error) {
+    SetName(name);
+    face_ = std::make_unique<Face>();
+    if (bytes_.size() < 12) {
+        error = name + " is not a font file";
+        return false;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(bytes_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face_->info, bytes_.data(), offset)) {
+        error = name + " is not a TrueType or OpenType font";
+        return false;
+    }
+    return true;
 }
 
 void Font::AddFallback(std::shared_ptr<Font> fallback) {

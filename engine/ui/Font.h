@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +41,9 @@ public:
     void AddFallback(std::shared_ptr<Font> fallback);
     const std::vector<std::shared_ptr<Font>>& fallbacks() const { return fallbacks_; }
     const std::string& path() const { return path_; }
-    const std::vector<std::uint8_t>& data() const { return data_; }
+    // The font file's bytes (mapped from the file where the platform can, so only the parts a
+    // text uses take memory).
+    std::span<const std::uint8_t> data() const { return bytes_; }
 
     // Vertical metrics for a font size in pixels (the em square), from this font.
     float Ascent(float pixelSize) const;
@@ -69,9 +72,13 @@ private:
     // The face holding the character (this font's first), or null; `glyphIndex` is set.
     const Face* FaceFor(std::uint32_t codepoint, int& glyphIndex) const;
     bool Pack(int w, int h, int& page, int& x, int& y);
+    bool InitFace(const std::string& name, std::string& error);
 
     std::string path_;
-    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t> data_;  // the bytes when read into memory
+    struct Mapping;
+    std::unique_ptr<Mapping> mapping_;  // or the file mapped
+    std::span<const std::uint8_t> bytes_;
     std::unique_ptr<Face> face_;
     std::vector<std::shared_ptr<Font>> fallbacks_;
     std::vector<std::unique_ptr<Page>> pages_;

@@ -59,12 +59,12 @@ struct SharedFonts {
             cfg.FontDataOwnedByAtlas = false;
             cfg.OversampleH = 1;
             cfg.PixelSnapH = true;
-            auto& data = font->data();
+            const auto data = font->data();
             atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()), kFontPixels,
                                        &cfg, ranges.Data);
             cfg.MergeMode = true;
             for (auto& fb : font->fallbacks()) {
-                auto& fd = fb->data();
+                const auto fd = fb->data();
                 atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(fd.data()), static_cast<int>(fd.size()), kFontPixels,
                                            &cfg, ranges.Data);
             }

@@ -17,6 +17,7 @@
 #include "tarn/engine/ui/Slider.h"
 #include "tarn/engine/ui/Sprite.h"
 #include "tarn/engine/ui/Text.h"
+#include "tarn/engine/ui/TextOffsetAnimation.h"
 #include "tarn/engine/ui/Toggle.h"
 #include "tarn/engine/ui/VectorSprite.h"
 
@@ -29,6 +30,7 @@ void RegisterUiComponents() {
     r.Register<UI::CanvasScaler>("CanvasScaler");
     r.Register<UI::SafeArea>("SafeArea");
     r.Register<UI::Image>("Image");
+    r.Register<UI::TextOffsetAnimation>("TextOffsetAnimation");
     r.Register<UI::Text>("Text");
     r.Register<UI::Button>("Button");
     r.Register<UI::Toggle>("Toggle");

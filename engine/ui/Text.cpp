@@ -83,9 +83,20 @@ void Text::PopulateMesh(MeshBuilder& mesh, const GraphicContext& ctx) {
     if (!font) return;
     auto* rt = rectTransform();
     const TextLayout& l = LayoutFor(Settings(rt ? rt->rect() : Rect{}, ctx.scaleFactor), text_);
-    for (const auto& q : l.quads) {
+    const int count = static_cast<int>(l.quads.size());
+    for (int i = 0; i < count; ++i) {
+        const auto& q = l.quads[static_cast<std::size_t>(i)];
         mesh.SetTexture(font->page(q.page));
-        mesh.AddRect(q.x0, q.y0, q.x1, q.y1, q.uv, q.color);
+        if (!characterModifier_) {
+            mesh.AddRect(q.x0, q.y0, q.x1, q.y1, q.uv, q.color);
+            continue;
+        }
+        const CharacterPose p = characterModifier_(i, count);
+        const float cx = (q.x0 + q.x1) * 0.5f + p.offset.x, cy = (q.y0 + q.y1) * 0.5f + p.offset.y;
+        const float hw = (q.x1 - q.x0) * 0.5f * p.scale, hh = (q.y1 - q.y0) * 0.5f * p.scale;
+        Color c = q.color;
+        c.a *= p.alpha;
+        mesh.AddRect(cx - hw, cy - hh, cx + hw, cy + hh, q.uv, c);
     }
 }
 

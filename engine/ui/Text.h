@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,23 @@ namespace Engine::UI {
 
 // A label. With rich text on (the default) colour tags colour parts of it (see RichText.h); a
 // malformed tag shows as typed. Without a font of its own it uses the UI's default font.
+// How one character of a text is drawn this frame: moved (canvas units), scaled about its centre
+// and faded. Layout is not affected: the characters keep their places in the line.
+struct CharacterPose {
+    Vector2 offset{0, 0};
+    float scale = 1.f;
+    float alpha = 1.f;
+};
+
 class Text final : public Graphic, public ILayoutElement {
 public:
     Text() = default;
+
+    // Called for every drawn character (index among `count`) each time the text is drawn; a text
+    // animation sets it. None: every character as laid out.
+    using CharacterModifier = std::function<CharacterPose(int index, int count)>;
+    void SetCharacterModifier(CharacterModifier m) { characterModifier_ = std::move(m); }
+    bool hasCharacterModifier() const { return static_cast<bool>(characterModifier_); }
 
     const std::string& text() const { return text_; }
     void SetText(std::string t) { SetLayoutInput(this, text_, std::move(t)); }
@@ -67,6 +82,7 @@ private:
     const TextLayout& LayoutFor(const TextSettings& s, std::string_view text) const;
 
     std::string text_;
+    CharacterModifier characterModifier_;
     std::shared_ptr<Font> font_;
     int fontSize_ = 14;
     TextAnchor alignment_ = TextAnchor::UpperLeft;

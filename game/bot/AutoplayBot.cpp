@@ -23,6 +23,7 @@
 #include "tarn/game/gimmicks/GoldWorkerController.h"
 #include "tarn/game/gimmicks/RunningPersonController.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/engine/services/AdNetworkLocal.h"
 #include "tarn/game/services/AdsCanvasPresenter.h"
 #include "tarn/game/stage/CompanionController.h"
 #include "tarn/game/stage/ItemController.h"
@@ -170,15 +171,6 @@ void MixImport(std::uint64_t& h, const ItemImportModel* import) {
     h = Mix(h, import->IsStop());
     for (const auto& item : import->Items())
         if (item) h = Mix(Mix(h, item->Type()), item->Quantity());
-}
-
-// The ad overlay's close button while a full-screen advert shows.
-Engine::UI::Button* AdvertCloseButton() {
-    Engine::GameObject* overlay = Engine::Runtime::Current().Find(AdsCanvasPresenter::ObjectName);
-    if (!overlay || !overlay->activeInHierarchy()) return nullptr;
-    for (auto* button : overlay->GetComponentsInChildren<Engine::UI::Button>())
-        if (button->gameObject()->Name() == "Close" && button->isActiveAndEnabled() && button->interactable()) return button;
-    return nullptr;
 }
 
 // The result screen's Next button while the screen waits for it.
@@ -634,6 +626,18 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
     // The player walks along screen x as world x and screen y as world z.
     const Vector2 anchor(Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f);
     finger_.Steer(heading, anchor, out);
+}
+
+Engine::UI::Button* AutoplayBot::AdvertCloseButton() {
+    auto presenter = adsPresenter_.lock();
+    if (!presenter) {
+        auto* local = dynamic_cast<Engine::AdNetworkLocal*>(Engine::AdNetwork::Shared().get());
+        presenter = local ? std::dynamic_pointer_cast<AdsCanvasPresenter>(local->presenter()) : nullptr;
+        if (!presenter) return nullptr;
+        adsPresenter_ = presenter;
+    }
+    Engine::UI::Button* close = presenter->CloseButton();
+    return close && close->isActiveAndEnabled() && close->interactable() ? close : nullptr;
 }
 
 void AutoplayBot::TapAdverts(std::vector<Engine::InputEvent>& out) {

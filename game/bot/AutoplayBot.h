@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,13 @@
 #include "tarn/game/bot/AutoplayFinger.h"
 #include "tarn/game/bot/AutoplayPolicy.h"
 
+namespace Engine::UI {
+class Button;
+}
+
 namespace Tarn {
 
+class AdsCanvasPresenter;
 class GimmickControllerBase;
 class ItemImportController;
 class ItemStockController;
@@ -139,6 +145,11 @@ private:
     std::vector<AutoplayStageReport> reports_;
     Engine::Event<const AutoplayStageReport&> stageCleared_;
     Engine::Event<Outcome> ended_;
+
+    // The ad overlay's close button while a full-screen advert shows, from the presenter the bot
+    // keeps (found once, not by name every frame).
+    Engine::UI::Button* AdvertCloseButton();
+    std::weak_ptr<AdsCanvasPresenter> adsPresenter_;
 
     Engine::Ref<MainGameScene> scene_;
     Plan plan_;

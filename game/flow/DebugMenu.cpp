@@ -5,6 +5,9 @@
 
 #include "tarn/engine/content/Fields.h"
 #include "tarn/engine/core/Log.h"
+#include "tarn/framework/devtools/DevicePerformanceChecker.h"
+
+#include <fmt/format.h>
 #include "tarn/game/data/DebugConfig.h"
 #include "tarn/game/data/GameConfig.h"
 #include "tarn/game/data/MasterDataManager.h"
@@ -104,6 +107,13 @@ void DebugMenu::Init() {
     AddFloatContent(debug, "金塊の運搬速度倍率", FromDebugConfig([](DebugConfig& c) { return c.GoldCarrySpeedRate(); }),
                     ToDebugConfig([](DebugConfig& c, float v) { c.SetGoldCarrySpeedRate(v); }), 1.f, 5.f);
     AddButtonContent(debug, kRestart, &Restart);
+    // What the device performance checker measured and chose (read only: --quality changes it).
+    const QV::DevicePerformanceChecker::Result& quality = QV::DevicePerformanceChecker::Last();
+    std::string device = AddGroup("端末性能");
+    AddButtonContent(device,
+                     fmt::format("画質 {} / {:.1f} ms ({})", Engine::QualitySettings::Name(quality.tier), quality.frameMs,
+                                 quality.source.empty() ? "default" : quality.source),
+                     [] {});
 }
 
 }  // namespace Tarn

@@ -1,5 +1,7 @@
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 
+#include "tarn/engine/render/ParticlePool.h"
+
 #include "tarn/game/stage/ScalePulse.h"
 
 #include "tarn/engine/core/Watch.h"
@@ -97,13 +99,7 @@ void GimmickControllerBase::PlayLevelEffect(int level) {
         if (s.Level != level) continue;
         Engine::GameObject* effect = s.Effect.Get();
         if (!effect) return;
-        effect->SetActive(true);
-        Engine::Ref<Engine::GameObject> target(effect);
-        Engine::Rx::Timer(s.Duration)
-            .Subscribe([target] {
-                if (Engine::GameObject* go = target.Get()) go->SetActive(false);
-            })
-            .AddTo(lifeDisposable);
+        Engine::ParticlePool::Replay(effect, s.Duration);
         return;
     }
 }

@@ -10,6 +10,7 @@
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Transform.h"
 #include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/render/Mesh.h"
 #include "tarn/engine/render/Renderer.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
@@ -583,6 +584,20 @@ void StageScenery::Build(const StageController& stage, std::int32_t stageId) {
     if (const StageThemes* themes = StageThemes::Instance()) theme = themes->ForStage(stageId);
     const PlayArea area = PlayZones(stage);
     layout = Plan(stageId, theme, area.zones, area.road);
+    // A slow device draws an even share of the props: every n-th is kept, so the island still
+    // reads as planted all over.
+    if (const float density = Engine::QualitySettings::Current().sceneryDensity; density < 1.f) {
+        std::vector<SceneProp> kept;
+        float carry = 0;
+        for (const SceneProp& p : layout.props) {
+            carry += std::max(density, 0.f);
+            if (carry >= 1.f) {
+                carry -= 1.f;
+                kept.push_back(p);
+            }
+        }
+        layout.props = std::move(kept);
+    }
 
     Batches b;
     b.Colour("Plot", theme.plot);

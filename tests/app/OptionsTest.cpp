@@ -28,6 +28,8 @@ TEST(OptionsTest, ValuesArriveInEitherSpellingAndBadLinesAreRefused) {
         {{"--data-dir=/tmp/a=b"}, [](const Options& o) { return o.dataDir == "/tmp/a=b"; }},
         {{"--log-level", "none"}, [](const Options& o) { return o.logLevel == "none"; }},
         {{"--demo=ui", "--headless"}, [](const Options& o) { return o.demo == "ui" && o.headless; }},
+        {{"--quality", "low"}, [](const Options& o) { return o.quality == "low"; }},
+        {{}, [](const Options& o) { return o.quality == "auto"; }},
         {{"--screenshot=a.png", "--screenshot-frame=3"},
          [](const Options& o) { return o.screenshotFile == "a.png" && o.screenshotFrame == 3; }},
         {{"--record=r.json", "--print-digest"}, [](const Options& o) { return o.recordFile == "r.json" && o.printDigest; }},
@@ -42,6 +44,7 @@ TEST(OptionsTest, ValuesArriveInEitherSpellingAndBadLinesAreRefused) {
         {{"--autoplay", "--stages=two"}, nullptr, "--stages"},
         {{"--autoplay", "--replay=r.json"}, nullptr, "excludes"},
         {{"--autoplay", "--demo=ui"}, nullptr, "excludes"},
+        {{"--quality", "ultra"}, nullptr, "--quality"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -74,10 +74,14 @@ TEST_F(PhaseListTest, ComponentsWithoutAHookLeaveThatPhase) {
     off->SetEnabled(false);
     Frame();
     Frame();
-    // Objects' transforms and the idle components are gone from every phase; the disabled busy
-    // one stays listed (it may be enabled again) and has not started.
-    for (int list : {Runtime::kFixedList, Runtime::kUpdateList, Runtime::kLateList}) EXPECT_EQ(rt.PhaseListSize(list), 2u);
-    EXPECT_EQ(rt.PhaseListSize(Runtime::kStartList), 1u);
+    // Objects' transforms and the idle components are gone from every phase, and the disabled
+    // busy one is in none until it is enabled (it has not started).
+    for (int list : {Runtime::kFixedList, Runtime::kUpdateList, Runtime::kLateList}) EXPECT_EQ(rt.PhaseListSize(list), 1u);
+    EXPECT_EQ(rt.PhaseListSize(Runtime::kStartList), 0u);
+    // A new idle one learns nothing again: its class is known to have no per-frame hook.
+    GameObject::Create("idle")->AddComponent<Idle>();
+    Frame();
+    for (int list : {Runtime::kFixedList, Runtime::kUpdateList, Runtime::kLateList}) EXPECT_EQ(rt.PhaseListSize(list), 1u);
     off->SetEnabled(true);
     g_log.clear();
     Frame();
@@ -155,4 +159,34 @@ TEST_F(PhaseListTest, ComponentCastFindsBasesAndInterfacesByKind) {
     EXPECT_TRUE(mixed->Is<MixedChild>());
     EXPECT_FALSE(mixed->Is<Mixed>());
     EXPECT_TRUE(go->transform()->Is<Transform>());
+}
+
+TEST_F(PhaseListTest, InactiveObjectsAreInNoListUntilActivatedThenStartInCreationOrder) {
+    auto* a = Add<Busy>("a");
+    std::vector<GameObject*> asleep;
+    for (int i = 0; i < 20; ++i) {
+        auto* go = GameObject::Create("asleep");
+        go->SetActive(false);
+        go->AddComponent<Busy>()->tag = "z";
+        asleep.push_back(go);
+    }
+    auto* c = Add<Busy>("c");
+    Frame();
+    for (int list : {Runtime::kFixedList, Runtime::kUpdateList, Runtime::kLateList}) EXPECT_EQ(rt.PhaseListSize(list), 2u);
+    EXPECT_EQ(rt.PhaseListSize(Runtime::kStartList), 0u);
+    // Woken during the pass by the first one: it stands between a and c and so runs there.
+    asleep[3]->GetComponent<Busy>()->tag = "b";
+    a->onUpdate = [&] {
+        asleep[3]->SetActive(true);
+        a->onUpdate = nullptr;
+    };
+    g_log.clear();
+    rt.Step(0.01f);  // no fixed step
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:Update", "b:Start", "b:Update", "c:Update", "a:Late", "b:Late", "c:Late"}));
+    asleep[3]->SetActive(false);
+    c->SetEnabled(false);
+    g_log.clear();
+    Frame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:Fixed", "a:Update", "a:Late"}));
+    (void)c;
 }

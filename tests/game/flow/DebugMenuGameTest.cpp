@@ -84,6 +84,8 @@ TEST_F(DebugToolsFixture, GameMenuListsItsGroupsAndRowsOverTheLoadedConfiguratio
                                 {"float", "  お金の生産間隔倍率", 0.01f, 1},
                                 {"float", "  金塊の運搬速度倍率", 1, 5},
                                 {"button", restart},
+                                {"header", "■端末性能"},
+                                {"button", "  画質 high / 0.0 ms (default)"},
                             }));
 
     // Rows start from the loaded values and write changes straight into them.

@@ -1,11 +1,15 @@
 // tarn-schema: writes the JSON Schemas of the content files, made from the field visitors that
-// read them, and index.json, which names the files each schema is for (first match wins).
+// read them, and index.json, which names the files each schema is for (first match wins). It
+// describes every component the program registers (the game's, the demos' and the samples'), so
+// it is built here, beside the program, where all of them are visible.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tarn/app/demos/DemoComponents.h"
+#include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/engine/anim/AnimatorController.h"
 #include "tarn/engine/content/JsonSchema.h"
 #include "tarn/engine/core/Runtime.h"
@@ -30,7 +34,6 @@
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
 #include "tarn/tools/tarn-bundle/BundleBuild.h"
-#include "tarn/tools/demo-components/DemoComponents.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     Engine::Runtime runtime;  // components are made (not placed) to read their defaults
     Tarn::RegisterGameComponents();
     Demos::RegisterDemoComponents();
+    Samples::RegisterSampleComponents();
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     nlohmann::json index = nlohmann::json::array();

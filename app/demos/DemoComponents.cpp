@@ -1,4 +1,4 @@
-#include "tarn/tools/demo-components/DemoComponents.h"
+#include "tarn/app/demos/DemoComponents.h"
 
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/core/GameObject.h"
