@@ -67,6 +67,12 @@ EM_JS(void, tarn_web_demo, (char* out, int size), {
 
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
+// The most drawing-buffer pixels per CSS pixel; the engine's page takes the device's own ratio up
+// to this. This is the one place a device's quality tier picks the ratio (up to 3 where the frame
+// budget allows). Until the tiers exist it stays at the measured default of 2: at 3 on a 390x844
+// phone the game's bot no longer clears a stage (its player walks off the stage).
+float MaxPixelRatio() { return 2.f; }
+
 void Frame(void* arg) {
     auto& game = *static_cast<WebGame*>(arg);
     Engine::Runtime& rt = *game.runtime;
@@ -150,13 +156,17 @@ int main() {
     Engine::Runtime& rt = *g_game->runtime;
     Tarn::InstallGame(rt);
 
+    EM_ASM({ Module.tarnMaxPixelRatio = $0; }, MaxPixelRatio());
     Engine::WindowOptions wo;
     wo.samples = 0;  // multisampling costs more than it shows on phones' software paths
     std::string error;
     g_game->window = Engine::WindowSurface::Create(wo, error);
     if (!g_game->window) {
         Engine::Log::ErrorF("The game cannot draw: {}", error);
-        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, error.c_str());
+        EM_ASM({
+            if (Module.onNoWebGL2) Module.onNoWebGL2(UTF8ToString($0));
+            else if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+        }, error.c_str());
         return 1;
     }
     // The quality tier (measured on the page's canvas at first start and after an update) is what
@@ -168,7 +178,8 @@ int main() {
                                          [&canvas] { return QV::DevicePerformanceChecker::MeasureProbe(canvas); });
     EM_ASM({
         Module.tarnQuality = JSON.parse(UTF8ToString($0));
-        if (Module.tarnMaxPixelRatio === undefined) Module.tarnMaxPixelRatio = Module.tarnQuality.maxPixelRatio;
+        // The tier can only lower the ratio; the page reads the cap again at its next measurement.
+        Module.tarnMaxPixelRatio = Math.min(Module.tarnMaxPixelRatio || 3, Module.tarnQuality.maxPixelRatio);
     }, Engine::QualitySettings::Current().ToJson().c_str());
     g_game->window->AttachTo(rt);
     Engine::AudioSystem::Get().OpenDevice();

@@ -25,7 +25,7 @@ EM_JS(void, tarn_web_vibrate, (int ms), {
 });
 
 void DesktopVibrate(int milliseconds) {
-    Log::InfoF("Vibrate {} ms", milliseconds);
+    Log::DebugF("Vibrate {} ms", milliseconds);
     if (milliseconds > 0) tarn_web_vibrate(milliseconds);
 }
 #else
@@ -55,7 +55,7 @@ SDL_GameController* FindRumbleController() {
 }
 
 void DesktopVibrate(int milliseconds) {
-    Log::InfoF("Vibrate {} ms", milliseconds);
+    Log::DebugF("Vibrate {} ms", milliseconds);
     if (milliseconds <= 0) return;
     if (SDL_GameController* c = FindRumbleController()) {
         SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(milliseconds));

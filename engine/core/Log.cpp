@@ -1,8 +1,23 @@
 #include "tarn/engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+#ifdef __EMSCRIPTEN__
+// The browser's console filters and colours by method: stderr alone would make every line a warning.
+EM_JS(void, tarn_web_console, (int level, const char* text, int size), {
+    var line = UTF8ToString(text, size);
+    if (level >= 3) console.error(line);
+    else if (level == 2) console.warn(line);
+    else if (level == 1) console.info(line);
+    else console.debug(line);
+});
+#endif
 
 namespace Engine {
 
@@ -35,7 +50,12 @@ void Log::Write(LogLevel level, std::string_view message) {
     {
         std::lock_guard lock(s.mutex);
         if (level >= s.console && s.console != LogLevel::None) {
+#ifdef __EMSCRIPTEN__
+            std::string line = fmt::format("[{}] {}", LevelName(level), message);
+            tarn_web_console(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
+#else
             std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+#endif
         }
         sinks = s.sinks;
     }

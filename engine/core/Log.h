@@ -9,7 +9,8 @@ namespace Engine {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, None = 4 };
 
-// The engine log: every line goes to stderr (at or above the level) and to any attached sinks
+// The engine log: every line goes to stderr (in the browser, the console method of its level) at or
+// above the level, and to any attached sinks
 // (the log file in the data folder, tests that read what was logged).
 class Log {
 public:
@@ -21,6 +22,8 @@ public:
     static void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
     static void Error(std::string_view m) { Write(LogLevel::Error, m); }
 
+    template <class... A>
+    static void DebugF(fmt::format_string<A...> f, A&&... a) { Debug(fmt::format(f, std::forward<A>(a)...)); }
     template <class... A>
     static void InfoF(fmt::format_string<A...> f, A&&... a) { Info(fmt::format(f, std::forward<A>(a)...)); }
     template <class... A>

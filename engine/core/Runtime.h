@@ -151,6 +151,7 @@ public:
     struct ScreenState {
         int width = 1280, height = 720;
         bool fullScreen = false;
+        bool fullScreenSupported = false;
         float dpi = 96.f;
         bool hasSafeArea = false;
         Rect safeArea;
@@ -158,6 +159,7 @@ public:
     TimeState time;
     ScreenState screen;
     Event<int, int, bool> resolutionRequested;  // width, height, full screen
+    Event<bool> fullScreenRequested;             // on or off, where the platform can switch
     bool quitRequested = false;
     int exitCode = 0;
 

@@ -47,6 +47,15 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
     s.hasSafeArea = false;
     Runtime::Current().resolutionRequested.Invoke(width, height, fullScreen);
 }
+bool Screen::fullScreenSupported() { return S().fullScreenSupported; }
+void Screen::SetFullScreen(bool on) {
+    if (!S().fullScreenSupported) return;
+    Runtime::Current().fullScreenRequested.Invoke(on);
+}
+void Screen::SetPlatformFullScreen(bool supported, bool on) {
+    S().fullScreenSupported = supported;
+    S().fullScreen = on;
+}
 void Screen::SetPlatformSize(int width, int height, float dpi) {
     auto& s = S();
     s.width = width;

@@ -41,6 +41,13 @@ public:
     static Rect safeArea();
     // A request to change the resolution; the size reads back at once.
     static void SetResolution(int width, int height, bool fullScreen);
+    // Whether the platform can switch to full screen on request (the browser's page can; the
+    // desktop window and headless runs do not offer it).
+    static bool fullScreenSupported();
+    // A request to enter or leave full screen; fullScreen() changes when the platform reports it.
+    static void SetFullScreen(bool on);
+    // Reported by the platform each frame.
+    static void SetPlatformFullScreen(bool supported, bool on);
     // Reported by the platform (window resize, test set-up). Clears any test safe area.
     static void SetPlatformSize(int width, int height, float dpi = 96.f);
     static void SetSafeArea(const Rect& area);

@@ -1,6 +1,8 @@
 #include "tarn/game/ui/SettingsPopup.h"
 
 #include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/BasePopup.h"
 
@@ -24,12 +26,27 @@ void SettingsPopup::Start() {
             t->onValueChanged().Add([s](bool on) { PlayerSettings::Set(s, on); });
         }
     }
+    if (auto* t = fullScreenToggle.Get()) t->onValueChanged().Add([](bool on) { Engine::Screen::SetFullScreen(on); });
+    // Without full screen on this platform its row goes and the panel closes up over it.
+    if (auto* row = fullScreenRow.Get(); row && !Engine::Screen::fullScreenSupported()) {
+        auto* rowRect = row->GetComponent<Engine::RectTransform>();
+        auto* panelRect = panel.Get() ? panel->GetComponent<Engine::RectTransform>() : nullptr;
+        if (rowRect && panelRect) panelRect->SetSizeDelta(panelRect->sizeDelta() - Engine::Vector2(0, rowRect->sizeDelta().y + 12));
+        row->SetActive(false);
+    }
+}
+
+// The player can also leave full screen with the browser's own gesture or key.
+void SettingsPopup::Update() {
+    if (auto* t = fullScreenToggle.Get(); t && IsShown() && t->isOn() != Engine::Screen::fullScreen())
+        t->SetIsOnWithoutNotify(Engine::Screen::fullScreen());
 }
 
 void SettingsPopup::Show() {
     // The switches read the store again: another run may have changed it.
     for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration})
         if (Engine::UI::Toggle* t = ToggleOf(s)) t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
+    if (auto* t = fullScreenToggle.Get()) t->SetIsOnWithoutNotify(Engine::Screen::fullScreen());
     if (auto* b = backdrop.Get()) b->SetActive(true);
     const bool wasShown = IsShown();
     if (auto* p = panel.Get()) p->SetActive(true);

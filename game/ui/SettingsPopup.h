@@ -8,7 +8,8 @@
 namespace Tarn {
 
 // The gear button's panel: switches for sound effects, music and vibration, read from and
-// written to the player's settings as they are flipped.
+// written to the player's settings as they are flipped, and, where the platform offers it (the
+// browser), one for full screen that follows the screen's state.
 class SettingsPopup : public Engine::Component {
 public:
     void Show();
@@ -16,6 +17,7 @@ public:
     bool IsShown() const;
 
     Engine::UI::Toggle* ToggleOf(PlayerSettings::Switch s) const;
+    Engine::UI::Toggle* FullScreenToggle() const { return fullScreenToggle.Get(); }
     Engine::UI::Button* OpenButton() const { return openButton.Get(); }
     Engine::UI::Button* CloseButton() const { return closeButton.Get(); }
     Engine::GameObject* Backdrop() const { return backdrop.Get(); }
@@ -30,10 +32,13 @@ public:
         v("soundEffectsToggle", soundEffectsToggle);
         v("musicToggle", musicToggle);
         v("vibrationToggle", vibrationToggle);
+        v("fullScreenRow", fullScreenRow);
+        v("fullScreenToggle", fullScreenToggle);
     }
 
 protected:
     void Start() override;
+    void Update() override;
 
 private:
     Engine::Ref<Engine::GameObject> panel;
@@ -44,6 +49,8 @@ private:
     Engine::Ref<Engine::UI::Toggle> soundEffectsToggle;
     Engine::Ref<Engine::UI::Toggle> musicToggle;
     Engine::Ref<Engine::UI::Toggle> vibrationToggle;
+    Engine::Ref<Engine::GameObject> fullScreenRow;
+    Engine::Ref<Engine::UI::Toggle> fullScreenToggle;
     bool steeredBeforeShow = true;
 };
 

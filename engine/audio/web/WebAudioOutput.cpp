@@ -1,6 +1,7 @@
 // The mix through the browser's Web Audio: each block written is scheduled right after the one
 // before. Browsers start audio only after a user gesture, so the context is resumed on the first
-// touch, click or key; while the page is hidden it is suspended, which mutes the game.
+// touch, click or key; while the page is hidden or the window has lost focus (the game pauses
+// then too) it is suspended, which mutes the game and stops the audio thread's work.
 #include <emscripten.h>
 
 #include "tarn/engine/audio/AudioOutput.h"
@@ -16,16 +17,20 @@ EM_JS(int, tarn_audio_open, (int sampleRate, int channels), {
     }
     a.start = function() {
         a.wanted = true;
-        if (!document.hidden && a.ctx.state !== 'running') a.ctx.resume();
+        if (!document.hidden && a.focused && a.ctx.state !== 'running') a.ctx.resume();
     };
     ['pointerdown', 'touchstart', 'touchend', 'keydown', 'mousedown'].forEach(function(name) {
         document.addEventListener(name, a.start, {capture: true, passive: true});
     });
-    a.visibility = function() {
-        if (document.hidden) a.ctx.suspend();
+    a.focused = true;
+    a.visibility = function(e) {
+        if (e && (e.type === 'blur' || e.type === 'pagehide')) a.focused = false;
+        if (e && (e.type === 'focus' || e.type === 'pageshow')) a.focused = true;
+        if (document.hidden || !a.focused) a.ctx.suspend();
         else if (a.wanted) a.ctx.resume();
     };
-    document.addEventListener('visibilitychange', a.visibility);
+    a.events = [[document, 'visibilitychange'], [window, 'blur'], [window, 'focus'], [window, 'pagehide'], [window, 'pageshow']];
+    a.events.forEach(function(p) { p[0].addEventListener(p[1], a.visibility); });
     return 1;
 });
 
@@ -62,7 +67,7 @@ EM_JS(void, tarn_audio_close, (), {
     ['pointerdown', 'touchstart', 'touchend', 'keydown', 'mousedown'].forEach(function(name) {
         document.removeEventListener(name, a.start, {capture: true});
     });
-    document.removeEventListener('visibilitychange', a.visibility);
+    a.events.forEach(function(p) { p[0].removeEventListener(p[1], a.visibility); });
     a.ctx.close();
     Module.tarnAudio = null;
 });

@@ -1,7 +1,7 @@
 // The browser's window: the page's canvas with a WebGL 2 context (the GL ES 3.0 renderer runs on
 // it unchanged). The canvas fills the page; its drawing buffer follows the page's size times the
-// device pixel ratio, capped (Module.tarnMaxPixelRatio, 2 unless the page says otherwise) so that
-// software rendering on phones without a fast GPU stays fluid. Touches (with their ids), the
+// device pixel ratio, capped (Module.tarnMaxPixelRatio, 3 unless the page says otherwise) so that
+// phones whose frame budget is tight can draw fewer pixels. Touches (with their ids), the
 // mouse and the keyboard go to the input module as the desktop window sends them; the page
 // being hidden reads as lost focus.
 #include <emscripten.h>
@@ -19,11 +19,11 @@
 #include "tarn/engine/render/RenderSystem.h"
 #include "tarn/engine/render/WindowSurface.h"
 
-// CSS size, pixel ratio (capped) and safe-area insets of the page, read in one go.
+// CSS size, pixel ratio (capped), safe-area insets and full-screen state of the page, read in one go.
 EM_JS(void, tarn_web_page_metrics, (double* out), {
     var canvas = Module.canvas || document.getElementById('canvas');
     var rect = canvas.getBoundingClientRect();
-    var cap = Module.tarnMaxPixelRatio || 2;
+    var cap = Module.tarnMaxPixelRatio || 3;
     var ratio = Math.min(window.devicePixelRatio || 1, cap);
     var probe = document.getElementById('tarn-safe-area');
     var inset = [0, 0, 0, 0];
@@ -31,8 +31,14 @@ EM_JS(void, tarn_web_page_metrics, (double* out), {
         var style = getComputedStyle(probe);
         inset = [style.paddingTop, style.paddingRight, style.paddingBottom, style.paddingLeft].map(parseFloat);
     }
-    var values = [rect.width, rect.height, ratio].concat(inset);
+    var fullScreen = [document.fullscreenEnabled && Module.tarnSetFullScreen ? 1 : 0, document.fullscreenElement ? 1 : 0];
+    var values = [rect.width, rect.height, ratio].concat(inset, fullScreen);
     for (var i = 0; i < values.length; ++i) HEAPF64[(out >> 3) + i] = values[i] || 0;
+});
+
+// The page enters full screen (and locks the orientation it prefers) or leaves it.
+EM_JS(void, tarn_web_set_full_screen, (int on), {
+    if (Module.tarnSetFullScreen) Module.tarnSetFullScreen(!!on);
 });
 
 namespace Engine {
@@ -164,7 +170,9 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const WindowOptions& o, std
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attrs);
     if (context <= 0) {
-        error = "cannot create a WebGL 2 context (error " + std::to_string(static_cast<long>(context)) + ")";
+        error = "This browser could not start WebGL 2, which the game needs to draw. Try another browser, "
+                "or turn on hardware acceleration in this browser's settings, then reload the page.";
+        Log::ErrorF("No WebGL 2 context (error {})", static_cast<long>(context));
         return nullptr;
     }
     w->context_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(context));
@@ -228,7 +236,7 @@ void WindowSurface::Present() {}
 float WindowSurface::pixelScale() const { return g_page.scale; }
 
 void WindowSurface::UpdateDrawableSize() {
-    double m[7] = {};
+    double m[9] = {};
     tarn_web_page_metrics(m);
     const double cssW = std::max(1.0, m[0]), cssH = std::max(1.0, m[1]), ratio = m[2] > 0 ? m[2] : 1.0;
     const int pw = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
@@ -247,6 +255,7 @@ void WindowSurface::UpdateDrawableSize() {
                   static_cast<float>(width_) - static_cast<float>(m[4] + m[6]) * s,
                   static_cast<float>(height_) - static_cast<float>(m[3] + m[5]) * s};
         Screen::SetSafeArea(safe);
+        Screen::SetPlatformFullScreen(m[7] != 0, m[8] != 0);
     }
 }
 
@@ -260,6 +269,10 @@ void WindowSurface::SetSize(int width, int height) {
 bool WindowSurface::PumpEvents() {
     // Resizes and orientation changes show up as a new page size; checking each frame also
     // catches the browser's toolbars coming and going, which send no event everywhere.
+    if (auto* rt = Runtime::TryCurrent(); rt && resolutionRuntime_ != rt) {
+        resolutionRuntime_ = rt;
+        rt->fullScreenRequested.Add([](bool on) { tarn_web_set_full_screen(on ? 1 : 0); });
+    }
     UpdateDrawableSize();
     auto events = std::move(g_page.queue);
     g_page.queue.clear();

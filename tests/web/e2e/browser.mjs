@@ -14,8 +14,8 @@ export function fail(message) {
   throw new Error(message);
 }
 
-export async function startServer(site) {
-  const server = spawn('python3', [serveScript, '--port', '0', '--stop-after', '600', site], {stdio: ['ignore', 'pipe', 'inherit']});
+export async function startServer(site, port = 0) {
+  const server = spawn('python3', [serveScript, '--port', String(port), '--stop-after', '600', site], {stdio: ['ignore', 'pipe', 'inherit']});
   const address = await new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', (chunk) => {

@@ -9,7 +9,7 @@ import path from 'node:path';
 import {fail, launchBrowser, portrait, startServer, state, waitFor} from './browser.mjs';
 
 const landscape = {...portrait, width: 844, height: 390};
-const pixelRatio = 2;  // the page's ratio of 3, capped so software rendering stays fluid
+const pixelRatio = 2;  // the page's ratio of 3, capped by the game's default (app/web/WebMain.cpp)
 
 // The frame the player sees at the page's current shape: the canvas, the game's screen and the
 // main camera cover the whole page; the banner strip is a thin strip along the bottom edge; and
@@ -120,8 +120,14 @@ try {
   if (backStrip[3] !== portraitStrip[3]) fail(`turned back, the banner strip is ${backStrip[3]} px high, not ${portraitStrip[3]}`);
 
   // A clear, played by the game's own bot, is saved and is still there after a reload.
+  // Nothing is logged as a warning or an error while the stage is played.
   await page.goto(address + '?autoplay=1', {waitUntil: 'load'});
+  const warnings = [];
+  const onWarning = (m) => { if (m.type() === 'warn' || m.type() === 'warning' || m.type() === 'error') warnings.push(m.text()); };
+  page.on('console', onWarning);
   const cleared = await waitFor(page, 'a clear by the bot', (s) => s.clearCount >= 1, Number(process.env.TARN_E2E_CLEAR_SECONDS || 240));
+  page.off('console', onWarning);
+  if (warnings.length) fail(`${warnings.length} console warnings or errors during the played stage, the first: ${warnings[0]}`);
   // Reloaded in landscape, so the game starts in that shape: the same frame as after the turn, and
   // a turn to portrait from there.
   await page.setViewport(landscape);
