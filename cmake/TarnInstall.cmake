@@ -37,7 +37,11 @@ endif()
 
 # The game in the desktop's menus.
 install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/tarn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${TARN_BUILD_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+# Its icon is the browser build's (tarn-webicons paints the logo's emblem at build time).
+foreach(size 192 512)
+  install(FILES ${PROJECT_BINARY_DIR}/share/tarn/web/icon-${size}.png RENAME tarn.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 # The content an installed program finds beside itself (<prefix>/share/tarn/content). The level
 # designer's notes are documentation, not content.
