@@ -30,6 +30,7 @@
 #include "tarn/game/data/InitializeObjectData.h"
 #include "tarn/game/data/StageMaster.h"
 #include "tarn/game/services/AdNetworkConfig.h"
+#include "tarn/game/level/StageLayout.h"
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
@@ -58,6 +59,7 @@ std::vector<SchemaFile> AllSchemas() {
         Config<Tarn::AdNetworkConfig>("Resources/AdNetworkConfig"),
         Config<Tarn::ShareConfig>("Resources/ShareConfig"),
         Config<Tarn::StageThemes>("Resources/StageThemes"),
+        Config<Tarn::StageLayouts>("Resources/StageLayouts"),
         Config<QV::BasicConfig>("Resources/QV.Basic.Config"),
         Config<QV::Text::TextConfig>("Resources/QV.Text.Config"),
         Config<QV::Network::NetworkConfig>("Resources/QV.Network.Config"),

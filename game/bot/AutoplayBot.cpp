@@ -30,6 +30,7 @@
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/ResultUI.h"
 
@@ -54,8 +55,6 @@ constexpr float Clearance = 0.5f;
 constexpr long ObstacleFrames = 30;
 // Fewer bills than this are not worth a walk while the piles are still filling.
 constexpr int SmallLoad = 5;
-// Purchases of this rank or lower come before the gold mine's energy.
-constexpr int EnergyRank = 2;
 // A player needs a moment to see an advert and find its close button.
 constexpr double AdvertGlance = 0.4;
 
@@ -242,6 +241,14 @@ void AutoplayBot::Poll(long frame, std::vector<Engine::InputEvent>& out) {
         return;
     }
     adSeen_ = -1;
+    // A touch-down the swipe tracker missed (made before it listened) is measured from somewhere
+    // else and steers nowhere the bot wants: lift and press again.
+    SwipeManager* swipe = SwipeManager::Instance();
+    if (!swipe || !swipe->IsSwipeValid() ||
+        (finger_.IsSteering() && glm::length(swipe->TapStartPoint() - finger_.DownPoint()) > 1.f)) {
+        finger_.Release(out);
+        return;
+    }
     View view;
     if (!Observe(scene, view)) {
         finger_.Release(out);
@@ -425,14 +432,11 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         }
         auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
-        // What pays off first: the money installations (the goal cannot open without the first,
-        // and every later bill comes from them), then the gold mine, whose gold takes the longest
-        // to come, then what only speeds the others up.
-        int rank = 3;
-        if (kind.pileItem == Bill) rank = m.Id() == 1 ? 0 : 1;
-        else if (kind.pileItem == Gold && m.Level() == 0) rank = 2;
-        buy->rank = rank;
-        buys.emplace_back(rank, std::move(*buy));
+        const AutoplayRank rank =
+            RankPurchase(settings_.policy, static_cast<std::int32_t>(m.Type()), m.Id(), m.Level(), current_.stage, settings_.seed);
+        buy->rank = rank.rank;
+        buy->beforeEnergy = rank.beforeEnergy;
+        buys.emplace_back(rank.rank, std::move(*buy));
     }
     std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -465,11 +469,10 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
 }
 
 const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need) const {
-    // The gold mine's energy once the money installations and the mine are bought: gold is the
-    // slowest to come, and what only speeds things up can wait for it.
+    // The gold mine's energy once what the policy buys before it is bought: gold is the slowest to
+    // come, and what only speeds things up can wait for it.
     for (const ImportInfo& buy : v.buys) {
-        if (buy.rank > EnergyRank) break;
-        if (buy.wantBills > 0) {
+        if (buy.beforeEnergy && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }
@@ -479,7 +482,7 @@ const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need)
         return &*v.energy;
     }
     for (const ImportInfo& buy : v.buys) {
-        if (buy.rank > EnergyRank && buy.wantBills > 0) {
+        if (!buy.beforeEnergy && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }

@@ -32,6 +32,9 @@ public:
     }
 
     bool IsDown() const { return down_; }
+    // Down and steering (not tapping), and where it went down.
+    bool IsSteering() const { return down_ && !tapping_; }
+    Engine::Vector2 DownPoint() const { return anchor_; }
 
 private:
     bool down_ = false;

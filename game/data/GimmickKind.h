@@ -12,7 +12,8 @@ namespace Tarn {
 // docs/adding-a-gimmick.md walks through adding one.
 struct GimmickKind {
     std::int32_t type = 0;              // its GimmickType value, as stored in the tables
-    std::string name;                   // for logs and messages ("Money")
+    std::string name;                   // its name in content (stage layouts' footprints) and logs ("Money")
+    std::string label;                  // what messages call one ("money installation")
     std::string buildHeading = "BUILD"; // the buy list's heading before the first level
     // The stage's goal: made from the stage row (never from the gimmick table), is never locked,
     // never levels up by itself, and its level-up ends the stage.

@@ -22,6 +22,7 @@
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/game/level/StageLayout.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/services/SoundManager.h"
 
@@ -162,6 +163,9 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
     }
     stage = Engine::Instantiate<StageController>(*stageTemplate, transform());
     if (!stage) return;
+    // One template for every stage; the stage row's layout (if any) arranges it first.
+    if (const StageLayouts* layouts = StageLayouts::Instance(); layouts && model->Stage())
+        if (const StageLayout* layout = layouts->ForStage(model->Stage()->RowId())) ApplyStageLayout(*stage, *layout);
     stage->Initialize(model->Stage());
 
     if (auto* old = player.Get()) Engine::Destroy(old->gameObject());

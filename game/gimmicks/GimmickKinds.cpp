@@ -18,15 +18,18 @@ constexpr std::int32_t kBill = 1, kGold = 2;
 void detail::AddBuiltInGimmickKinds() {
     GimmickKind goal;
     goal.isGoal = true;
+    goal.label = "goal";
     GimmickKinds::Add(GimmickKindOf<GimmickGoalController>(GimmickType::Goal, "Goal", "GimmickGoalController", goal));
 
     GimmickKind money;
+    money.label = "money installation";
     money.buildHeading = "BUILD CASH PRESS";
     money.pileItem = kBill;
     money.addsUpSpeedOffsets = true;
     GimmickKinds::Add(GimmickKindOf<GimmickMoneyController>(GimmickType::Money, "Money", "GimmickMoneyController", money));
 
     GimmickKind gold;
+    gold.label = "gold mine";
     gold.buildHeading = "BUILD GOLD MINE";
     gold.pileItem = kGold;
     gold.hasEnergyImport = true;
@@ -37,6 +40,7 @@ void detail::AddBuiltInGimmickKinds() {
     }));
 
     GimmickKind machine;
+    machine.label = "running machine";
     machine.buildHeading = "BUILD TREADMILL";
     machine.givesSpeedOffset = true;
     GimmickKinds::Add(GimmickKindOf<GimmickRunningMachineController>(

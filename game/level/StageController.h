@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tarn/engine/core/Component.h"
@@ -15,6 +17,7 @@
 #include "tarn/game/gimmicks/GimmickType.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/level/StageModel.h"
+#include "tarn/game/level/StageScenery.h"
 
 namespace Tarn {
 
@@ -70,6 +73,15 @@ public:
     ItemStockController* DefaultItemStock() const { return defaultItemStock.Get(); }
     const std::vector<GimmickSetting>& GimmickSettings() const { return gimmickSettings; }
 
+    // The plot a stage layout gives (and its ground); without one the scenery fits the plot
+    // around the placed parts.
+    void SetLayoutPlot(const SceneryRect& plot, std::string ground) {
+        layoutPlot = plot;
+        layoutGround = std::move(ground);
+    }
+    const std::optional<SceneryRect>& LayoutPlot() const { return layoutPlot; }
+    const std::string& LayoutGround() const { return layoutGround; }
+
     void SetGimmickSettings(std::vector<GimmickSetting> value) { gimmickSettings = std::move(value); }
     void SetPlayerRoot(Engine::Transform* value) { playerRoot = value; }
     void SetDefaultItemStock(ItemStockController* value) { defaultItemStock = value; }
@@ -91,6 +103,8 @@ private:
 
     Engine::Ref<GimmickGoalController> goal;
     std::shared_ptr<StageModel> model;
+    std::optional<SceneryRect> layoutPlot;
+    std::string layoutGround;
     Engine::Subject<std::shared_ptr<GimmickModel>> gimmickLevelupSubject;
     Engine::CompositeDisposable bindingDisposable;
 };

@@ -39,6 +39,7 @@ protected:
         ModelFixture::SetUp();
         // 3. The one registration: its traits and its controller.
         GimmickKind traits;
+        traits.label = "fountain";
         traits.buildHeading = "BUILD FOUNTAIN";
         traits.givesSpeedOffset = true;
         GimmickKinds::Add(GimmickKindOf<GimmickFountainController>(Fountain, "Fountain", "GimmickFountainController", traits));
