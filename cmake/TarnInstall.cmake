@@ -5,7 +5,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tarn tarn-bundle tarn-devserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarn tarn-bundle tarn-devserver tarn-ramp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Man pages made from each program's --help and --version at build time (help2man, from
 # scripts/setup); a build without help2man installs none and says so once.
@@ -15,7 +15,8 @@ set(tarn_man_pages)
 if(TARN_HELP2MAN)
   foreach(entry "tarn|play the Tarn stage game, in a window or headless"
                 "tarn-bundle|build and inspect Tarn asset bundles and their custom manifest"
-                "tarn-devserver|Tarn's development game server and asset server, on the loopback interface")
+                "tarn-devserver|Tarn's development game server and asset server, on the loopback interface"
+                "tarn-ramp|paint a Tarn ramp texture from a list of colour stops")
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 program)
     list(GET entry 1 summary)

@@ -35,6 +35,7 @@
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
 #include "tarn/tools/tarn-bundle/BundleBuild.h"
+#include "tarn/tools/tarn-ramp/Ramp.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ std::vector<SchemaFile> AllSchemas() {
         {"sprite", {"*.sprite.json"}, Engine::VectorSprite::DescriptionSchema()},
         {"fonts", {"ui/fonts.json"}, Engine::FontLibrary::ListSchema()},
         {"bundles", {"bundles/bundles.json"}, TarnBundle::BuildFileSchema()},
+        // Inputs of tarn-ramp (docs/ramp.md).
+        {"ramp", {"ramps/*.json"}, Engine::SchemaOf<TarnRamp::RampSpec>()},
         {"catalog", {"catalog/*.json", "demo/catalog/*.json"}, Engine::CatalogueSchema()},
         {"scene", {"scenes/*.json", "demo/scenes/*.json", "bundles/*/scenes/*.json"}, Engine::SceneSchema()},
         // The other resources are templates loaded by name.

@@ -34,7 +34,7 @@ TEST(Install, TheInstalledGameRunsElsewhereAndAnotherProjectBuildsAgainstThePack
     EXPECT_TRUE(fs::is_regular_file(prefix + "/include/tarn/engine/core/Runtime.h"));
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/tarn.desktop"));
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/icons/hicolor/512x512/apps/tarn.png"));
-    for (const char* program : {"tarn", "tarn-bundle", "tarn-devserver"}) {
+    for (const char* program : {"tarn", "tarn-bundle", "tarn-devserver", "tarn-ramp"}) {
         const std::string page = prefix + "/share/man/man1/" + program + ".1";
         EXPECT_TRUE(fs::is_regular_file(page) && fs::file_size(page) > 200) << page;
     }
