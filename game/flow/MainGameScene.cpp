@@ -197,7 +197,9 @@ void MainGameScene::PlayMain(Callback onCompleted) {
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
             if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
-            if (GimmickKinds::Of(gimmick->Type()).isGoal && onCompleted) onCompleted();
+            const bool goal = GimmickKinds::Of(gimmick->Type()).isGoal;
+            if (!goal) MainGameModel::Instance()->EndTutorial();
+            if (goal && onCompleted) onCompleted();
         }));
 }
 

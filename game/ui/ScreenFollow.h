@@ -24,9 +24,14 @@ public:
     static Engine::Disposable Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
                                      Engine::Camera* uiCamera, Engine::Transform* target);
 
+    // Labels keep clear of `target` as `camera` sees it, from its origin up `height` world units
+    // (the hero), until the result is disposed.
+    static Engine::Disposable Avoid(Engine::Camera* camera, Engine::Transform* target, float height);
+
     // One placement now (what Follow does every frame); false when the element was left alone.
-    // Slides an element placed at `screenPoint` back inside the screen, and hides what is drawn
-    // under it (its children) while any of it lies under the HUD.
+    // Slides an element placed at `screenPoint` back inside the screen and out from under the HUD,
+    // the avoided objects and the labels placed before it in the frame; hides what is drawn under
+    // it (its children) while it finds no room.
     static void KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera, Engine::Vector2 screenPoint);
 
     static bool Place(Engine::RectTransform* element, const Engine::Camera* mainCamera, const Engine::Camera* uiCamera,
