@@ -17,6 +17,10 @@ public:
     // slack, so the anchor never follows.
     static constexpr float Reach = 40.f;
 
+    // Where a right thumb rests on a `width` x `height` screen: in the right half, in the lower
+    // third, above the banner strip.
+    static Engine::Vector2 ThumbPlace(float width, float height) { return {width * 0.75f, height * 0.22f}; }
+
     // Drags toward `direction` (screen x right, y up; any length above zero), touching down at
     // `anchor` first when the finger is up.
     void Steer(Engine::Vector2 direction, Engine::Vector2 anchor, std::vector<Engine::InputEvent>& out);

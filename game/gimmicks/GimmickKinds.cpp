@@ -19,6 +19,7 @@ void detail::AddBuiltInGimmickKinds() {
     GimmickKind goal;
     goal.isGoal = true;
     goal.label = "goal";
+    goal.buildHeading = "DELIVER";
     GimmickKinds::Add(GimmickKindOf<GimmickGoalController>(GimmickType::Goal, "Goal", "GimmickGoalController", goal));
 
     GimmickKind money;

@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Component.h"
 #include "tarn/engine/core/Object.h"
 #include "tarn/engine/core/Transform.h"
+#include "tarn/game/stage/GroundBody.h"
 #include "tarn/engine/rx/Disposable.h"
 #include "tarn/engine/rx/Observable.h"
 #include "tarn/engine/rx/Subject.h"
@@ -68,6 +69,12 @@ public:
     Engine::Transform* PlayerRoot() const { return playerRoot.Get(); }
     // The output piles of the gimmicks that have one, in gimmick order.
     std::vector<ItemStockController*> GetItemStocks() const;
+
+    // The plot the player plays on, in world x (min.x … max.x) and z (min.y … max.y): the ground
+    // the scenery lays out and fences. False before the scenery is built (or without scenery).
+    bool PlotBounds(Engine::Vector2& min, Engine::Vector2& max) const;
+    // The solid bodies of the installations and the vehicle, switched on or not.
+    std::vector<GroundBody*> SolidBodies() const;
 
     const std::shared_ptr<StageModel>& Model() const { return model; }
     ItemStockController* DefaultItemStock() const { return defaultItemStock.Get(); }

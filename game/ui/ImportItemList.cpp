@@ -85,6 +85,8 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
         })
         .AddTo(this);
 
+    // What the payment buys: the mine's helicopter runs on it.
+    if (auto* text = headerText.Get()) text->SetText("ENERGY");
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
     Engine::ObserveEveryValueChanged(this,
@@ -197,7 +199,7 @@ void ImportItemList::SetObservePosition(Engine::Camera* mainCamera, Engine::Came
         Engine::Log::ErrorF("ImportItemList on {} needs a RectTransform to follow its anchor", gameObject()->Name());
         return;
     }
-    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot);
+    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot, ScreenFollow::BodyOf(gimmickRoot));
     AddDisposable(positionObserver);
 }
 

@@ -60,6 +60,9 @@ public:
     // The world point the list hangs over.
     Engine::Transform* Anchor() const { return anchor.Get(); }
 
+    // The caption over the list (what the payment is for), when the template has one.
+    Engine::UI::Text* HeaderText() const { return headerText.Get(); }
+
     template <class V>
     void VisitFields(V& v) {
         v("itemTemplate", itemTemplate);
@@ -81,8 +84,8 @@ private:
     Engine::Ref<Engine::UI::Text> headerText;  // optional: what the payment builds
 
 
-    Engine::Ref<Engine::Transform> anchor;
     Engine::Disposable positionObserver;
+    Engine::Ref<Engine::Transform> anchor;
     Engine::Disposable scaleObserver;
     Engine::Disposable scaleAnimation;
 };

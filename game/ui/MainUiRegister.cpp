@@ -23,6 +23,7 @@
 #include "tarn/game/ui/ResultUI.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/SafeAreaRevision.h"
+#include "tarn/game/ui/TitleCard.h"
 #include "tarn/game/ui/UISelectableSoundHelper.h"
 #include "tarn/game/ui/YesNoPopup.h"
 
@@ -31,6 +32,7 @@ namespace Tarn {
 void RegisterMainUiComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<MainGameUiScene>("MainGameUiScene");
+    r.Register<TitleCard>("TitleCard");
     r.Register<MainUI>("MainUI");
     r.Register<UISelectableSoundHelper>("UISelectableSoundHelper");
     r.Register<ImportItemList>("ImportItemList");

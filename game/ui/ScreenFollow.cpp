@@ -12,6 +12,7 @@
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/ui/Canvas.h"
 #include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/ui/HudArea.h"
 
 namespace Tarn {
@@ -154,8 +155,34 @@ Engine::Observable<Engine::Unit> ScreenFollow::AfterCamerasMoved() {
     });
 }
 
+const GroundBody* ScreenFollow::BodyOf(const Engine::Transform* anchor) {
+    const GimmickControllerBase* gimmick = anchor ? anchor->GetComponentInParent<GimmickControllerBase>(true) : nullptr;
+    if (!gimmick) return nullptr;
+    const auto bodies = gimmick->GetComponentsInChildren<GroundBody>(true);
+    return bodies.empty() ? nullptr : bodies.front();
+}
+
+Engine::Rect ScreenFollow::ScreenRectOfBody(const Engine::Camera& camera, const GroundBody& body) {
+    const Engine::Bounds b = body.bounds();
+    // As WorldToScreenPoint does, with the camera's matrices worked out once for all eight corners.
+    const Engine::Matrix4 view = camera.worldToCameraMatrix(), projection = camera.projectionMatrix();
+    const Engine::Rect pixels = camera.pixelRect();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vector3 c{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z};
+        const Engine::Vector4 v = view * Engine::Vector4(c, 1.f);
+        if (!(v.z > 0)) return {};
+        const Engine::Vector4 clip = projection * Engine::Vector4(Engine::Vector3(v), 1.f);
+        const float w = std::abs(clip.w) < 1e-7f ? 1e-7f : clip.w;
+        const float x = pixels.x + (clip.x / w * 0.5f + 0.5f) * pixels.width;
+        const float y = pixels.y + (clip.y / w * 0.5f + 0.5f) * pixels.height;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* mainCamera,
-                         const Engine::Camera* uiCamera, const Engine::Transform* target) {
+                         const Engine::Camera* uiCamera, const Engine::Transform* target, const GroundBody* body) {
     if (!element || !mainCamera || !target) return false;
     // What is not drawn needs no place; it is placed again in the frame it shows.
     if (!element->gameObject()->activeInHierarchy()) return false;
@@ -167,24 +194,36 @@ bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* m
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, uiCamera, local))
         return false;
     element->SetLocalPosition({local.x, local.y, 0});
-    KeepOnScreen(element, uiCamera, {screen.x, screen.y});
+    Engine::Rect avoid;
+    if (body && body->isActiveAndEnabled()) avoid = ScreenRectOfBody(*mainCamera, *body);
+    KeepOnScreen(element, uiCamera, {screen.x, screen.y}, avoid.width > 0 ? &avoid : nullptr);
     return true;
 }
 
 void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera,
-                                Engine::Vector2 screenPoint) {
+                                Engine::Vector2 screenPoint, const Engine::Rect* avoid) {
     Engine::Rect drawn = HudArea::DrawnScreenRect(element);
     if (drawn.width <= 0 || drawn.height <= 0) return;
+    // A card that grows while the player stands at it (to full size) is fitted at its full size,
+    // so that growing never pushes it off the screen or onto what it describes.
+    const float scale = element->localScale().x;
+    if (scale > 0.f && scale < 1.f) {
+        drawn = {screenPoint.x + (drawn.x - screenPoint.x) / scale, screenPoint.y + (drawn.y - screenPoint.y) / scale,
+                 drawn.width / scale, drawn.height / scale};
+    }
     Engine::Rect screen{0, 0, static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height())};
     if (auto* canvas = element->GetComponentInParent<Engine::Canvas>(true)) screen = canvas->rootCanvas()->pixelRect();
+    // Clear of the screen's edges by a margin, so that no border is cut off.
+    const float margin = EdgeMarginFor(screen.width, screen.height);
+    const Engine::Rect inner{screen.x + margin, screen.y + margin, screen.width - 2 * margin, screen.height - 2 * margin};
     // Slide back inside the screen; a label wider than the screen keeps its left edge in view.
     auto slide = [](float lo, float hi, float min, float max) {
         if (lo < min) return min - lo;
         if (hi > max) return std::max(max - hi, min - lo);
         return 0.f;
     };
-    float dx = slide(drawn.xMin(), drawn.xMax(), screen.xMin(), screen.xMax());
-    float dy = slide(drawn.yMin(), drawn.yMax(), screen.yMin(), screen.yMax());
+    float dx = slide(drawn.xMin(), drawn.xMax(), inner.xMin(), inner.xMax());
+    float dy = slide(drawn.yMin(), drawn.yMax(), inner.yMin(), inner.yMax());
     if (dx != 0 || dy != 0) {
         Engine::Vector2 local;
         if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
@@ -193,17 +232,28 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         drawn.x += dx;
         drawn.y += dy;
     }
-    // A label in the way of the HUD, the hero or a label placed before it steps aside; one with no
-    // room anywhere near is not drawn at all rather than drawn beneath the HUD.
+    // A label in the way of the HUD, the hero, a label placed before it or the installation it
+    // describes steps aside; one with no room anywhere near is not drawn at all rather than drawn
+    // beneath the HUD. Where only its own installation leaves it no room, it stays over that, since
+    // a price the player cannot see is worse than one over its installation.
     bool covered = false;
-    if (auto d = WayAround(drawn, screen, Obstacles())) {
-        if (d->x != 0 || d->y != 0) {
+    std::vector<Engine::Rect> obstacles = Obstacles();
+    std::optional<Engine::Vector2> way;
+    if (avoid) {
+        obstacles.push_back(*avoid);
+        way = WayAround(drawn, inner, obstacles);
+        obstacles.pop_back();
+    }
+    if (!way) way = WayAround(drawn, inner, obstacles);
+    if (way) {
+        const Engine::Vector2 d = *way;
+        if (d.x != 0 || d.y != 0) {
             Engine::Vector2 local;
             if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                    element->parentRect(), {screenPoint.x + dx + d->x, screenPoint.y + dy + d->y}, uiCamera, local))
+                    element->parentRect(), {screenPoint.x + dx + d.x, screenPoint.y + dy + d.y}, uiCamera, local))
                 element->SetLocalPosition({local.x, local.y, 0});
-            drawn.x += d->x;
-            drawn.y += d->y;
+            drawn.x += d.x;
+            drawn.y += d.y;
         }
         if (AfterCamerasStep* step = RunningStep()) step->taken.push_back(drawn);
     } else {
@@ -228,15 +278,17 @@ Engine::Disposable ScreenFollow::Avoid(Engine::Camera* camera, Engine::Transform
 }
 
 Engine::Disposable ScreenFollow::Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
-                                        Engine::Camera* uiCamera, Engine::Transform* target) {
+                                        Engine::Camera* uiCamera, Engine::Transform* target,
+                                        const GroundBody* body) {
     Engine::Ref<Engine::RectTransform> self(element);
     Engine::Ref<Engine::Camera> main(mainCamera), ui(uiCamera);
     Engine::Ref<Engine::Transform> anchor(target);
+    Engine::Ref<GroundBody> solid(const_cast<GroundBody*>(body));
     const bool overlay = uiCamera == nullptr;
-    return AfterCamerasMoved().Subscribe([self, main, ui, anchor, overlay] {
+    return AfterCamerasMoved().Subscribe([self, main, ui, anchor, solid, overlay] {
         // A UI camera that was given and is gone leaves the element where it is.
         if (!overlay && !ui) return;
-        Place(self.Get(), main.Get(), ui.Get(), anchor.Get());
+        Place(self.Get(), main.Get(), ui.Get(), anchor.Get(), solid.Get());
     });
 }
 
