@@ -10,6 +10,7 @@
 #include "tarn/engine/content/ConfigAsset.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Transform.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/data/GimmickMaster.h"
 #include "tarn/game/data/GimmickMasterExtension.h"
 #include "tarn/game/data/MasterDataManager.h"
@@ -46,12 +47,9 @@ struct Placed {
 };
 
 std::string Describe(std::int32_t type, std::int32_t id) {
-    switch (type) {
-        case 1: return "the goal";
-        case 2: return fmt::format("money installation {}", id);
-        case 3: return fmt::format("gold mine {}", id);
-        case 4: return fmt::format("running machine {}", id);
-    }
+    const GimmickKind* kind = GimmickKinds::Find(type);
+    if (kind && kind->isGoal) return "the goal";
+    if (kind && !kind->label.empty()) return fmt::format("{} {}", kind->label, id);
     return fmt::format("gimmick type {} id {}", type, id);
 }
 
@@ -267,13 +265,8 @@ private:
 }  // namespace
 
 const char* LayoutKindOf(std::int32_t gimmickType) {
-    switch (gimmickType) {
-        case 1: return "Goal";
-        case 2: return "Money";
-        case 3: return "Gold";
-        case 4: return "RunningMachine";
-    }
-    return "";
+    const GimmickKind* kind = GimmickKinds::Find(gimmickType);
+    return kind ? kind->name.c_str() : "";
 }
 
 Vector2 PlacePoint(Vector2 local, Vector2 at, float yaw) {
@@ -332,12 +325,19 @@ const LayoutFootprint* StageLayouts::Footprint(const std::string& kind) const {
 }
 
 bool StageLayouts::CheckValues(std::string& error) const {
-    static const std::set<std::string> kinds{"Goal", "Money", "Gold", "RunningMachine", "Pile", "Player"};
+    // Every gimmick kind has a footprint kind of its name, beside the stage's pile and the player.
+    std::set<std::string> kinds{"Pile", "Player"};
+    std::string kindList;
+    for (const GimmickKind* kind : GimmickKinds::All()) {
+        kinds.insert(kind->name);
+        kindList += kind->name + ", ";
+    }
+    kindList += "Pile, Player";
     std::set<std::string> seenKinds;
     for (std::size_t i = 0; i < footprints.size(); ++i) {
         const LayoutFootprint& f = footprints[i];
         if (!kinds.count(f.kind)) {
-            error = fmt::format("footprints[{}].kind: \"{}\" is not a kind (Goal, Money, Gold, RunningMachine, Pile, Player)", i, f.kind);
+            error = fmt::format("footprints[{}].kind: \"{}\" is not a kind ({})", i, f.kind, kindList);
             return false;
         }
         if (!seenKinds.insert(f.kind).second) {
