@@ -12,6 +12,7 @@ std::shared_ptr<Tarn::AutoplayBot> StartAutoplay(const Options& options, Engine:
     Tarn::AutoplaySettings settings;
     settings.stages = static_cast<int>(options.autoplayStages);
     Tarn::ParseAutoplayPolicy(options.autoplayPolicy, settings.policy);
+    settings.seed = static_cast<std::uint64_t>(options.autoplaySeed);
     auto bot = std::make_shared<Tarn::AutoplayBot>(settings);
     bot->stageCleared().Add([](const Tarn::AutoplayStageReport& report) {
         std::printf("%s\n", Tarn::FormatAutoplayStage(report).c_str());

@@ -88,9 +88,15 @@ void DescribeOptions(CLI::App& app, Options& o) {
         ->default_str("")
         ->needs(autoplay);
     app.add_option("--policy", o.autoplayPolicy,
-                   "With --autoplay: buy every upgrade (all) or only what the goal cannot do without (none)")
-        ->type_name("all|none")
-        ->check(CLI::IsMember({"all", "none"}))
+                   "With --autoplay: what the bot buys and in which order: every upgrade as it opens (all), only what "
+                   "the goal cannot do without (none), everything with the running machine before the gold mine "
+                   "(machine), every new installation before any upgrade (builds), or everything in an order drawn "
+                   "from --seed on each stage (random)")
+        ->type_name("all|none|machine|builds|random")
+        ->check(CLI::IsMember({"all", "none", "machine", "builds", "random"}))
+        ->needs(autoplay)
+        ->capture_default_str();
+    TarnCli::AddNumber(app, "--seed", o.autoplaySeed, 0L, LONG_MAX, "With --policy random: the seed of the order")
         ->needs(autoplay)
         ->capture_default_str();
 }

@@ -35,6 +35,7 @@ struct Options {
     bool autoplay = false;       // the bot plays instead of a finger
     long autoplayStages = 0;     // --stages: clears after which the bot stops (0: plays on)
     std::string autoplayPolicy = "all";
+    long autoplaySeed = 1;       // --seed: draws the order of --policy random
 };
 
 // Declares tarn's options on `app`, storing into `o`.

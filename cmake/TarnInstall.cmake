@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tarn tarn-bundle tarn-devserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarn tarn-bundle tarn-devserver tarn-ramp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The content an installed program finds beside itself (<prefix>/share/tarn/content).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarn/content

@@ -70,10 +70,10 @@ Text* AddText(RectTransform* r, std::string text, int size, Color color, TextAnc
 }
 
 Button* MakeButton(RectTransform* r, const std::shared_ptr<Sprite>& art, const std::string& caption,
-                   std::function<void()> onClick) {
+                   std::function<void()> onClick, int captionSize = 26) {
     AddImage(r, art, Color(0.55f, 0.78f, 1.f, 1), true);
     auto* b = r->gameObject()->AddComponent<Button>();
-    AddText(Fill(r, "Label"), caption, 26, SamplePage::Ink, TextAnchor::MiddleCenter);
+    AddText(Fill(r, "Label"), caption, captionSize, SamplePage::Ink, TextAnchor::MiddleCenter);
     if (onClick) b->onClick().Add(std::move(onClick));
     return b;
 }
@@ -164,6 +164,31 @@ std::pair<Engine::UI::Button*, Engine::UI::Button*> SamplePage::Buttons(const st
     auto* a = MakeButton(Node(r, "Left", {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {-6, 0}, {-12, 0}), button_, left, std::move(onLeft));
     auto* b = MakeButton(Node(r, "Right", {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {6, 0}, {-12, 0}), button_, right, std::move(onRight));
     return {a, b};
+}
+
+Engine::UI::Button* SamplePage::ButtonWithNote(const std::string& caption, const std::string& note, std::function<void()> onClick,
+                                               float height) {
+    RectTransform* r = Row("ButtonWithNote", height);
+    constexpr float kButtonWidth = 190;
+    auto* b = MakeButton(Node(r, "Button", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {kButtonWidth, 0}), button_, caption,
+                         std::move(onClick), 24);
+    Text* t = AddText(Node(r, "Note", {0, 0}, {1, 1}, {0, 0.5f}, {kButtonWidth + 14, 0}, {-kButtonWidth - 14, 0}), note, 19,
+                      Muted, TextAnchor::MiddleLeft);
+    t->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
+    return b;
+}
+
+std::vector<Engine::UI::Button*> SamplePage::ButtonRow(const std::vector<std::pair<std::string, std::function<void()>>>& buttons,
+                                                       float height, int captionSize) {
+    RectTransform* r = Row("ButtonRow", height);
+    std::vector<Engine::UI::Button*> out;
+    const float n = static_cast<float>(buttons.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const float a = static_cast<float>(i) / n, b = static_cast<float>(i + 1) / n;
+        RectTransform* cell = Node(r, "Cell", {a, 0}, {b, 1}, {0.5f, 0.5f}, {0, 0}, {-8, 0});
+        out.push_back(MakeButton(cell, button_, buttons[i].first, buttons[i].second, captionSize));
+    }
+    return out;
 }
 
 UI::Image* SamplePage::ProgressBar() {

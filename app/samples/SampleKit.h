@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/ui/TextAnchor.h"
@@ -40,6 +42,12 @@ public:
     // Two buttons side by side.
     std::pair<Engine::UI::Button*, Engine::UI::Button*> Buttons(const std::string& left, std::function<void()> onLeft,
                                                                 const std::string& right, std::function<void()> onRight);
+    // A button with a note beside it (a list of things to open).
+    Engine::UI::Button* ButtonWithNote(const std::string& caption, const std::string& note, std::function<void()> onClick,
+                                       float height = 58);
+    // A row of equally wide buttons with smaller captions (a choice among several).
+    std::vector<Engine::UI::Button*> ButtonRow(const std::vector<std::pair<std::string, std::function<void()>>>& buttons,
+                                               float height = 52, int captionSize = 20);
     // A horizontal bar filled from 0 to 1.
     Engine::UI::Image* ProgressBar();
     Engine::UI::Slider* Slider(float min, float max, float value);

@@ -2,6 +2,7 @@
 
 #include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/app/samples/SampleKit.h"
+#include "tarn/app/samples/ToolProcess.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Scene.h"
 #include "tarn/engine/render/Camera.h"
@@ -16,15 +17,21 @@ void SampleMenu::Start() {
     for (const SampleInfo& s : Catalog()) {
         if (s.name == "menu") continue;
         std::string scene = s.scene, name = s.name;
-        page.Button(name, [this, scene, name] {
+        const bool runsHere = !s.desktopOnly || ToolProcess::Supported();
+        page.ButtonWithNote(name, s.shows + (s.desktopOnly ? " (desktop)" : ""), [this, scene, name, runsHere] {
+            if (!runsHere) {
+                // The same words as the browser page's for ?demo=NAME.
+                hint_ = "The " + name + " sample runs only in the desktop program: tarn --demo " + name;
+                if (Engine::UI::Text* t = hintLabel_.Get()) t->SetText(hint_);
+                return;
+            }
             if (!scene.empty()) {
                 Engine::SceneManager::LoadScene(scene);
                 return;
             }
             hint_ = "The " + name + " demo runs in a program of its own: tarn --demo " + name;
             if (Engine::UI::Text* t = hintLabel_.Get()) t->SetText(hint_);
-        }, 46);
-        page.Paragraph(s.shows + (s.desktopOnly ? " (desktop)" : ""), 48, 20)->SetColor(SamplePage::Muted);
+        });
     }
     hintLabel_ = Engine::Ref<Engine::UI::Text>(page.Label("", 22, 34));
 }

@@ -22,6 +22,7 @@
 #include "tarn/framework/devtools/DevicePerformanceChecker.h"
 #include "tarn/game/ui/BuildVersionText.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/engine/ui/Image.h"
 #include "tarn/game/GameSetup.h"
 #include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/game/data/UserSaveData.h"
@@ -31,6 +32,7 @@
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
 #include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/TitleCard.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
             }
         }
         s["clearCount"] = Tarn::UserSaveData::Load().ClearCount();
+        s["title"] = Tarn::TitleCard::IsShowing();
         s["width"] = Engine::Screen::width();
         s["height"] = Engine::Screen::height();
         // Where the frame's parts lie, in drawing-buffer pixels from the bottom-left: a part
@@ -132,8 +135,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
         if (auto* scene = Engine::FindObjectOfType<Tarn::MainGameScene>(); scene && scene->mainCamera)
             s["camera"] = rect(scene->mainCamera->pixelRect());
         if (auto* canvas = g_game->runtime->Find("BannerAreaCanvas"))
-            if (auto* strip = canvas->transform()->Find("BannerArea"))
+            if (auto* strip = canvas->transform()->Find("BannerArea")) {
                 s["banner"] = rect(Tarn::HudArea::ScreenRectOf(strip->GetComponent<Engine::RectTransform>()));
+                // The strip is backed only under a banner on screen; before one the world shows there.
+                auto* backing = strip->GetComponent<Engine::UI::Image>();
+                s["bannerBacked"] = backing && backing->enabled();
+            }
     }
     text = s.dump();
     return text.c_str();

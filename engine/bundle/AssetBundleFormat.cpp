@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "tarn/engine/codec/Gzip.h"
+#include "tarn/engine/core/Strings.h"
 
 namespace Engine {
 
@@ -20,13 +21,7 @@ constexpr struct {
     {AssetKind::Texture, "Texture"},   {AssetKind::AudioClip, "AudioClip"}, {AssetKind::Scene, "Scene"},
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-}
+using Strings::ToLowerAscii;
 
 bool ValidName(std::string_view name, std::string& error) {
     if (name.empty()) {
@@ -115,12 +110,7 @@ std::optional<AssetKind> ParseAssetKind(std::string_view name) {
 
 namespace AssetBundleFormat {
 
-bool NameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool NameEquals(std::string_view a, std::string_view b) { return Strings::EqualsIgnoreCase(a, b); }
 
 std::string_view LastSegment(std::string_view path) {
     auto slash = path.rfind('/');
@@ -223,7 +213,7 @@ bool Parse(ByteSpan file, Layout& out, std::string& error) {
             out = Layout{};
             return false;
         }
-        if (!seen.insert(LowerAscii(e.name)).second) {
+        if (!seen.insert(ToLowerAscii(e.name)).second) {
             error = "the name \"" + e.name + "\" is listed twice";
             out = Layout{};
             return false;

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace Engine {
 
-namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-bool HttpHeaders::NameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool HttpHeaders::NameEquals(std::string_view a, std::string_view b) { return Strings::EqualsIgnoreCase(a, b); }
 
 HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) Add(e.first, e.second);

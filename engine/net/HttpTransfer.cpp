@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace Engine::detail {
 
 namespace {
@@ -42,12 +44,7 @@ bool ValidHeader(const std::string& name, const std::string& value, std::string&
     return true;
 }
 
-std::string Trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return std::string(Strings::Trim(s)); }
 
 }  // namespace
 

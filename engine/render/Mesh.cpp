@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Strings.h"
 #include "tarn/engine/render/GraphicsDevice.h"
 
 namespace Engine {
@@ -278,8 +279,7 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
 }
 
 bool Mesh::ParsePrimitive(std::string_view name, PrimitiveType& out) {
-    std::string lower;
-    for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::string lower = Strings::ToLowerAscii(name);
     static const std::pair<const char*, PrimitiveType> table[] = {
         {"box", PrimitiveType::Box},           {"cube", PrimitiveType::Box},     {"sphere", PrimitiveType::Sphere},
         {"cylinder", PrimitiveType::Cylinder}, {"capsule", PrimitiveType::Capsule}, {"plane", PrimitiveType::Plane},

@@ -112,6 +112,9 @@ void RenderSystem::Attach(Runtime& rt, Surface* s) {
     surface_ = s;
     s->renderSystem_ = this;
     systemId_ = rt.AddSystem(FramePhase::Render, 0, [this] { RenderFrame(); });
+    resolutionHandler_ = rt.resolutionRequested.Add([this](int, int, bool) {
+        if (surface_ && !surface_->resizesOnRequest()) SyncScreen();
+    });
     Runtime* previous = Runtime::TryCurrent();
     if (previous == &rt) SyncScreen();
 }
@@ -120,6 +123,8 @@ void RenderSystem::Detach(Surface* s) {
     if (!s || surface_ != s) return;
     if (runtime_ && systemId_ >= 0) runtime_->RemoveSystem(systemId_);
     systemId_ = -1;
+    if (runtime_ && resolutionHandler_) runtime_->resolutionRequested.Remove(resolutionHandler_);
+    resolutionHandler_ = 0;
     surface_->renderSystem_ = nullptr;
     surface_ = nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,7 @@ private:
     Runtime* runtime_ = nullptr;
     Surface* surface_ = nullptr;
     int systemId_ = -1;
+    std::uint64_t resolutionHandler_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;

@@ -25,6 +25,10 @@ public:
     // Multisample count actually in use (0: none).
     int samples() const { return samples_; }
     virtual bool isWindow() const = 0;
+    // Whether a resolution the game asks for (Screen::SetResolution) changes this surface's size.
+    // A surface that keeps its size (an offscreen picture, a browser's canvas) is drawn at the
+    // size it has, so the game is told that size back at once rather than a frame late.
+    virtual bool resizesOnRequest() const { return false; }
 
     GraphicsDevice& device() { return *device_; }
     // Makes this surface's context and device current.

@@ -191,6 +191,8 @@ void WindowSurface::UpdateDrawableSize() {
 
 void WindowSurface::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
 
+bool WindowSurface::resizesOnRequest() const { return true; }
+
 void WindowSurface::SetSize(int width, int height) {
     SDL_SetWindowSize(static_cast<SDL_Window*>(window_), std::clamp(width, 64, 16384), std::clamp(height, 64, 16384));
     UpdateDrawableSize();

@@ -29,6 +29,7 @@ public:
     ~WindowSurface() override;
 
     bool isWindow() const override { return true; }
+    bool resizesOnRequest() const override;
     bool MakeCurrent() override;
     void BindDrawTarget() override;
     void BindReadTarget() override;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "tarn/engine/core/Log.h"
+#include "tarn/engine/core/Strings.h"
 
 namespace Engine {
 
@@ -47,19 +48,13 @@ bool OpenWithSdl(const std::string& url) {
 #endif
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
+using Strings::StartsWithIgnoreCase;
 }  // namespace
 
 bool UrlOpener::IsOpenable(std::string_view url) {
     std::size_t rest;
-    if (StartsWithNoCase(url, "https://")) rest = 8;
-    else if (StartsWithNoCase(url, "http://")) rest = 7;
+    if (StartsWithIgnoreCase(url, "https://")) rest = 8;
+    else if (StartsWithIgnoreCase(url, "http://")) rest = 7;
     else return false;
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7f) return false;

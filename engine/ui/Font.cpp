@@ -19,6 +19,7 @@
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Strings.h"
 #include "tarn/engine/render/Texture2D.h"
 
 namespace Engine {
@@ -264,17 +265,7 @@ LibraryState& Lib() {
     return s;
 }
 
-std::vector<std::string> SplitList(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find(':', start);
-        if (end == std::string::npos) end = s.size();
-        if (end > start) out.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
+std::vector<std::string> SplitList(const std::string& s) { return Strings::Split(s, ':', Strings::EmptyParts::Skip); }
 
 std::vector<std::string> ConfigFileList() {
     std::string root = "content";

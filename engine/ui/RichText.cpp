@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace Engine::UI {
 
 namespace {
@@ -20,12 +22,7 @@ constexpr NamedColor kNamed[] = {
     {"teal", 0x008080ff},      {"white", 0xffffffff},  {"yellow", 0xffff00ff},
 };
 
-bool IEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+using Strings::EqualsIgnoreCase;
 
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,12 +49,12 @@ std::size_t ReadTag(std::string_view text, std::size_t pos, TokenKind& kind, Col
     std::size_t close = text.find('>', pos + 1);
     if (close == std::string_view::npos) return 0;
     std::string_view body = text.substr(pos + 1, close - pos - 1);
-    if (IEquals(body, "/color")) {
+    if (EqualsIgnoreCase(body, "/color")) {
         kind = TokenKind::Close;
         return close + 1;
     }
     constexpr std::string_view kPrefix = "color=";
-    if (body.size() <= kPrefix.size() || !IEquals(body.substr(0, kPrefix.size()), kPrefix)) return 0;
+    if (body.size() <= kPrefix.size() || !EqualsIgnoreCase(body.substr(0, kPrefix.size()), kPrefix)) return 0;
     std::string_view value = body.substr(kPrefix.size());
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -122,7 +119,7 @@ bool ParseHtmlColor(std::string_view v, Color& out) {
         return true;
     }
     for (const auto& n : kNamed) {
-        if (IEquals(v, n.name)) {
+        if (EqualsIgnoreCase(v, n.name)) {
             out = FromRgba(n.rgba);
             return true;
         }

@@ -5,6 +5,7 @@
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/content/Paths.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Strings.h"
 #include "tarn/framework/assets/AssetBundleLog.h"
 #include "tarn/framework/assets/AssetLoader.h"
 
@@ -17,17 +18,7 @@ struct Loading {
 };
 int& LoadingCountOfRuntime() { return Engine::CurrentService<Loading>().count; }
 
-std::vector<std::string> Split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        auto slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return parts;
-}
+std::vector<std::string> Split(const std::string& path) { return Engine::Strings::Split(path, '/'); }
 
 // One step of the variant search: variants are cut off, and the first segment after which no
 // segment has one gets the variant.

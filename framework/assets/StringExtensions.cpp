@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace QV::AssetBundle {
 
 std::string StringExtensions::Combine(std::string_view url, std::string_view path, std::string_view delimiter) {
@@ -43,11 +45,6 @@ std::string StringExtensions::AddQueryParameter(std::string_view url, const std:
     return AddQueryParameter(url, pairs);
 }
 
-std::string StringExtensions::ToLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string StringExtensions::ToLower(std::string_view text) { return Engine::Strings::ToLowerAscii(text); }
 
 }  // namespace QV::AssetBundle

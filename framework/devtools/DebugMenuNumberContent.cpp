@@ -8,15 +8,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tarn/engine/core/Strings.h"
+
 namespace QV {
 
-namespace {
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-}  // namespace
+using Engine::Strings::Trim;
 
 bool DebugMenuIntFormat::Parse(const std::string& text, int& out) {
     std::string_view s = Trim(text);

@@ -5,6 +5,7 @@
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Strings.h"
 #include "tarn/engine/net/HttpBlockingClient.h"
 
 namespace QV::Redmine {
@@ -37,19 +38,15 @@ std::string PercentEncode(std::string_view text) {
     return out;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using Engine::Strings::ToLowerAscii;
 
 // The host part of "host", "host:port", "[v6]" or "[v6]:port".
 std::string HostOnly(std::string_view hostName) {
     if (hostName.starts_with('[')) {
         auto end = hostName.find(']');
-        return Lower(hostName.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+        return ToLowerAscii(hostName.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
     }
-    return Lower(hostName.substr(0, hostName.find(':')));
+    return ToLowerAscii(hostName.substr(0, hostName.find(':')));
 }
 
 bool IsLoopback(std::string_view hostName) {
@@ -133,7 +130,7 @@ bool Redmine::BuildUrl(const std::string& pathAndQuery, std::string& url, std::s
         error = std::string("The tracker configuration \"") + ConfigName + "\" cannot be loaded";
         return false;
     }
-    std::string protocol = Lower(config->Protocol());
+    std::string protocol = ToLowerAscii(config->Protocol());
     if (protocol != "https" && protocol != "http") {
         error = "The tracker configuration's protocol must be \"https\" or \"http\", not \"" + config->Protocol() + "\"";
         return false;

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "tarn/engine/core/Strings.h"
 #include "tarn/framework/network/NetworkLog.h"
 #include "tarn/framework/network/NetworkManager.h"
 
@@ -9,11 +10,7 @@ namespace QV::Network {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+using Engine::Strings::ToLowerAscii;
 
 void MaskIn(nlohmann::ordered_json& j) {
     if (j.is_object()) {
@@ -71,7 +68,7 @@ NetworkRequest::NetworkRequest(std::shared_ptr<CommandBase> command, const Encod
 
 std::string NetworkRequest::Url() const {
     std::string api = currentCommand_ ? currentCommand_->ApiName() : std::string();
-    return Lower(Lower(NetworkManager::BaseApiUrl()) + api + "/");
+    return ToLowerAscii(ToLowerAscii(NetworkManager::BaseApiUrl()) + api + "/");
 }
 
 }  // namespace QV::Network

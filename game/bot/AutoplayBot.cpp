@@ -30,6 +30,7 @@
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/ResultUI.h"
 
@@ -50,12 +51,13 @@ constexpr float StopInside = 0.05f;
 constexpr float AimInside = 0.3f;
 // Room kept between the character and a solid obstacle.
 constexpr float Clearance = 0.5f;
+// Room kept from an obstacle the character is already closer to than that (its own half width
+// is larger, so it never stands this close).
+constexpr float NearClearance = 0.3f;
 // Frames between two looks for solid obstacles.
 constexpr long ObstacleFrames = 30;
 // Fewer bills than this are not worth a walk while the piles are still filling.
 constexpr int SmallLoad = 5;
-// Purchases of this rank or lower come before the gold mine's energy.
-constexpr int EnergyRank = 2;
 // A player needs a moment to see an advert and find its close button.
 constexpr double AdvertGlance = 0.4;
 
@@ -112,35 +114,65 @@ bool SegmentHits(Vector2 a, Vector2 b, Vector2 lo, Vector2 hi) {
 }
 
 // The way to walk from `from` to `to`: straight, or to the corner of the first obstacle in the
-// way that makes the shorter detour.
+// way that makes the shorter detour. A character pressed against an obstacle (closer than the
+// clearance, as near as its own width lets it) still goes round it, keeping less room.
 Vector2 Heading(Vector2 from, Vector2 to, const std::vector<Bounds>& obstacles) {
     const Bounds* nearest = nullptr;
     float nearestDistance = std::numeric_limits<float>::max();
+    float nearestGrow = Clearance;
+    auto inside = [](const Bounds& o, float grow, Vector2 p) {
+        const Vector2 lo = Xz(o.min()) - Vector2(grow), hi = Xz(o.max()) + Vector2(grow);
+        return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y;
+    };
     for (const Bounds& o : obstacles) {
-        const Vector2 lo = Xz(o.min()) - Vector2(Clearance), hi = Xz(o.max()) + Vector2(Clearance);
-        auto inside = [&](Vector2 p) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; };
-        // Already too close, or the target lies at it: walking straight is all there is.
-        if (inside(from) || inside(to) || !SegmentHits(from, to, lo, hi)) continue;
+        const float grow = inside(o, Clearance, from) ? NearClearance : Clearance;
+        const Vector2 lo = Xz(o.min()) - Vector2(grow), hi = Xz(o.max()) + Vector2(grow);
+        // Inside it anyway, or the target lies at it: walking straight is all there is.
+        if (inside(o, grow, from) || inside(o, grow, to) || !SegmentHits(from, to, lo, hi)) continue;
         const float d = glm::length(Xz(o.center) - from);
         if (d < nearestDistance) {
             nearestDistance = d;
             nearest = &o;
+            nearestGrow = grow;
         }
     }
     if (!nearest) return to - from;
     const float margin = Clearance + 0.1f;
     const Vector2 lo = Xz(nearest->min()) - Vector2(margin), hi = Xz(nearest->max()) + Vector2(margin);
     const std::array<Vector2, 4> corners{Vector2(lo.x, lo.y), Vector2(lo.x, hi.y), Vector2(hi.x, lo.y), Vector2(hi.x, hi.y)};
-    const Vector2 inLo = Xz(nearest->min()) - Vector2(Clearance), inHi = Xz(nearest->max()) + Vector2(Clearance);
+    const Vector2 inLo = Xz(nearest->min()) - Vector2(nearestGrow), inHi = Xz(nearest->max()) + Vector2(nearestGrow);
+    const float none = std::numeric_limits<float>::max();
+    auto clear = [&](Vector2 a, Vector2 b) { return !SegmentHits(a, b, inLo, inHi); };
+    // The way on from a corner: straight to the target, or round by the next corner.
+    auto onward = [&](Vector2 c) {
+        if (clear(c, to)) return glm::length(to - c);
+        float shortest = none;
+        for (const Vector2& next : corners)
+            if (next != c && (next.x == c.x || next.y == c.y) && clear(next, to))
+                shortest = std::min(shortest, glm::length(next - c) + glm::length(to - next));
+        return shortest;
+    };
     Vector2 best = to;
-    float bestLength = std::numeric_limits<float>::max();
+    float bestLength = none;
     for (const Vector2& c : corners) {
-        if (SegmentHits(from, c, inLo, inHi)) continue;
-        const float length = glm::length(c - from) + glm::length(to - c);
+        if (!clear(from, c)) continue;
+        const float rest = onward(c);
+        if (rest == none) continue;
+        const float length = glm::length(c - from) + rest;
         if (length < bestLength) {
             bestLength = length;
             best = c;
         }
+    }
+    // No corner in sight without crossing: step straight out first.
+    if (bestLength == none) {
+        const Vector2 c = Xz(nearest->center);
+        const Vector2 half = Xz(nearest->extents) + Vector2(margin);
+        const Vector2 d = from - c;
+        Vector2 out = from;
+        if (half.x - std::abs(d.x) < half.y - std::abs(d.y)) out.x = c.x + (d.x < 0 ? -half.x : half.x);
+        else out.y = c.y + (d.y < 0 ? -half.y : half.y);
+        return out - from;
     }
     return best - from;
 }
@@ -242,6 +274,14 @@ void AutoplayBot::Poll(long frame, std::vector<Engine::InputEvent>& out) {
         return;
     }
     adSeen_ = -1;
+    // A touch-down the swipe tracker missed (made before it listened) is measured from somewhere
+    // else and steers nowhere the bot wants: lift and press again.
+    SwipeManager* swipe = SwipeManager::Instance();
+    if (!swipe || !swipe->IsSwipeValid() ||
+        (finger_.IsSteering() && glm::length(swipe->TapStartPoint() - finger_.DownPoint()) > 1.f)) {
+        finger_.Release(out);
+        return;
+    }
     View view;
     if (!Observe(scene, view)) {
         finger_.Release(out);
@@ -424,14 +464,11 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         }
         auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
-        // What pays off first: the money installations (the goal cannot open without the first,
-        // and every later bill comes from them), then the gold mine, whose gold takes the longest
-        // to come, then what only speeds the others up.
-        int rank = 3;
-        if (m.Type() == GimmickType::Money) rank = m.Id() == 1 ? 0 : 1;
-        else if (m.Type() == GimmickType::Gold && m.Level() == 0) rank = 2;
-        buy->rank = rank;
-        buys.emplace_back(rank, std::move(*buy));
+        const AutoplayRank rank =
+            RankPurchase(settings_.policy, static_cast<std::int32_t>(m.Type()), m.Id(), m.Level(), current_.stage, settings_.seed);
+        buy->rank = rank.rank;
+        buy->beforeEnergy = rank.beforeEnergy;
+        buys.emplace_back(rank.rank, std::move(*buy));
     }
     std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -463,11 +500,10 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
 }
 
 const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need) const {
-    // The gold mine's energy once the money installations and the mine are bought: gold is the
-    // slowest to come, and what only speeds things up can wait for it.
+    // The gold mine's energy once what the policy buys before it is bought: gold is the slowest to
+    // come, and what only speeds things up can wait for it.
     for (const ImportInfo& buy : v.buys) {
-        if (buy.rank > EnergyRank) break;
-        if (buy.wantBills > 0) {
+        if (buy.beforeEnergy && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }
@@ -477,7 +513,7 @@ const AutoplayBot::ImportInfo* AutoplayBot::BillTarget(const View& v, int& need)
         return &*v.energy;
     }
     for (const ImportInfo& buy : v.buys) {
-        if (buy.rank > EnergyRank && buy.wantBills > 0) {
+        if (!buy.beforeEnergy && buy.wantBills > 0) {
             need = buy.wantBills;
             return &buy;
         }
@@ -621,8 +657,10 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
         aim[axis] = std::clamp(Xz(v.at)[axis], aim[axis] - half + inset, aim[axis] + half - inset);
     }
     const Vector2 heading = Heading(Xz(v.at), aim, obstacles_);
-    // The player walks along screen x as world x and screen y as world z.
-    const Vector2 anchor(Engine::Screen::width() * 0.5f, Engine::Screen::height() * 0.5f);
+    // The player walks along screen x as world x and screen y as world z. The finger goes down
+    // where a right thumb rests, so that its stick does not cover the player in the middle.
+    const Vector2 anchor = AutoplayFinger::ThumbPlace(static_cast<float>(Engine::Screen::width()),
+                                                      static_cast<float>(Engine::Screen::height()));
     finger_.Steer(heading, anchor, out);
 }
 
@@ -660,17 +698,12 @@ void AutoplayBot::RefreshObstacles(StageController* stage) {
     obstaclesFrame_ = frame_;
     obstacles_.clear();
     if (!stage) return;
-    for (Engine::Collider* c : stage->GetComponentsInChildren<Engine::Collider>()) {
-        if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
-        // Things that move about or are carried are no obstacles to walk around.
-        if (c->GetComponentInParent<ItemController>() || c->GetComponentInParent<PlayerController>() ||
-            c->GetComponentInParent<CompanionController>() || c->GetComponentInParent<GoldWorkerController>() ||
-            c->GetComponentInParent<RunningPersonController>())
-            continue;
-        Bounds b = c->bounds();
-        // Only what stands on the ground, at the height of the character, is in the way.
-        if (b.min().y > 1.5f || b.max().y < 0.05f) continue;
-        obstacles_.push_back(GroundArea(*c));
+    for (const GroundBody* body : stage->SolidBodies()) {
+        if (!body->isActiveAndEnabled()) continue;
+        Bounds b = body->bounds();
+        b.center.y = 0;
+        b.extents.y = 0;
+        obstacles_.push_back(b);
     }
 }
 

@@ -29,6 +29,8 @@ class StageController;
 
 struct AutoplaySettings {
     AutoplayPolicy policy = AutoplayPolicy::BuyAll;
+    // Draws the order of AutoplayPolicy::Random.
+    std::uint64_t seed = 1;
     // Clears after which the bot stops; 0 plays on.
     int stages = 0;
     // Game time without any change in the game before the bot gives up.
@@ -93,6 +95,7 @@ private:
         int wantBills = 0;
         int wantGold = 0;
         int rank = 0;  // purchases: lower ranks are bought first
+        bool beforeEnergy = false;  // bought before the gold mine's energy is paid
     };
     struct PileInfo {
         ItemStockController* pile = nullptr;

@@ -17,6 +17,10 @@ public:
     // slack, so the anchor never follows.
     static constexpr float Reach = 40.f;
 
+    // Where a right thumb rests on a `width` x `height` screen: in the right half, in the lower
+    // third, above the banner strip.
+    static Engine::Vector2 ThumbPlace(float width, float height) { return {width * 0.75f, height * 0.22f}; }
+
     // Drags toward `direction` (screen x right, y up; any length above zero), touching down at
     // `anchor` first when the finger is up.
     void Steer(Engine::Vector2 direction, Engine::Vector2 anchor, std::vector<Engine::InputEvent>& out);
@@ -32,6 +36,9 @@ public:
     }
 
     bool IsDown() const { return down_; }
+    // Down and steering (not tapping), and where it went down.
+    bool IsSteering() const { return down_ && !tapping_; }
+    Engine::Vector2 DownPoint() const { return anchor_; }
 
 private:
     bool down_ = false;

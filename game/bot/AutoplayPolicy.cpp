@@ -1,21 +1,91 @@
 #include "tarn/game/bot/AutoplayPolicy.h"
 
+#include <array>
+
 namespace Tarn {
 
+namespace {
+
+constexpr std::int32_t Money = 2, Gold = 3, Machine = 4;
+
+struct Named {
+    AutoplayPolicy policy;
+    const char* name;
+};
+constexpr std::array<Named, 5> kNames{{{AutoplayPolicy::BuyAll, "all"},
+                                       {AutoplayPolicy::BuyNone, "none"},
+                                       {AutoplayPolicy::MachineFirst, "machine"},
+                                       {AutoplayPolicy::BuildsFirst, "builds"},
+                                       {AutoplayPolicy::Random, "random"}}};
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::vector<AutoplayPolicy> BuyingAutoplayPolicies() {
+    return {AutoplayPolicy::BuyAll, AutoplayPolicy::MachineFirst, AutoplayPolicy::BuildsFirst, AutoplayPolicy::Random};
+}
+
 bool ParseAutoplayPolicy(std::string_view text, AutoplayPolicy& out) {
-    if (text == "all") {
-        out = AutoplayPolicy::BuyAll;
-        return true;
-    }
-    if (text == "none") {
-        out = AutoplayPolicy::BuyNone;
-        return true;
-    }
+    for (const Named& n : kNames)
+        if (text == n.name) {
+            out = n.policy;
+            return true;
+        }
     return false;
 }
 
 const char* AutoplayPolicyName(AutoplayPolicy policy) {
-    return policy == AutoplayPolicy::BuyNone ? "none" : "all";
+    for (const Named& n : kNames)
+        if (n.policy == policy) return n.name;
+    return "all";
+}
+
+AutoplayRank RankPurchase(AutoplayPolicy policy, std::int32_t type, std::int32_t id, std::int32_t level,
+                          std::int32_t stage, std::uint64_t seed) {
+    const bool firstMoney = type == Money && id == 1 && level == 0;
+    if (firstMoney) return {0, true};
+    switch (policy) {
+        case AutoplayPolicy::MachineFirst:
+            if (type == Money) return {id == 1 ? 0 : 1, true};
+            if (type == Machine) return {2, true};
+            if (type == Gold && level == 0) return {3, true};
+            return {4, false};
+        case AutoplayPolicy::BuildsFirst:
+            if (level == 0) {
+                if (type == Money) return {id == 1 ? 0 : 1, true};
+                if (type == Gold) return {2, true};
+                return {3, false};
+            }
+            return {4, false};
+        case AutoplayPolicy::Random: {
+            // One order per stage, drawn from the seed among sensible ones: first what brings bills
+            // (the money installations and their levels, in any order), then the new installations
+            // (the gold mine and the running machine, either first), then the levels that only
+            // speed them up, in any order; the energy follows the mine's build, as a player who
+            // has just built it feeds it.
+            const std::uint64_t drawn = Mix(seed, static_cast<std::uint64_t>(stage));
+            auto place = [&](std::int32_t t, std::int32_t i, std::int32_t l) {
+                const int tier = t == Money ? 0 : (l == 0 ? 1 : 2);
+                return 1 + 64 * tier + static_cast<int>(Mix(Mix(Mix(drawn, t), i), l) % 64);
+            };
+            const int rank = place(type, id, level);
+            return {rank, rank <= place(Gold, 1, 0)};
+        }
+        case AutoplayPolicy::BuyAll:
+        case AutoplayPolicy::BuyNone:
+            break;
+    }
+    // What pays off first: the money installations (every later bill comes from them), then the
+    // gold mine, whose gold takes the longest to come, then what only speeds the others up.
+    if (type == Money) return {id == 1 ? 0 : 1, true};
+    if (type == Gold && level == 0) return {2, true};
+    return {3, false};
 }
 
 }  // namespace Tarn

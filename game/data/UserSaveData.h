@@ -5,7 +5,8 @@
 
 namespace Tarn {
 
-// The player's progress: the number of cleared stages.
+// The player's progress: the number of cleared stages, and whether the first-minute hints are
+// done with.
 class UserSaveData : public QV::JsonSaveData<UserSaveData> {
 public:
     void SetDefault() {
@@ -13,8 +14,11 @@ public:
         clearCount_ = 0;
     }
     void SetClearCount(std::int32_t count) { clearCount_ = count; }
+    void SetTutorialEnd(bool end) { isTutorialEnd_ = end; }
 
     std::int32_t ClearCount() const { return clearCount_; }
+    // Becomes true with the first build; records from before it was kept read as false.
+    bool IsTutorialEnd() const { return isTutorialEnd_; }
     // True only in the run that created the record with SetDefault(); not stored.
     bool IsFirstPlay() const { return isFirstPlay_; }
 
@@ -22,10 +26,12 @@ public:
     template <class V>
     void VisitFields(V& v) {
         v("<ClearCount>k__BackingField", clearCount_);
+        v("<IsTutorialEnd>k__BackingField", isTutorialEnd_);
     }
 
 private:
     std::int32_t clearCount_ = 0;
+    bool isTutorialEnd_ = false;
     bool isFirstPlay_ = false;
 };
 

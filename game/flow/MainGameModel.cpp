@@ -6,6 +6,7 @@
 #include "tarn/game/ui/OkPopup.h"
 #include "tarn/game/ui/PopupManager.h"
 #include "tarn/game/flow/GameManager.h"
+#include "tarn/game/data/GameModel.h"
 #include "tarn/game/data/UserSaveData.h"
 
 namespace Tarn {
@@ -13,6 +14,7 @@ namespace Tarn {
 void MainGameModel::StartGame() {
     UserSaveData* save = GameManager::Instance()->GetUserSaveData();
     std::int32_t clears = save ? save->ClearCount() : 0;
+    GameModel::IsTutorialEnd = save && save->IsTutorialEnd();
     player = std::make_shared<PlayerModel>();
     stage = std::make_shared<StageModel>(clears + 1);
 }
@@ -25,6 +27,15 @@ void MainGameModel::EndGame() {
     }
     save->SetClearCount(save->ClearCount() + 1);
     // Save() has written the reason to the log at error level; the player would not know.
+    if (!save->Save()) ShowSaveFailureOnce();
+}
+
+void MainGameModel::EndTutorial() {
+    if (GameModel::IsTutorialEnd) return;
+    GameModel::IsTutorialEnd = true;
+    UserSaveData* save = GameManager::Instance()->GetUserSaveData();
+    if (!save) return;
+    save->SetTutorialEnd(true);
     if (!save->Save()) ShowSaveFailureOnce();
 }
 

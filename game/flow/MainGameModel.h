@@ -21,6 +21,8 @@ public:
     void StartGame();
     // Counts the current stage as cleared and saves at once.
     void EndGame();
+    // The first build ends the first-minute hints for good (saved at once).
+    void EndTutorial();
 
 private:
     // In debug mode, one popup per run the first time a clear could not be saved.

@@ -7,6 +7,7 @@
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/game/data/GameConfig.h"
 #include "tarn/game/flow/MainGameModel.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/gimmicks/GimmickType.h"
 #include "tarn/game/services/AdNetworkManager.h"
@@ -17,11 +18,13 @@
 #include "tarn/game/gimmicks/GimmickGoldController.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ResultUI.h"
+#include "tarn/game/ui/TitleCard.h"
 #include "tarn/game/stage/CompanionController.h"
 #include "tarn/game/stage/ItemModel.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/game/level/StageLayout.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/services/SoundManager.h"
 
@@ -37,6 +40,9 @@ constexpr float kLabelRoom = 0.15f;
 // From the driver's seat to the companion's place on the cab roof, beside and a little behind the
 // player (the load fills the bed), in the vehicle's own space.
 const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};
+// How long a stage's opening look at the goal and the first build holds before the camera
+// settles behind the player (the settling itself takes the rig's damping time, well under a second).
+constexpr float kIntroSeconds = 1.3f;
 
 void AddPoint(std::vector<Engine::Vector3>& points, const Engine::Component* c) {
     if (c) points.push_back(c->transform()->position());
@@ -51,6 +57,19 @@ void AddImport(std::vector<Engine::Vector3>& points, const ItemImportController*
 // What the HUD takes of the screen now.
 ScreenInsets HudInsets() {
     return HudArea::Insets(static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()));
+}
+
+// Whether any of `points` is drawn on the camera's screen.
+bool InFrame(const Engine::Camera& camera, const std::vector<Engine::Vector3>& points) {
+    const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
+    // The box's corners may all lie outside while its middle still shows: test the edges' points too.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i; j < points.size(); ++j) {
+            const Engine::Vector3 p = camera.WorldToScreenPoint(0.5f * (points[i] + points[j]));
+            if (p.z > 0 && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -74,18 +93,30 @@ std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalContr
     return corners;
 }
 
-std::vector<Engine::Vector3> MainGameScene::FramedPoints(const StageController& stage) {
+std::shared_ptr<const WalkArea> MainGameScene::WalkAreaOf(const StageController& stage) {
+    Engine::Vector2 min, max;
+    auto area = stage.PlotBounds(min, max) ? std::make_shared<WalkArea>(min, max) : std::make_shared<WalkArea>();
+    for (GroundBody* body : stage.SolidBodies()) area->AddBody(body);
+    return area;
+}
+
+std::vector<Engine::Vector3> MainGameScene::IntroPoints(const StageController& stage) {
     std::vector<Engine::Vector3> points;
-    for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
-        if (!gimmick) continue;
-        Engine::Vector3 at = gimmick->transform()->position();
+    auto addGimmick = [&points](const GimmickControllerBase* gimmick) {
+        const Engine::Vector3 at = gimmick->transform()->position();
         points.push_back(at);
         points.push_back(at + Engine::Vector3(0, kInstallationHeight, 0));
         AddImport(points, gimmick->ItemImport());
-        AddPoint(points, gimmick->ItemStock());
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(gimmick)) AddImport(points, gold->EnergyItemImport());
+    };
+    if (const GimmickGoalController* goal = stage.Goal()) addGimmick(goal);
+    // The first installation the player can build now, in the stage's order.
+    for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
+        if (!gimmick || gimmick == stage.Goal() || !gimmick->gameObject()->activeInHierarchy()) continue;
+        const auto& model = gimmick->Model();
+        if (!model || model->Level() > 0 || (model->Condition() && !model->Condition()->IsCompleted())) continue;
+        addGimmick(gimmick);
+        break;
     }
-    AddPoint(points, stage.DefaultItemStock());
     return points;
 }
 
@@ -94,12 +125,23 @@ void MainGameScene::FrameStage() {
     Engine::VirtualCamera* vcam = cameraManager->MainVirtualCamera();
     auto* framing = vcam ? vcam->GetComponent<CameraFraming>() : nullptr;
     if (!framing) return;
-    framing->SetArea(FramedPoints(*stage));
-    framing->SetInsetsProvider([] {
-        ScreenInsets insets = HudInsets();
-        insets.top += kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
-        return insets;
+    // Playing, the camera follows the player; first it looks round at the goal and the first build.
+    framing->SetArea({});
+    framing->SetInsetsProvider(HudInsets);
+    ScreenInsets labelRoom;
+    labelRoom.top = kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
+    framing->StartIntro(IntroPoints(*stage), kIntroSeconds, labelRoom);
+    // Under the start-up title the look round would go unseen: it waits for the title to go.
+    if (!TitleCard::IsShowing()) return;
+    framing->HoldIntro(true);
+    Engine::Ref<CameraFraming> held(framing);
+    auto watch = std::make_shared<Engine::Disposable>();
+    *watch = Engine::Rx::EveryUpdate().Subscribe([held, watch](const Engine::Unit&) {
+        if (TitleCard::IsShowing()) return;
+        if (CameraFraming* f = held.Get()) f->HoldIntro(false);
+        watch->Dispose();
     });
+    watch->AddTo(this);
 }
 
 void MainGameScene::FrameVehicle(GimmickGoalController* goal) {
@@ -129,6 +171,7 @@ Engine::Task<> MainGameScene::Load(Callback onCompleted) {
 
     if (auto* ui = MainGameUiScene::Instance()) ui->Initialize(mainCamera.Get());
     ChangeState(GameState::StageSetup);
+    TitleCard::LoadingDone();
     if (auto* sound = SoundManager::Instance()) sound->PlayBGM("BGM", -1);
     if (onCompleted) onCompleted();
 }
@@ -162,6 +205,9 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
     }
     stage = Engine::Instantiate<StageController>(*stageTemplate, transform());
     if (!stage) return;
+    // One template for every stage; the stage row's layout (if any) arranges it first.
+    if (const StageLayouts* layouts = StageLayouts::Instance(); layouts && model->Stage())
+        if (const StageLayout* layout = layouts->ForStage(model->Stage()->RowId())) ApplyStageLayout(*stage, *layout);
     stage->Initialize(model->Stage());
 
     if (auto* old = player.Get()) Engine::Destroy(old->gameObject());
@@ -174,6 +220,7 @@ void MainGameScene::PlayStageSetup(Callback onCompleted) {
     if (!player) return;
     player->Initialize();
     player->StartGame(model->Player());
+    player->SetWalkArea(WalkAreaOf(*stage));
 
     if (auto* cameras = cameraManager.Get()) {
         cameras->SetCameraType(CameraType::Main);
@@ -193,6 +240,7 @@ void MainGameScene::PlayMain(Callback onCompleted) {
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
             if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
+            if (gimmick->Type() != GimmickType::Goal) MainGameModel::Instance()->EndTutorial();
             if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
         }));
 }
@@ -221,8 +269,12 @@ void MainGameScene::PlayResult(Callback onCompleted) {
         for (const auto& item : goal->Model()->ItemImport()->Items())
             if (item) delivered.push_back(std::make_shared<ItemModel>(item->Type(), item->Max(), item->Max()));
     const std::int32_t stageID = stage->Model() ? stage->Model()->Id() : 0;
-    // After the drive-off the result screen waits for Next; the advert comes after it.
-    auto showResult = [stageID, delivered, onCompleted] {
+    // After the drive-off the result screen waits for Next; the advert comes after it. It comes
+    // once, as soon as the vehicle is out of the picture or its drive is over.
+    auto shown = std::make_shared<bool>(false);
+    auto showResult = [shown, stageID, delivered, onCompleted] {
+        if (*shown) return;
+        *shown = true;
         ResultUI* result = MainGameUiScene::Instance() ? MainGameUiScene::Instance()->Result() : nullptr;
         if (!result) {
             if (onCompleted) onCompleted();
@@ -230,17 +282,22 @@ void MainGameScene::PlayResult(Callback onCompleted) {
         }
         result->Show(stageID, delivered, onCompleted);
     };
-    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, showResult] {
+    Engine::Ref<Engine::Camera> camera = mainCamera;
+    player->PlayResultMotion(goal->CarRoot(), [self, goalRef, cameras, camera, showResult] {
         if (!self) return;
         float wait = 0.f;
         if (auto* config = GameConfig::Instance()) wait = config->Result().MoveWait();
-        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([goalRef, cameras, showResult] {
-            if (!goalRef) return;
+        self->stateDisposable.Add(Engine::Rx::Timer(wait).Subscribe([self, goalRef, cameras, camera, showResult] {
+            if (!goalRef || !self) return;
             goalRef->PlayResultAnimation(
                 [cameras] {
                     if (cameras) cameras->SetTarget(nullptr);
                 },
                 showResult);
+            // Once the camera has let the vehicle go, empty ground is all that is left to see.
+            self->stateDisposable.Add(Engine::Rx::EveryLateUpdate().Subscribe([goalRef, camera, showResult](const Engine::Unit&) {
+                if (goalRef && camera && !InFrame(*camera, VehiclePoints(*goalRef))) showResult();
+            }));
         }));
     });
     RideAlong(goal);

@@ -40,12 +40,13 @@ public:
         v("cameraManager", cameraManager);
     }
 
-    // The world points that must stay on screen while a stage is played: every installation
-    // (foot and roof), its import points, label anchors and piles, and the stage pile.
-    static std::vector<Engine::Vector3> FramedPoints(const StageController& stage);
     // The corners of the box around everything the goal's vehicle carries away: the vehicle, its
     // load and whoever rides on it.
     static std::vector<Engine::Vector3> VehiclePoints(const GimmickGoalController& goal);
+    // What a stage's opening look shows: the goal and the first installation to build.
+    static std::vector<Engine::Vector3> IntroPoints(const StageController& stage);
+    // The ground the player may walk on in `stage`: its plot, less the solid bodies on it.
+    static std::shared_ptr<const WalkArea> WalkAreaOf(const StageController& stage);
 
     GameState State() const { return state; }
     PlayerController* Player() const { return player.Get(); }

@@ -2,6 +2,7 @@
 
 #include "tarn/engine/render/ParticlePool.h"
 
+#include "tarn/game/stage/RiseIntoPlace.h"
 #include "tarn/game/stage/ScalePulse.h"
 
 #include "tarn/engine/core/Watch.h"
@@ -25,11 +26,19 @@ void GimmickControllerBase::Initialize(std::shared_ptr<GimmickModel> newModel) {
     Engine::ObserveEveryValueChanged(this, [weak] {
         auto m = weak.lock();
         return m ? m->IsLocked() : true;
-    }).Subscribe([self](const bool& locked) {
+    }).Subscribe([self, seenLocked = std::make_shared<bool>(false)](const bool& locked) {
         GimmickControllerBase* c = self.Get();
         if (!c || !c->model) return;
         c->gameObject()->SetActive(!locked);
         if (!locked) c->PlayLevelEffect(c->model->Level());
+        // One that opens while the player looks comes up out of the ground; one open from the
+        // start simply stands there.
+        if (!locked && *seenLocked) {
+            c->rise.Dispose();
+            c->rise = RiseIntoPlace::Play(c->transform(), c->transform()->localPosition());
+            c->AddDisposable(c->rise);
+        }
+        if (locked) *seenLocked = true;
     }).AddTo(bindingDisposable);
 
     Engine::ObserveEveryValueChanged(this, [weak] {

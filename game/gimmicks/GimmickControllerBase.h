@@ -109,6 +109,7 @@ private:
     Engine::CompositeDisposable bindingDisposable;
     Engine::CompositeDisposable lifeDisposable;
     Engine::Disposable levelPulse;
+    Engine::Disposable rise;
 };
 
 }  // namespace Tarn

@@ -88,6 +88,25 @@ std::vector<ItemStockController*> StageController::GetItemStocks() const {
     return out;
 }
 
+bool StageController::PlotBounds(Engine::Vector2& min, Engine::Vector2& max) const {
+    const StageScenery* scenery = GetComponentInChildren<StageScenery>();
+    if (!scenery) return false;
+    const SceneryRect& plot = scenery->Layout().plot;
+    if (!(plot.max.x > plot.min.x && plot.max.y > plot.min.y)) return false;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const Engine::Vector3 local{i & 1 ? plot.max.x : plot.min.x, 0.f, i & 2 ? plot.max.y : plot.min.y};
+        const Engine::Vector3 w = scenery->transform()->TransformPoint(local);
+        const Engine::Vector2 p{w.x, w.z};
+        min = any ? glm::min(min, p) : p;
+        max = any ? glm::max(max, p) : p;
+        any = true;
+    }
+    return true;
+}
+
+std::vector<GroundBody*> StageController::SolidBodies() const { return GetComponentsInChildren<GroundBody>(true); }
+
 void StageController::OnDestroy() { bindingDisposable.Dispose(); }
 
 }  // namespace Tarn

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tarn/engine/core/Component.h"
 #include "tarn/engine/core/Object.h"
 #include "tarn/engine/core/Transform.h"
+#include "tarn/game/stage/GroundBody.h"
 #include "tarn/engine/rx/Disposable.h"
 #include "tarn/engine/rx/Observable.h"
 #include "tarn/engine/rx/Subject.h"
@@ -15,6 +18,7 @@
 #include "tarn/game/gimmicks/GimmickType.h"
 #include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/level/StageModel.h"
+#include "tarn/game/level/StageScenery.h"
 
 namespace Tarn {
 
@@ -66,9 +70,24 @@ public:
     // The output piles of the gimmicks that have one, in gimmick order.
     std::vector<ItemStockController*> GetItemStocks() const;
 
+    // The plot the player plays on, in world x (min.x … max.x) and z (min.y … max.y): the ground
+    // the scenery lays out and fences. False before the scenery is built (or without scenery).
+    bool PlotBounds(Engine::Vector2& min, Engine::Vector2& max) const;
+    // The solid bodies of the installations and the vehicle, switched on or not.
+    std::vector<GroundBody*> SolidBodies() const;
+
     const std::shared_ptr<StageModel>& Model() const { return model; }
     ItemStockController* DefaultItemStock() const { return defaultItemStock.Get(); }
     const std::vector<GimmickSetting>& GimmickSettings() const { return gimmickSettings; }
+
+    // The plot a stage layout gives (and its ground); without one the scenery fits the plot
+    // around the placed parts.
+    void SetLayoutPlot(const SceneryRect& plot, std::string ground) {
+        layoutPlot = plot;
+        layoutGround = std::move(ground);
+    }
+    const std::optional<SceneryRect>& LayoutPlot() const { return layoutPlot; }
+    const std::string& LayoutGround() const { return layoutGround; }
 
     void SetGimmickSettings(std::vector<GimmickSetting> value) { gimmickSettings = std::move(value); }
     void SetPlayerRoot(Engine::Transform* value) { playerRoot = value; }
@@ -91,6 +110,8 @@ private:
 
     Engine::Ref<GimmickGoalController> goal;
     std::shared_ptr<StageModel> model;
+    std::optional<SceneryRect> layoutPlot;
+    std::string layoutGround;
     Engine::Subject<std::shared_ptr<GimmickModel>> gimmickLevelupSubject;
     Engine::CompositeDisposable bindingDisposable;
 };

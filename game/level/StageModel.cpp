@@ -49,6 +49,7 @@ StageModel::StageModel(std::int32_t id, std::shared_ptr<const StageMaster> stage
     }
 
     const StageMaster::Param* row = stages ? StageMasterExtension::GetParam(*stages, lookup) : nullptr;
+    rowId_ = row ? row->id : lookup;
     if (row) {
         gimmicks_[0] = std::make_shared<GimmickModel>(*row);
     } else {

@@ -22,6 +22,8 @@ public:
 
     // The stage number asked for, even when the debug configuration plays another row.
     std::int32_t Id() const { return id_; }
+    // The id of the stage row played (the last row past the end of the table).
+    std::int32_t RowId() const { return rowId_; }
     const std::shared_ptr<ItemStockModel>& DefaultItemStock() const { return defaultItemStock_; }
     // Element 0 is the goal; then one gimmick per (type, id) of the gimmick table, in table order.
     const GimmickModel::List& Gimmicks() const { return gimmicks_; }
@@ -31,6 +33,7 @@ public:
 
 private:
     std::int32_t id_;
+    std::int32_t rowId_ = 0;
     std::shared_ptr<ItemStockModel> defaultItemStock_;
     GimmickModel::List gimmicks_;
 };

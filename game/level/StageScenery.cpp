@@ -417,66 +417,67 @@ float SceneryRect::Distance(Vector2 p) const {
     return glm::length(q);
 }
 
-SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, const std::vector<SceneryZone>& zones,
-                                 const SceneryZone& road) {
-    SceneryLayout out;
-    out.road = road;
+namespace {
+
+// The rectangle around every zone and the road's start, with room to spare.
+SceneryRect FitPlot(const std::vector<SceneryZone>& zones, const SceneryZone& road) {
+    SceneryRect plot;
     bool any = false;
     auto cover = [&](Vector2 lo, Vector2 hi) {
-        out.plot.min = any ? glm::min(out.plot.min, lo) : lo;
-        out.plot.max = any ? glm::max(out.plot.max, hi) : hi;
+        plot.min = any ? glm::min(plot.min, lo) : lo;
+        plot.max = any ? glm::max(plot.max, hi) : hi;
         any = true;
     };
-    for (const SceneryZone& z : zones) {
-        cover(glm::min(z.from, z.to) - Vector2(z.radius), glm::max(z.from, z.to) + Vector2(z.radius));
-    }
+    for (const SceneryZone& z : zones) cover(glm::min(z.from, z.to) - Vector2(z.radius), glm::max(z.from, z.to) + Vector2(z.radius));
     if (road.radius > 0) cover(road.from - Vector2(road.radius), road.from + Vector2(road.radius));
     if (!any) cover(Vector2(-8), Vector2(8));
-    out.plot = out.plot.Grown(kPlotMargin);
-    out.island = out.plot.Grown(kIslandReach);
-    out.island.max.y = out.plot.max.y + kIslandFarReach;
+    return plot.Grown(kPlotMargin);
+}
 
-    Dice dice(static_cast<std::uint64_t>(std::max(stageId, 1)));
-    auto clearOfPlay = [&](Vector2 p, float radius) {
-        if (out.plot.Distance(p) < radius + kClearance) return false;
-        if (road.radius > 0 && road.Distance(p) < radius + kClearance) return false;
-        for (const SceneryZone& z : zones)
-            if (z.Distance(p) < radius + kClearance) return false;
-        return true;
-    };
+// Whether a prop of `radius` at `p` keeps off the plot, the road and every zone.
+bool ClearOfPlay(const SceneryLayout& out, const std::vector<SceneryZone>& zones, Vector2 p, float radius) {
+    if (out.plot.Distance(p) < radius + kClearance) return false;
+    if (out.road.radius > 0 && out.road.Distance(p) < radius + kClearance) return false;
+    for (const SceneryZone& z : zones)
+        if (z.Distance(p) < radius + kClearance) return false;
+    return true;
+}
 
-    if (theme.fenced) {
-        // Along the plot's border with an opening in the middle of the near side, broken where the road runs.
-        const SceneryRect line = out.plot.Grown(kClearance + 0.1f);
-        const std::vector<Vector2> corners = RectOutline(line);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const Vector2 a = corners[i], e = corners[(i + 1) % corners.size()];
-            const float len = glm::length(e - a);
-            const int pieces = std::max(1, static_cast<int>(std::round(len / 2.4f)));
-            const std::size_t first = out.props.size();
-            for (int k = 0; k < pieces; ++k) {
-                SceneProp fence;
-                fence.kind = ScenePropKind::Fence;
-                fence.at = a + (e - a) * (static_cast<float>(k) / pieces);
-                fence.end = a + (e - a) * (static_cast<float>(k + 1) / pieces);
-                fence.radius = 0.1f;
-                const Vector2 mid = 0.5f * (fence.at + fence.end);
-                const bool nearSide = std::fabs(a.y - line.min.y) < 1e-3f && std::fabs(e.y - line.min.y) < 1e-3f;
-                if (nearSide && std::fabs(mid.x - 0.5f * (line.min.x + line.max.x)) < 2.5f) continue;
-                if (road.radius > 0 && (road.Distance(fence.at) < 0.3f || road.Distance(fence.end) < 0.3f || road.Distance(mid) < 0.3f))
-                    continue;
-                out.props.push_back(fence);
-            }
-            // Pieces that touch make one run (one pair of rails).
-            std::size_t kept = first;
-            for (std::size_t k = first + 1; k < out.props.size(); ++k) {
-                if (out.props[k].at == out.props[kept].end) out.props[kept].end = out.props[k].end;
-                else out.props[++kept] = out.props[k];
-            }
-            if (out.props.size() > first) out.props.resize(kept + 1);
+// Along the plot's border with an opening in the middle of the near side, broken where the road runs.
+void PlanFences(SceneryLayout& out) {
+    const SceneryRect line = out.plot.Grown(kClearance + 0.1f);
+    const std::vector<Vector2> corners = RectOutline(line);
+    const SceneryZone& road = out.road;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Vector2 a = corners[i], e = corners[(i + 1) % corners.size()];
+        const float len = glm::length(e - a);
+        const int pieces = std::max(1, static_cast<int>(std::round(len / 2.4f)));
+        const std::size_t first = out.props.size();
+        for (int k = 0; k < pieces; ++k) {
+            SceneProp fence;
+            fence.kind = ScenePropKind::Fence;
+            fence.at = a + (e - a) * (static_cast<float>(k) / pieces);
+            fence.end = a + (e - a) * (static_cast<float>(k + 1) / pieces);
+            fence.radius = 0.1f;
+            const Vector2 mid = 0.5f * (fence.at + fence.end);
+            const bool nearSide = std::fabs(a.y - line.min.y) < 1e-3f && std::fabs(e.y - line.min.y) < 1e-3f;
+            if (nearSide && std::fabs(mid.x - 0.5f * (line.min.x + line.max.x)) < 2.5f) continue;
+            if (road.radius > 0 && (road.Distance(fence.at) < 0.3f || road.Distance(fence.end) < 0.3f || road.Distance(mid) < 0.3f))
+                continue;
+            out.props.push_back(fence);
         }
+        // Pieces that touch make one run (one pair of rails).
+        std::size_t kept = first;
+        for (std::size_t k = first + 1; k < out.props.size(); ++k) {
+            if (out.props[k].at == out.props[kept].end) out.props[kept].end = out.props[k].end;
+            else out.props[++kept] = out.props[k];
+        }
+        if (out.props.size() > first) out.props.resize(kept + 1);
     }
+}
 
+// Trees, rocks, bushes and flowers on the island, clear of play and of each other.
+void ScatterProps(SceneryLayout& out, const StageTheme& theme, const std::vector<SceneryZone>& zones, Dice& dice) {
     const SceneryRect inner = out.island.Grown(-kEdgeRoom);
     auto scatter = [&](ScenePropKind kind, int count, float lo, float hi, float baseRadius, int variants) {
         for (int n = 0; n < count; ++n) {
@@ -489,7 +490,7 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
                 p.end = p.at;
                 p.yaw = dice.Range(0.f, 360.f);
                 p.variant = dice.Below(std::max(variants, 1));
-                if (!clearOfPlay(p.at, p.radius)) continue;
+                if (!ClearOfPlay(out, zones, p.at, p.radius)) continue;
                 if (kind == ScenePropKind::Tree && p.at.y < out.plot.min.y && out.plot.min.y - p.at.y < kTreeNearRoom) continue;
                 bool crowded = false;
                 for (const SceneProp& other : out.props) {
@@ -510,10 +511,13 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
     scatter(ScenePropKind::Rock, theme.counts.rocks, 0.7f, 1.6f, 0.65f, 1);
     scatter(ScenePropKind::Bush, theme.counts.bushes, 0.8f, 1.3f, 0.8f, leafColours);
     scatter(ScenePropKind::Flower, theme.counts.flowers, 0.9f, 1.1f, 0.35f, static_cast<int>(theme.flowerColors.size()));
+}
 
-    // Islets beside and beyond the island (the near side lies under the HUD's lower edge), clear of
-    // the bridge and of each other.
+// Islets beside and beyond the island (the near side lies under the HUD's lower edge), clear of
+// the bridge and of each other.
+void PlanIslets(SceneryLayout& out, Dice& dice) {
     const SceneryRect sea = out.island.Grown(kIsletRoom);
+    const SceneryZone& road = out.road;
     for (int n = 0; n < kIslets; ++n) {
         for (int attempt = 0; attempt < 40; ++attempt) {
             SceneProp islet;
@@ -537,6 +541,21 @@ SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, 
             break;
         }
     }
+}
+
+}  // namespace
+
+SceneryLayout StageScenery::Plan(std::int32_t stageId, const StageTheme& theme, const std::vector<SceneryZone>& zones,
+                                 const SceneryZone& road, const std::optional<SceneryRect>& plot) {
+    SceneryLayout out;
+    out.road = road;
+    out.plot = plot ? *plot : FitPlot(zones, road);
+    out.island = out.plot.Grown(kIslandReach);
+    out.island.max.y = out.plot.max.y + kIslandFarReach;
+    Dice dice(static_cast<std::uint64_t>(std::max(stageId, 1)));
+    if (theme.fenced) PlanFences(out);
+    ScatterProps(out, theme, zones, dice);
+    PlanIslets(out, dice);
     return out;
 }
 
@@ -549,6 +568,10 @@ StageScenery::PlayArea StageScenery::PlayZones(const StageController& stage) {
     };
     for (GimmickControllerBase* gimmick : stage.Gimmicks()) {
         if (!gimmick) continue;
+        // One that stays shut for the whole stage is never shown and needs no ground.
+        if (const auto& m = gimmick->Model(); m && m->IsLocked() && m->Condition() &&
+                                              m->Condition()->Type() == GimmickConditionType::Max)
+            continue;
         // An installation covers its own parts (posts, lanes, entries) however it is turned.
         const Vector2 at = local(gimmick->transform());
         float reach = 3.0f;
@@ -581,9 +604,9 @@ StageScenery::PlayArea StageScenery::PlayZones(const StageController& stage) {
 
 void StageScenery::Build(const StageController& stage, std::int32_t stageId) {
     for (int i = transform()->childCount() - 1; i >= 0; --i) Engine::Destroy(transform()->GetChild(i)->gameObject());
-    if (const StageThemes* themes = StageThemes::Instance()) theme = themes->ForStage(stageId);
+    if (const StageThemes* themes = StageThemes::Instance()) theme = themes->ForStageOnGround(stageId, stage.LayoutGround());
     const PlayArea area = PlayZones(stage);
-    layout = Plan(stageId, theme, area.zones, area.road);
+    layout = Plan(stageId, theme, area.zones, area.road, stage.LayoutPlot());
     // A slow device draws an even share of the props: every n-th is kept, so the island still
     // reads as planted all over.
     if (const float density = Engine::QualitySettings::Current().sceneryDensity; density < 1.f) {

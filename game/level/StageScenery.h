@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tarn/engine/core/Component.h"
@@ -61,9 +62,10 @@ struct SceneryLayout {
 // draw calls and never changes play.
 class StageScenery : public Engine::Component {
 public:
-    // Plans the layout for a stage: the same stage and zones give the same layout every time.
+    // Plans the layout for a stage: the same stage and zones give the same layout every time. The
+    // plot is `plot` when given (a stage layout's), else the rectangle around the zones.
     static SceneryLayout Plan(std::int32_t stageId, const StageTheme& theme, const std::vector<SceneryZone>& zones,
-                              const SceneryZone& road);
+                              const SceneryZone& road, const std::optional<SceneryRect>& plot = std::nullopt);
     // What the placed installations, piles, import points and the player's start need kept
     // clear, and the vehicle's drive off the island.
     struct PlayArea {

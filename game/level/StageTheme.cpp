@@ -25,4 +25,20 @@ const StageTheme& StageThemes::ForStage(std::int32_t stageId) const {
     return themes[static_cast<std::size_t>(index)];
 }
 
+const SceneryGround* StageThemes::Ground(const std::string& name) const {
+    for (const SceneryGround& g : grounds)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+StageTheme StageThemes::ForStageOnGround(std::int32_t stageId, const std::string& groundName) const {
+    StageTheme theme = ForStage(stageId);
+    if (const SceneryGround* g = Ground(groundName.empty() ? theme.ground : groundName)) {
+        theme.plot = g->plot;
+        theme.rim = g->rim;
+        theme.ground = g->name;
+    }
+    return theme;
+}
+
 }  // namespace Tarn

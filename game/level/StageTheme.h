@@ -27,12 +27,27 @@ struct SceneryCounts {
     }
 };
 
+// A ground the plot can be made of (sand, snow, ...): the colours of the plot and its border.
+struct SceneryGround {
+    std::string name;
+    Engine::Color plot{0.949f, 0.839f, 0.635f};
+    Engine::Color rim{0.788f, 0.604f, 0.392f};
+
+    template <class V>
+    void VisitFields(V& v) {
+        v("name", name);
+        v("plot", plot);
+        v("rim", rim);
+    }
+};
+
 // The look of one stage's island: colours of the ground, its edge and the water around it, and
 // the props that grow on it. The defaults are the meadow of the first stage.
 struct StageTheme {
     std::string name = "Meadow";
     Engine::Color plot{0.949f, 0.839f, 0.635f};     // where the installations stand
     Engine::Color rim{0.788f, 0.604f, 0.392f};      // the plot's border
+    std::string ground;                             // a ground of StageThemes' grounds (empty: plot and rim above)
     Engine::Color grass{0.56f, 0.82f, 0.44f};       // the island around the plot
     Engine::Color cliff{0.60f, 0.42f, 0.29f};       // the island's sides
     Engine::Color shore{0.95f, 0.88f, 0.66f};       // the beach at the water line
@@ -55,6 +70,7 @@ struct StageTheme {
         v("name", name);
         v("plot", plot);
         v("rim", rim);
+        v("ground", ground);
         v("grass", grass);
         v("cliff", cliff);
         v("shore", shore);
@@ -76,6 +92,7 @@ struct StageTheme {
 class StageThemes {
 public:
     static constexpr const char* ConfigName = "StageThemes";
+    static constexpr const char* FileName = "Resources/StageThemes.json";
 
     // The cached asset, or the one loaded now; a missing or bad asset is logged and gives the meadow.
     static StageThemes* Instance();
@@ -83,12 +100,19 @@ public:
 
     // The theme of a stage (numbers below 1 count as stage 1).
     const StageTheme& ForStage(std::int32_t stageId) const;
+    // The ground of that name, or null.
+    const SceneryGround* Ground(const std::string& name) const;
+    // The theme of a stage with its plot in the colours of `groundName` (empty: the theme's own
+    // ground; an unknown name keeps the theme's colours).
+    StageTheme ForStageOnGround(std::int32_t stageId, const std::string& groundName) const;
 
     std::vector<StageTheme> themes;
+    std::vector<SceneryGround> grounds;
 
     template <class V>
     void VisitFields(V& v) {
         v("themes", themes);
+        v("grounds", grounds);
     }
 };
 

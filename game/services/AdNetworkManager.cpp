@@ -112,11 +112,15 @@ void AdNetworkManager::LoadBanner(Callback onCompleted) {
 }
 
 void AdNetworkManager::ShowBanner() {
-    if (isCompletedLoadBanner) network->DisplayBanner();
+    if (!isCompletedLoadBanner) return;
+    network->DisplayBanner();
+    isBannerShown = true;
 }
 
 void AdNetworkManager::HideBanner() {
-    if (isCompletedLoadBanner) network->HideBanner();
+    if (!isCompletedLoadBanner) return;
+    network->HideBanner();
+    isBannerShown = false;
 }
 
 void AdNetworkManager::DeleteBanner() {
@@ -124,6 +128,7 @@ void AdNetworkManager::DeleteBanner() {
     bannerRetry.Set(Engine::Disposable());
     network->DestroyBanner();
     isCompletedLoadBanner = false;
+    isBannerShown = false;
 }
 
 void AdNetworkManager::BannerAdLoadedEvent() {

@@ -38,6 +38,8 @@ public:
     void HideBanner();
     void DeleteBanner();
     bool IsCompletedLoadBanner() const { return isCompletedLoadBanner; }
+    // A loaded banner is on screen now.
+    bool IsBannerShown() const { return isCompletedLoadBanner && isBannerShown; }
 
     // Shows the interstitial when one is ready; otherwise calls onError at once. Exactly one of
     // the two callbacks runs for each request.
@@ -99,6 +101,7 @@ private:
     Callback onBannerLoaded;
     bool initialized = false;
     bool isCompletedLoadBanner = false;
+    bool isBannerShown = false;
     bool isRewardShowing = false;
     bool isInterstitialShowing = false;
     std::string debutText;

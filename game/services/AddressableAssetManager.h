@@ -40,7 +40,7 @@ public:
     }
 
     static const std::string& LoadFailedText() {
-        static const std::string text = "アセットの読み込みに失敗しました";
+        static const std::string text = "Failed to load an asset";
         return text;
     }
 };

@@ -1,5 +1,6 @@
 #include "tarn/game/services/BannerAreaCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -7,20 +8,24 @@
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Time.h"
 #include "tarn/engine/ui/CanvasScaler.h"
+#include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/services/AdNetworkManager.h"
 
 namespace Tarn {
 
-namespace {
-bool DrawsUnderTheSafeArea() {
-    return std::string_view(Engine::Application::platform()) == "iOS" || Engine::Application::isEditor();
+float BannerAreaCanvas::BannerPixels(int width, int height, float bottomInset) const {
+    const float shortSide = static_cast<float>(std::min(width, height));
+    return bannerDp * shortSide / std::max(dpPerShortSide, 1.f) + std::max(bottomInset, 0.f);
 }
-}  // namespace
 
 int BannerAreaCanvas::BannerHeight() const {
-    int height = normalHeight;
-    if (DrawsUnderTheSafeArea()) height += static_cast<int>(Engine::Screen::safeArea().y);
-    return height;
+    const int w = Engine::Screen::width(), h = Engine::Screen::height();
+    if (w <= 0 || h <= 0 || ScreenWidth <= 0 || ScreenHeight <= 0) return normalHeight;
+    // Pixels per reference unit under the scaler's match of width or height.
+    const float scale = MatchFor(w, h, ScreenWidth, ScreenHeight) > 0.5f ? static_cast<float>(h) / ScreenHeight
+                                                                         : static_cast<float>(w) / ScreenWidth;
+    return static_cast<int>(std::ceil(BannerPixels(w, h, Engine::Screen::safeArea().y) / scale));
 }
 
 float BannerAreaCanvas::MatchFor(int screenWidth, int screenHeight, int referenceWidth, int referenceHeight) {
@@ -40,6 +45,15 @@ void BannerAreaCanvas::LateUpdate() {
     if (Engine::Screen::width() != fittedWidth || Engine::Screen::height() != fittedHeight ||
         Engine::Screen::safeArea() != fittedSafeArea)
         Fit();
+    ShowBacking();
+}
+
+void BannerAreaCanvas::ShowBacking() {
+    auto* strip = bannerAreaImageTr.Get();
+    auto* backing = strip ? strip->GetComponent<Engine::UI::Image>() : nullptr;
+    if (!backing) return;
+    const bool shown = AdNetworkManager::HasInstance() && AdNetworkManager::Instance()->IsBannerShown();
+    if (backing->enabled() != shown) backing->SetEnabled(shown);
 }
 
 void BannerAreaCanvas::Fit() {

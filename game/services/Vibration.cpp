@@ -33,7 +33,7 @@ void Vibration::VibrateAndroid(VibrationType type) { Engine::Haptics::Vibrate(Ge
 
 void Vibration::VibrateIOS(VibrationType type) {
     // The engine has no system-sound player on this platform yet; say what would have played.
-    Engine::Log::InfoF("Vibrate: system sound {}", GetVibrationValue(type, false));
+    Engine::Log::DebugF("Vibrate: system sound {}", GetVibrationValue(type, false));
 }
 
 }  // namespace Tarn

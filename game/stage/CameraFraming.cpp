@@ -6,6 +6,8 @@
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Time.h"
+#include "tarn/framework/core/InputManager.h"
+#include "tarn/game/stage/SwipeManager.h"
 
 namespace Tarn {
 
@@ -79,14 +81,38 @@ CameraFraming::Pose CameraFraming::Fit(const std::vector<Engine::Vector3>& point
     return {look - fwd * d, look};
 }
 
+CameraFraming::Pose CameraFraming::Follow(const Engine::Vector3& feet, float height, float share,
+                                          const Engine::Quaternion& view, float fieldOfView, float width,
+                                          float heightPixels, const ScreenInsets& reserved) {
+    const Engine::Vector3 fwd = view * Engine::Axis::Forward;
+    const Engine::Vector3 right = view * Engine::Axis::Right;
+    const Engine::Vector3 up = view * Engine::Axis::Up;
+    width = std::max(width, 1.f);
+    heightPixels = std::max(heightPixels, 1.f);
+    const float tanY = std::tan(Engine::Mathf::Deg2Rad * fieldOfView * 0.5f);
+    const float tanX = tanY * width / heightPixels;
+    const Engine::Vector3 middle = feet + Engine::Vector3(0, height * 0.5f, 0);
+    // An upright segment seen from above spans its height times the cosine of the view's pitch
+    // across the screen's up direction; at distance d the screen's height spans 2 d tanY.
+    const float across = height * std::max(0.2f, glm::length(glm::cross(Engine::Vector3(0, 1, 0), fwd)));
+    const float d = across / (2.f * std::max(share, 0.01f) * tanY);
+    // The middle of the free part of the screen, in normalised device units.
+    const float xc = (std::max(reserved.left, 0.f) - std::max(reserved.right, 0.f)) / width;
+    const float yc = (std::max(reserved.bottom, 0.f) - std::max(reserved.top, 0.f)) / heightPixels;
+    const Engine::Vector3 position = middle - fwd * d - right * (xc * tanX * d) - up * (yc * tanY * d);
+    return {position, position + fwd * d};
+}
+
+void CameraFraming::StartIntro(std::vector<Engine::Vector3> points, float seconds, ScreenInsets extra) {
+    introArea = std::move(points);
+    introExtra = extra;
+    introLeft = seconds;
+    if (auto* vcam = GetComponent<Engine::VirtualCamera>()) vcam->PreviousStateIsValid(false);
+}
+
 CameraFraming::Pose CameraFraming::CurrentPose() const {
-    std::vector<Engine::Vector3> points = areaProvider ? areaProvider() : area;
     auto* vcam = GetComponent<Engine::VirtualCamera>();
-    if (Engine::Transform* target = vcam ? vcam->follow() : nullptr) {
-        // The whole character and the companion walking behind it, not only its feet.
-        for (const Engine::Vector3& around : {Engine::Vector3(0, 2, 0), Engine::Vector3(-1, 0, -1.6f), Engine::Vector3(1, 0, -1.6f)})
-            points.push_back(target->position() + around);
-    }
+    Engine::Transform* target = vcam ? vcam->follow() : nullptr;
     float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
     if (const Engine::Camera* cam = camera.Get()) {
         w = static_cast<float>(cam->pixelWidth());
@@ -94,10 +120,32 @@ CameraFraming::Pose CameraFraming::CurrentPose() const {
     }
     float fov = vcam ? vcam->fieldOfView() : 45.f;
     ScreenInsets reserved = insets ? insets() : ScreenInsets{};
-    return Fit(points, Engine::Euler(viewAngles), fov, w, h, reserved, margin, minDistance);
+    const Engine::Quaternion view = Engine::Euler(viewAngles);
+    if (IsFollowing() && target)
+        return Follow(target->position(), targetHeight, w > h ? landscapeShare : portraitShare, view, fov, w, h, reserved);
+
+    std::vector<Engine::Vector3> points = IsIntro() ? introArea : areaProvider ? areaProvider() : area;
+    if (IsIntro()) {
+        reserved.top += introExtra.top;
+        reserved.bottom += introExtra.bottom;
+        reserved.left += introExtra.left;
+        reserved.right += introExtra.right;
+    }
+    if (target) {
+        // The whole character and the companion walking behind it, not only its feet.
+        for (const Engine::Vector3& around : {Engine::Vector3(0, 2, 0), Engine::Vector3(-1, 0, -1.6f), Engine::Vector3(1, 0, -1.6f)})
+            points.push_back(target->position() + around);
+    }
+    return Fit(points, view, fov, w, h, reserved, margin, minDistance);
 }
 
 void CameraFraming::LateUpdate() {
+    if (introLeft > 0 && !introHeld) {
+        introLeft -= Engine::Time::deltaTime();
+        // The player wants to play: the look round ends at the first touch or steering key.
+        const SwipeManager* swipe = SwipeManager::Instance();
+        if (QV::InputManager::IsMoreThanSingleTap() || (swipe && swipe->KeyStick() != Engine::Vector2(0, 0))) introLeft = 0;
+    }
     auto* vcam = GetComponent<Engine::VirtualCamera>();
     if (!vcam) return;
     Engine::Transform* follow = vcam->follow();

@@ -15,21 +15,31 @@ struct ScreenInsets {
     float top = 0, bottom = 0, left = 0, right = 0;
 };
 
-// Frames a play area on any shape of screen: keeps a set of world points (the installations,
-// their piles and label anchors) and the followed target inside the part of the screen the HUD
-// leaves free, looking along a fixed direction. It rewrites the virtual camera's follow and
-// look-at offsets every frame, so the camera still follows its target through the rig (and
-// eases with its damping) but never lets anything of the area leave the screen. On a wide screen
-// the area sits near the middle; on a tall one the camera steps back until the width fits.
+// Places a virtual camera on any shape of screen, looking along a fixed direction, in one of two
+// ways. Following (the playing camera): the camera stays behind its target at the distance that
+// draws the character a set share of the screen's height (`portraitShare`, `landscapeShare`), with
+// the character in the middle of the part of the screen the HUD leaves free, so the world scrolls
+// as the character walks. Framing (a stage's opening look, the result close-up): a set of world
+// points and the target are kept inside that free part; on a tall screen the camera steps back
+// until the width fits. Either way it rewrites the virtual camera's follow and look-at offsets
+// every frame, so the rig still moves the camera (and eases with its damping).
 class CameraFraming : public Engine::Component {
 public:
-    // The points to keep in view; an empty set frames only the target.
+    // The points to keep in view; an empty set (and no provider) follows the target.
     void SetArea(std::vector<Engine::Vector3> points) { area = std::move(points); }
     const std::vector<Engine::Vector3>& Area() const { return area; }
     // Asked every frame for the points instead, for an area that moves (a vehicle driving off).
     void SetAreaProvider(std::function<std::vector<Engine::Vector3>()> provider) { areaProvider = std::move(provider); }
     // Asked every frame for the pixels the HUD takes (none when unset).
     void SetInsetsProvider(std::function<ScreenInsets()> provider) { insets = std::move(provider); }
+    // Frames `points` (with `extra` pixels more kept free) for `seconds`, or until the first
+    // touch or steering key, then follows the target.
+    void StartIntro(std::vector<Engine::Vector3> points, float seconds, ScreenInsets extra = {});
+    bool IsIntro() const { return introLeft > 0; }
+    // While held, the look round neither runs out nor ends at a touch.
+    void HoldIntro(bool hold) { introHeld = hold; }
+    // Whether the camera follows the target now (rather than framing an area).
+    bool IsFollowing() const { return !IsIntro() && !areaProvider && area.empty(); }
 
     // The camera position and view direction that frame `points` on a screen of `width` ×
     // `height` pixels with a vertical field of view of `fieldOfView` degrees, leaving `reserved`
@@ -40,6 +50,10 @@ public:
     };
     static Pose Fit(const std::vector<Engine::Vector3>& points, const Engine::Quaternion& view, float fieldOfView,
                     float width, float height, const ScreenInsets& reserved, float margin, float minDistance);
+    // The pose that draws an upright character `height` units tall standing at `feet` `share`
+    // of the screen's height, in the middle of the part of the screen `reserved` leaves free.
+    static Pose Follow(const Engine::Vector3& feet, float height, float share, const Engine::Quaternion& view,
+                       float fieldOfView, float width, float heightPixels, const ScreenInsets& reserved);
 
     // The pose for this frame's target, area and screen (what Update applies).
     Pose CurrentPose() const;
@@ -50,6 +64,9 @@ public:
         v("margin", margin);
         v("minDistance", minDistance);
         v("camera", camera);
+        v("targetHeight", targetHeight);
+        v("portraitShare", portraitShare);
+        v("landscapeShare", landscapeShare);
     }
 
 protected:
@@ -60,9 +77,17 @@ private:
     float margin = 1.2f;
     float minDistance = 12.f;
     Engine::Ref<Engine::Camera> camera;  // the camera the rig places (for the screen's shape)
+    // How tall the followed character stands, and the share of the screen's height it is drawn.
+    float targetHeight = 1.8f;
+    float portraitShare = 0.1f;
+    float landscapeShare = 0.14f;
     std::vector<Engine::Vector3> area;
     std::function<std::vector<Engine::Vector3>()> areaProvider;
     std::function<ScreenInsets()> insets;
+    std::vector<Engine::Vector3> introArea;
+    ScreenInsets introExtra;
+    float introLeft = 0;
+    bool introHeld = false;
 };
 
 }  // namespace Tarn

@@ -24,6 +24,8 @@ public:
     float Target() const { return target; }
     // The arc drawn (null before the first frame).
     const Engine::Mesh* ArcMesh() const { return mesh.get(); }
+    float InnerRadius() const { return innerRadius; }
+    float OuterRadius() const { return outerRadius; }
 
     void SetItemImport(ItemImportController* value) { itemImport = value; }
     void SetArc(Engine::MeshRenderer* value) { arc = value; }

@@ -95,7 +95,13 @@ void PlayerController::Move(const MoveInfo& info) {
     if (len > input.MaxSpeed()) v = v / len * input.MaxSpeed();
 
     Engine::Transform* t = Tr();
-    t->SetPosition(t->position() + v);
+    Vector3 to = t->position() + v;
+    if (walkArea) to = walkArea->Resolve(to, walkRadius);
+    // Sliding along a wall, the character faces the way it actually goes.
+    Vector3 moved = to - t->position();
+    moved.y = 0;
+    if (glm::length(moved) > kTiny) v = moved;
+    t->SetPosition(to);
 
     const float step = glm::length(v);
     if (step <= kTiny) return;  // no direction to turn to

@@ -10,6 +10,7 @@
 #include "tarn/game/stage/ItemImportModel.h"
 #include "tarn/game/stage/MoveInfo.h"
 #include "tarn/game/stage/PlayerModel.h"
+#include "tarn/game/stage/WalkArea.h"
 
 namespace Tarn {
 
@@ -42,6 +43,11 @@ public:
     // animation are done.
     void PlayResultMotion(Engine::Transform* target, std::function<void()> onCompleted);
 
+    // The ground the player may walk on; without one the player walks anywhere.
+    void SetWalkArea(std::shared_ptr<const WalkArea> area) { walkArea = std::move(area); }
+    const std::shared_ptr<const WalkArea>& GetWalkArea() const { return walkArea; }
+    float WalkRadius() const { return walkRadius; }
+
     bool IsMove() const { return isMove; }
     // A player without a model yet can carry nothing, so it counts as full.
     bool IsItemStockMax() const;
@@ -63,6 +69,7 @@ public:
         v("stackPosition", stackPosition);
         v("anime", anime);
         v("collider", collider);
+        v("walkRadius", walkRadius);
     }
 
 private:
@@ -75,6 +82,10 @@ private:
     Engine::Ref<Engine::Transform> stackPosition;
     Engine::Ref<Engine::Animator> anime;
     Engine::Ref<Engine::Collider> collider;
+
+    // How much room the character takes on the ground.
+    float walkRadius = 0.35f;
+    std::shared_ptr<const WalkArea> walkArea;
 
     bool isMove = false;
     std::shared_ptr<PlayerModel> model;

@@ -5,6 +5,7 @@
 #include "tarn/engine/physics/Register.h"
 #include "tarn/engine/render/Register.h"
 #include "tarn/game/stage/CameraFraming.h"
+#include "tarn/game/stage/GroundBody.h"
 #include "tarn/game/stage/CameraManager.h"
 #include "tarn/game/stage/CompanionController.h"
 #include "tarn/game/stage/DragUI.h"
@@ -32,6 +33,7 @@ void RegisterPlayerComponents() {
     r.Register<ItemStockPositionGeneratorMountenFixed5>("ItemStockPositionGeneratorMountenFixed5");
     r.Register<CameraManager>("CameraManager");
     r.Register<CameraFraming>("CameraFraming");
+    r.Register<GroundBody>("GroundBody");
     r.Register<DragUI>("DragUI");
     r.Register<StackSway>("StackSway");
 }

@@ -39,10 +39,13 @@ void SwipeManager::Initialize(bool speedNormalized, bool whileTap) {
 }
 
 void SwipeManager::CheckSwipe() {
-    if (InputManager::IsBeganSingleTap()) {
-        tapStartPoint = InputManager::SinglePosition();
+    // A finger that went down while swiping was off (between two stages) starts its drag where it
+    // is now; measured from an old touch, it would steer the player one way for as long as it stays down.
+    if (InputManager::IsBeganSingleTap() || (!tapTracked && InputManager::IsMoreThanSingleTap())) {
+        tapStartPoint = InputManager::IsBeganSingleTap() ? InputManager::SinglePosition() : InputManager::FirstPosition();
         prevTapPoint = tapStartPoint;
     }
+    tapTracked = InputManager::IsMoreThanSingleTap() && !InputManager::IsEndSingleTap();
 
     float speed = 0.f;
     float xDirection = 0.f;
@@ -92,6 +95,7 @@ void SwipeManager::CheckSwipe() {
 
 void SwipeManager::SetSwipeValid(bool isValid) {
     if (!isValid) keyStick = Vector2(0, 0);
+    if (isValid != isSwipeValid) tapTracked = false;
     if (isSwipeValid && !isValid && lastWasMove) swipeSubject.OnNext(MoveInfo(degree, 0.f, 0.f));
     lastWasMove = false;
     isSwipeValid = isValid;

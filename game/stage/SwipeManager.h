@@ -57,6 +57,7 @@ private:
     bool isInitialized = false;
     bool isSwipeValid = true;
     bool lastWasMove = false;
+    bool tapTracked = false;  // the finger now down was seen going down (or picked up) while swiping
     Engine::Vector2 tapStartPoint{0, 0};
     Engine::Vector2 prevTapPoint{0, 0};
     Engine::Vector2 keyStick{0, 0};

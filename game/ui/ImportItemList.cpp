@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Watch.h"
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ScreenFollow.h"
 #include "tarn/game/ui/UiChildren.h"
@@ -39,9 +40,12 @@ void ImportItemList::Initialize(std::shared_ptr<const GimmickModel> model, Engin
 
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
+    auto lastLevel = std::make_shared<std::int32_t>(model->Level());
     Engine::ObserveEveryValueChanged(this, [model] { return model->Level(); })
-        .Subscribe([this, model](const std::int32_t& level) {
+        .Subscribe([this, model, lastLevel](const std::int32_t& level) {
             if (auto* text = headerText.Get()) text->SetText(Heading(model->Type(), level));
+            if (level > *lastLevel && model->Type() != GimmickType::Goal) PopLevelup(level);
+            *lastLevel = level;
         })
         .AddTo(this);
     WatchPayments([model] { return std::shared_ptr<const ItemImportModel>(model->ItemImport()); });
@@ -80,6 +84,8 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
         })
         .AddTo(this);
 
+    // What the payment buys: the mine's helicopter runs on it.
+    if (auto* text = headerText.Get()) text->SetText("ENERGY");
     SetObservePosition(mainCamera, uiCamera, gimmickRoot);
 
     Engine::ObserveEveryValueChanged(this,
@@ -94,6 +100,7 @@ std::string ImportItemList::Heading(GimmickType type, std::int32_t level) {
         case GimmickType::Money: return "BUILD CASH PRESS";
         case GimmickType::Gold: return "BUILD GOLD MINE";
         case GimmickType::RunningMachine: return "BUILD TREADMILL";
+        case GimmickType::Goal: return "DELIVER";
         default: return "BUILD";
     }
 }
@@ -118,35 +125,57 @@ void ImportItemList::WatchPayments(std::function<std::shared_ptr<const ItemImpor
 }
 
 void ImportItemList::PopGain(std::int32_t n) {
+    if (n <= 0) return;
+    Pop("Gain", "+" + std::to_string(n), GainFontSize, GainColour, GainDuration, 150, true);
+}
+
+void ImportItemList::PopLevelup(std::int32_t level) {
+    if (level <= 0) return;
+    Pop("Levelup", level == 1 ? "BUILT!" : "LEVEL UP!", LevelupFontSize, LevelupColour, LevelupDuration, 40, false);
+}
+
+void ImportItemList::Pop(const char* name, const std::string& label, float fontSize, Engine::Color colour, float duration,
+                         float lift, bool onlyWithList) {
     auto* self = GetComponent<Engine::RectTransform>();
-    if (!self || n <= 0) return;
-    Engine::RectTransform* pop = Engine::RectTransform::Create("Gain", self->transform());
-    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {120, 44});
-    pop->SetAnchoredPosition({60, 150});
+    Engine::Transform* parent = transform()->parent();
+    if (!self || !parent) return;
+    // Beside the list rather than in it: rising into the HUD, the pop must not take the list down
+    // with it (what the HUD covers is not drawn), and a level-up pop outlives the list's hiding.
+    Engine::RectTransform* pop = Engine::RectTransform::Create(name, parent);
+    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {fontSize * 0.7f * static_cast<float>(label.size()) + 20, fontSize * 1.25f});
     auto* text = pop->gameObject()->AddComponent<Engine::UI::Text>();
-    text->SetText("+" + std::to_string(n));
-    text->SetFontSize(36);
+    text->SetText(label);
+    text->SetFontSize(static_cast<int>(fontSize));
     text->SetAlignment(Engine::UI::TextAnchor::MiddleCenter);
     text->SetRaycastTarget(false);
-    const Engine::Color colour{0.2f, 0.62f, 0.25f, 1};
     text->SetColor(colour);
     Engine::Ref<Engine::RectTransform> ref(pop);
+    Engine::Ref<Engine::RectTransform> list(self);
     auto elapsed = std::make_shared<float>(0.f);
-    // Rises and fades over 0.6 s, then goes.
-    Engine::Rx::EveryUpdate()
-        .Subscribe([ref, elapsed, colour] {
-            Engine::RectTransform* r = ref.Get();
-            if (!r) return;
-            *elapsed += Engine::Time::deltaTime();
-            const float t = *elapsed / 0.6f;
-            if (t >= 1.f) {
-                Engine::Destroy(r->gameObject());
-                return;
-            }
-            r->SetAnchoredPosition({60, 150 + 60 * t});
-            if (auto* label = r->GetComponent<Engine::UI::Text>()) label->SetColor({colour.r, colour.g, colour.b, 1 - t * t});
-        })
-        .AddTo(pop->gameObject()->GetComponent<Engine::UI::Text>());
+    const float side = onlyWithList ? 60.f : 0.f;
+    auto place = [ref, list, elapsed, colour, duration, lift, side, onlyWithList] {
+        Engine::RectTransform* r = ref.Get();
+        Engine::RectTransform* l = list.Get();
+        if (!r) return;
+        const float t = *elapsed / duration;
+        if (!l || t >= 1.f) {
+            Engine::Destroy(r->gameObject());
+            return;
+        }
+        const float scale = l->localScale().x;
+        const Engine::Vector3 at = l->localPosition();
+        // Pops in a little larger, then rises and fades.
+        const float grow = t < 0.15f ? 0.6f + 0.4f * (t / 0.15f) * 1.15f : 1.f;
+        r->transform()->SetLocalScale({grow, grow, 1});
+        r->SetLocalPosition({at.x + side * scale, at.y + (lift + 60 * t) * scale, 0});
+        if (auto* label = r->GetComponent<Engine::UI::Text>())
+            label->SetColor({colour.r, colour.g, colour.b, t < 0.6f ? 1.f : 1 - (t - 0.6f) * (t - 0.6f) / 0.16f});
+        const bool shown = (!onlyWithList || l->gameObject()->activeInHierarchy()) && !HudArea::Covers(HudArea::DrawnScreenRect(r));
+        if (r->gameObject()->activeSelf() != shown) r->gameObject()->SetActive(shown);
+    };
+    place();
+    Engine::Rx::EveryUpdate().Subscribe([elapsed] { *elapsed += Engine::Time::deltaTime(); }).AddTo(text);
+    ScreenFollow::AfterCamerasMoved().Subscribe([place] { place(); }).AddTo(text);
 }
 
 void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type) {
@@ -169,12 +198,13 @@ void ImportItemList::CreateList(std::shared_ptr<const ItemImportModel> model, Im
 void ImportItemList::SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera,
                                         Engine::Transform* gimmickRoot) {
     positionObserver.Dispose();
+    anchor = gimmickRoot;
     auto* rect = GetComponent<Engine::RectTransform>();
     if (!rect) {
         Engine::Log::ErrorF("ImportItemList on {} needs a RectTransform to follow its anchor", gameObject()->Name());
         return;
     }
-    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot);
+    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, gimmickRoot, ScreenFollow::BodyOf(gimmickRoot));
     AddDisposable(positionObserver);
 }
 

@@ -24,6 +24,15 @@ public:
     static constexpr float NearScale = 1.0f;
     static constexpr float FarScale = 0.8f;
     static constexpr float ScaleDuration = 0.2f;
+    // The "+N" over a payment: big enough to read on a phone, gone after GainDuration seconds.
+    static constexpr float GainFontSize = 44.f;
+    static constexpr float GainWidth = 140.f;
+    static constexpr float GainDuration = 0.6f;
+    static inline const Engine::Color GainColour{0.2f, 0.62f, 0.25f, 1};
+    // "BUILT!" or "LEVEL UP!" over an installation that just rose a level.
+    static constexpr float LevelupFontSize = 56.f;
+    static constexpr float LevelupDuration = 1.2f;
+    static inline const Engine::Color LevelupColour{0.98f, 0.62f, 0.1f, 1};
 
     // The list of a gimmick's next level: shown while the gimmick's condition is met and its
     // import is not complete.
@@ -41,11 +50,18 @@ public:
     void WatchPayments(std::function<std::shared_ptr<const ItemImportModel>()> import);
     // Shows "+N" rising from the list for `n` items just paid.
     void PopGain(std::int32_t n);
+    // Shows "BUILT!" (level 1) or "LEVEL UP!" over the list.
+    void PopLevelup(std::int32_t level);
 
     void CreateList(std::shared_ptr<const ItemImportModel> model, ImportItemUIType type);
     void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* gimmickRoot);
     // Scales the list up while the player stands in `model`'s import point.
     void SetObserveScale(std::shared_ptr<const ItemImportModel> model);
+    // The world point the list hangs over.
+    Engine::Transform* Anchor() const { return anchor.Get(); }
+
+    // The caption over the list (what the payment is for), when the template has one.
+    Engine::UI::Text* HeaderText() const { return headerText.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -59,6 +75,8 @@ protected:
 
 private:
     void ScaleTo(float end);
+    void Pop(const char* name, const std::string& label, float fontSize, Engine::Color colour, float duration, float lift,
+             bool onlyWithList);
     void SetShown(bool shown);
 
     std::shared_ptr<Engine::Template> itemTemplate;
@@ -67,6 +85,7 @@ private:
 
 
     Engine::Disposable positionObserver;
+    Engine::Ref<Engine::Transform> anchor;
     Engine::Disposable scaleObserver;
     Engine::Disposable scaleAnimation;
 };

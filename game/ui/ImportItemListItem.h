@@ -15,6 +15,7 @@ public:
     // Addable: shows how many are still wanted and stays only while the kind is not full.
     // Fraction: shows delivered/wanted.
     void Initialize(std::shared_ptr<const ItemModel> model, ImportItemUIType type);
+    Engine::UI::Text* Count() const { return count.Get(); }
 
     template <class V>
     void VisitFields(V& v) {

@@ -30,7 +30,8 @@ void ItemStockUI::SetObservePosition(Engine::Camera* mainCamera, Engine::Camera*
         Engine::Log::ErrorF("ItemStockUI on {} needs a RectTransform to follow its pile", gameObject()->Name());
         return;
     }
-    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, target);
+    anchor = target;
+    positionObserver = ScreenFollow::Follow(rect, mainCamera, uiCamera, target, ScreenFollow::BodyOf(target));
     AddDisposable(positionObserver);
 }
 

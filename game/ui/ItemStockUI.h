@@ -11,6 +11,8 @@ class ItemStockController;
 // The marker over a produce pile, shown while the pile is full.
 class ItemStockUI : public Engine::Component {
 public:
+    // The world point it follows on screen.
+    Engine::Transform* Anchor() const { return anchor.Get(); }
     void Initialize(ItemStockController* itemStock, Engine::Camera* mainCamera, Engine::Camera* uiCamera);
     void SetObservePosition(Engine::Camera* mainCamera, Engine::Camera* uiCamera, Engine::Transform* target);
 
@@ -19,6 +21,7 @@ public:
 
 private:
     Engine::Disposable positionObserver;
+    Engine::Ref<Engine::Transform> anchor;
 };
 
 }  // namespace Tarn

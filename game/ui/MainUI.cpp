@@ -8,12 +8,17 @@
 #include "tarn/game/gimmicks/GimmickGoldController.h"
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ItemStockUI.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
+#include "tarn/game/ui/ScreenFollow.h"
+#include "tarn/game/ui/TutorialGuide.h"
 #include "tarn/game/ui/UiChildren.h"
 
 namespace Tarn {
@@ -43,6 +48,26 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
     }
 
     ShowProgress(stage);
+
+    // Labels step aside from the hero rather than hide him.
+    heroAvoid.Dispose();
+    PlayerController* hero = nullptr;
+    if (Engine::Transform* root = stage->PlayerRoot()) {
+        if ((hero = root->gameObject()->GetComponentInChildren<PlayerController>())) {
+            heroAvoid = ScreenFollow::Avoid(mainCamera.Get(), hero->transform(), HeroHeight);
+            AddDisposable(heroAvoid);
+        }
+    }
+    if (GuideArrow* g = MakeGuide())
+        g->Guide(stage, player ? player->ItemStock() : nullptr, hero ? hero->transform() : nullptr, mainCamera.Get(),
+                 uiCamera.Get());
+    if (!tutorial) {
+        if (auto* self = GetComponent<Engine::RectTransform>()) {
+            tutorial = TutorialGuide::Create(self);
+            if (GuideArrow* g = guide.Get()) tutorial->transform()->SetSiblingIndex(g->transform()->GetSiblingIndex() + 1);
+        }
+    }
+    if (TutorialGuide* t = tutorial.Get()) t->Begin(stage, hero, player ? player->ItemStock() : nullptr, mainCamera.Get(), uiCamera.Get());
 
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
@@ -78,11 +103,45 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
         Engine::Log::Error("MainUI: itemStockUIRoot is not set; no full-pile markers are shown");
     }
 
+    // Ghosts of the installations still locked, with what unlocks them.
+    if (Engine::RectTransform* ghosts = MakeLockedRoot()) {
+        DestroyChildren(ghosts->transform());
+        for (GimmickControllerBase* gimmick : stage->Gimmicks())
+            if (gimmick && gimmick->Model() && gimmick->Model()->IsLocked() &&
+                !LockedGimmickUI::UnlockText(gimmick->Model()->Condition().get()).empty())
+                LockedGimmickUI::Create(ghosts, gimmick, mainCamera.Get(), uiCamera.Get());
+    }
+
     if (!player) {
         Engine::Log::Error("MainUI.StartGame: there is no player model; the player's row stays empty");
         return Engine::Disposable::Empty();
     }
     return ObservePlayerItems(player->ItemStock());
+}
+
+Engine::RectTransform* MainUI::MakeLockedRoot() {
+    if (Engine::RectTransform* r = lockedRoot.Get()) return r;
+    auto* self = GetComponent<Engine::RectTransform>();
+    if (!self) return nullptr;
+    Engine::RectTransform* r = Engine::RectTransform::Create("LockedGimmickRoot", self);
+    r->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    // Under the other floating labels: a ghost is ground, not news.
+    if (Engine::Transform* markers = itemStockUIRoot.Get(); markers && markers->parent() == transform())
+        r->transform()->SetSiblingIndex(markers->GetSiblingIndex());
+    lockedRoot = r;
+    return r;
+}
+
+GuideArrow* MainUI::MakeGuide() {
+    if (GuideArrow* g = guide.Get()) return g;
+    auto* self = GetComponent<Engine::RectTransform>();
+    if (!self) return nullptr;
+    GuideArrow* g = GuideArrow::Create(self);
+    // Over the floating labels, under the HUD.
+    if (Engine::Transform* lists = importItemListRoot.Get(); lists && lists->parent() == transform())
+        g->transform()->SetSiblingIndex(lists->GetSiblingIndex() + 1);
+    guide = g;
+    return g;
 }
 
 void MainUI::ShowProgress(StageController* stage) {

@@ -7,10 +7,13 @@
 #include "tarn/engine/core/Transform.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/rx/Disposable.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
 
+class GuideArrow;
+class TutorialGuide;
 class PlayerModel;
 class ProgressUI;
 class StageController;
@@ -34,12 +37,18 @@ public:
     // Shows the stage number and fills the bar with what the stage's goal has received so far.
     void ShowProgress(StageController* stage);
     ProgressUI* Progress() const { return progressUI.Get(); }
+    // The pointer to the next useful place (made at the first StartGame).
+    GuideArrow* Guide() const { return guide.Get(); }
+    // The first minute's hints (made at the first StartGame).
+    TutorialGuide* Tutorial() const { return tutorial.Get(); }
 
     Engine::Camera* MainCamera() const { return mainCamera.Get(); }
     Engine::Camera* UiCamera() const { return uiCamera.Get(); }
     Engine::Transform* PlayerItemRoot() const { return playerItemRoot.Get(); }
     Engine::Transform* ImportItemListRoot() const { return importItemListRoot.Get(); }
     Engine::Transform* ItemStockUIRoot() const { return itemStockUIRoot.Get(); }
+    // The ghosts of locked installations (made at the first StartGame).
+    Engine::RectTransform* LockedGimmickRoot() const { return lockedRoot.Get(); }
 
     template <class V>
     void VisitFields(V& v) {
@@ -67,6 +76,14 @@ private:
     Engine::Ref<Engine::Camera> uiCamera;
     Engine::Ref<ProgressUI> progressUI;
     Engine::Disposable progressWatch;
+    Engine::Disposable heroAvoid;
+    Engine::Ref<GuideArrow> guide;
+    Engine::Ref<TutorialGuide> tutorial;
+    GuideArrow* MakeGuide();
+    Engine::Ref<Engine::RectTransform> lockedRoot;
+    Engine::RectTransform* MakeLockedRoot();
+    // World units from the hero's feet to the top of his head.
+    static constexpr float HeroHeight = 1.7f;
 };
 
 }  // namespace Tarn

@@ -3,9 +3,11 @@
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/game/ui/BasePopup.h"
 #include "tarn/game/ui/BuildVersionText.h"
+#include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ItemStockUI.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/LoadingView.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
@@ -16,10 +18,12 @@
 #include "tarn/game/ui/AspectPlacement.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/SettingsPopup.h"
+#include "tarn/game/ui/TutorialGuide.h"
 #include "tarn/game/ui/JoystickView.h"
 #include "tarn/game/ui/ResultUI.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/SafeAreaRevision.h"
+#include "tarn/game/ui/TitleCard.h"
 #include "tarn/game/ui/UISelectableSoundHelper.h"
 #include "tarn/game/ui/YesNoPopup.h"
 
@@ -28,6 +32,7 @@ namespace Tarn {
 void RegisterMainUiComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
     r.Register<MainGameUiScene>("MainGameUiScene");
+    r.Register<TitleCard>("TitleCard");
     r.Register<MainUI>("MainUI");
     r.Register<UISelectableSoundHelper>("UISelectableSoundHelper");
     r.Register<ImportItemList>("ImportItemList");
@@ -35,6 +40,9 @@ void RegisterMainUiComponents() {
     r.Register<ItemStockUI>("ItemStockUI");
     r.Register<PlayerItemListItem>("PlayerItemListItem");
     r.Register<ProgressUI>("ProgressUI");
+    r.Register<GuideArrow>("GuideArrow");
+    r.Register<LockedGimmickUI>("LockedGimmickUI");
+    r.Register<TutorialGuide>("TutorialGuide");
     r.Register<HudArea>("HudArea");
     r.Register<SettingsPopup>("SettingsPopup");
     r.Register<JoystickView>("JoystickView");

@@ -12,6 +12,7 @@ namespace Tarn {
 class PlayerItemListItem : public Engine::Component {
 public:
     void Initialize(std::shared_ptr<const ItemModel> model);
+    Engine::UI::Text* Count() const { return count.Get(); }
 
     template <class V>
     void VisitFields(V& v) {

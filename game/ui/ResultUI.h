@@ -10,6 +10,7 @@
 #include "tarn/engine/core/Object.h"
 #include "tarn/engine/rx/Disposable.h"
 #include "tarn/engine/ui/Button.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/engine/ui/Text.h"
 #include "tarn/game/stage/ItemModel.h"
 
@@ -27,6 +28,13 @@ public:
     void Next();
 
     static std::string Title(std::int32_t stageID);
+    // The celebration: the title swells in over TitleSeconds, the delivered counts roll up from 0
+    // over RollSeconds, ConfettiCount pieces of confetti burst and are gone after ConfettiSeconds.
+    static constexpr float TitleSeconds = 0.45f;
+    static constexpr float RollSeconds = 0.8f;
+    static constexpr float ConfettiSeconds = 2.4f;
+    static constexpr int ConfettiCount = 70;
+    Engine::Transform* ConfettiRoot() const { return confettiRoot ? confettiRoot->transform() : nullptr; }
     Engine::UI::Button* NextButton() const { return nextButton.Get(); }
     Engine::UI::Text* TitleText() const { return titleText.Get(); }
     Engine::Transform* ItemRoot() const { return itemRoot.Get(); }
@@ -41,6 +49,8 @@ public:
     }
 
 private:
+    void Celebrate(std::int32_t stageID);
+
     Engine::Ref<Engine::Transform> panel;
     Engine::Ref<Engine::UI::Text> titleText;
     Engine::Ref<Engine::Transform> itemRoot;
@@ -49,6 +59,10 @@ private:
     std::function<void()> onNext;
     Engine::Disposable clicks;
     Engine::Disposable pulse;
+    Engine::Disposable celebration;
+    Engine::Ref<Engine::RectTransform> confettiRoot;
+    // What each delivered entry shows, and the count it rolls up to.
+    std::vector<std::pair<std::shared_ptr<ItemModel>, std::int32_t>> shownCounts;
 };
 
 }  // namespace Tarn

@@ -2,6 +2,7 @@
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/stage/SwipeManager.h"
 #include "tarn/game/ui/BasePopup.h"
@@ -24,9 +25,13 @@ void SettingsPopup::Start() {
         if (Engine::UI::Toggle* t = ToggleOf(s)) {
             t->SetIsOnWithoutNotify(PlayerSettings::IsOn(s));
             t->onValueChanged().Add([s](bool on) { PlayerSettings::Set(s, on); });
+            TakeRowTaps(t);
         }
     }
-    if (auto* t = fullScreenToggle.Get()) t->onValueChanged().Add([](bool on) { Engine::Screen::SetFullScreen(on); });
+    if (auto* t = fullScreenToggle.Get()) {
+        t->onValueChanged().Add([](bool on) { Engine::Screen::SetFullScreen(on); });
+        TakeRowTaps(t);
+    }
     // Without full screen on this platform its row goes and the panel closes up over it.
     if (auto* row = fullScreenRow.Get(); row && !Engine::Screen::fullScreenSupported()) {
         auto* rowRect = row->GetComponent<Engine::RectTransform>();
@@ -40,6 +45,23 @@ void SettingsPopup::Start() {
 void SettingsPopup::Update() {
     if (auto* t = fullScreenToggle.Get(); t && IsShown() && t->isOn() != Engine::Screen::fullScreen())
         t->SetIsOnWithoutNotify(Engine::Screen::fullScreen());
+}
+
+void SettingsPopup::TakeRowTaps(Engine::UI::Toggle* toggle) {
+    // The whole row is the switch: a tap on its label counts as a tap on the box.
+    Engine::Transform* row = toggle->transform()->parent();
+    if (!row || (panel.Get() && row == panel.Get()->transform())) return;
+    auto* background = row->gameObject()->GetComponent<Engine::UI::Image>();
+    if (!background) return;
+    background->SetRaycastTarget(true);
+    auto* button = row->gameObject()->GetComponent<Engine::UI::Button>();
+    if (!button) button = row->gameObject()->AddComponent<Engine::UI::Button>();
+    Engine::Ref<Engine::UI::Toggle> ref(toggle);
+    BasePopup::ThrottledClicks(button)
+        .Subscribe([ref] {
+            if (Engine::UI::Toggle* t = ref.Get(); t && t->interactable()) t->SetIsOn(!t->isOn());
+        })
+        .AddTo(this);
 }
 
 void SettingsPopup::Show() {

@@ -41,6 +41,8 @@ protected:
     void Update() override;
 
 private:
+    void TakeRowTaps(Engine::UI::Toggle* toggle);
+
     Engine::Ref<Engine::GameObject> panel;
     // Dims the game and takes the touches meant for the HUD under the panel while it is open.
     Engine::Ref<Engine::GameObject> backdrop;

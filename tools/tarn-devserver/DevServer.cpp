@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tarn/engine/core/Strings.h"
 #include "tarn/tools/tarn-devserver/AccountStore.h"
 #include "tarn/tools/tarn-devserver/Listen.h"
 #include "tarn/tools/tarn-devserver/WireCodec.h"
@@ -35,12 +36,7 @@ constexpr int kUnknownApi = 20004;
 constexpr int kSessionExpired = 80001;
 constexpr int kAccountNotFound = 90001;
 
-bool NameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+using Engine::Strings::EqualsIgnoreCase;
 
 std::string Str(const Json& obj, const char* key) {
     if (!obj.is_object()) return {};
@@ -57,13 +53,13 @@ struct Session {
 
 std::string ReceivedRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (NameEquals(k, name)) return v;
+        if (EqualsIgnoreCase(k, name)) return v;
     return {};
 }
 
 bool ReceivedRequest::HasHeader(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (NameEquals(k, name)) return true;
+        if (EqualsIgnoreCase(k, name)) return true;
     return false;
 }
 

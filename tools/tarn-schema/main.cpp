@@ -25,9 +25,11 @@
 #include "tarn/game/data/InitializeObjectData.h"
 #include "tarn/game/data/StageMaster.h"
 #include "tarn/game/services/AdNetworkConfig.h"
+#include "tarn/game/level/StageLayout.h"
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-ramp/Ramp.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ std::vector<SchemaFile> AllSchemas() {
         Config<Tarn::AdNetworkConfig>("Resources/AdNetworkConfig"),
         Config<Tarn::ShareConfig>("Resources/ShareConfig"),
         Config<Tarn::StageThemes>("Resources/StageThemes"),
+        Config<Tarn::StageLayouts>("Resources/StageLayouts"),
         Config<QV::BasicConfig>("Resources/QV.Basic.Config"),
         Config<QV::Text::TextConfig>("Resources/QV.Text.Config"),
         Config<QV::Network::NetworkConfig>("Resources/QV.Network.Config"),
@@ -64,6 +67,8 @@ std::vector<SchemaFile> AllSchemas() {
         {"material", {"demo/materials/*.json", "templates/*Materials/*.json"}, Engine::SchemaOf<Engine::Material>()},
         {"animator", {"templates/*Animators/*.json"}, Engine::SchemaOf<Engine::AnimatorController>()},
         {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, nullptr},
+        // Inputs of tarn-ramp (docs/ramp.md).
+        {"ramp", {"ramps/*.json"}, Engine::SchemaOf<TarnRamp::RampSpec>()},
         {"catalog", {"catalog/*.json", "demo/catalog/*.json"}, Engine::CatalogueSchema()},
         {"scene", {"scenes/*.json", "demo/scenes/*.json", "bundles/*/scenes/*.json"}, Engine::SceneSchema()},
         // The other resources are templates loaded by name.

@@ -216,6 +216,9 @@ WindowSurface::~WindowSurface() {
     }
 }
 
+// The page sizes the canvas; the game's resolution requests do not.
+bool WindowSurface::resizesOnRequest() const { return false; }
+
 bool WindowSurface::MakeCurrent() {
     auto context = static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<std::intptr_t>(context_));
     if (Surface::Current() != this || emscripten_webgl_get_current_context() != context) {

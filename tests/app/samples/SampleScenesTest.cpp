@@ -2,13 +2,20 @@
 // its own calls, checking what its screen claims.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "tarn/app/samples/AnimationPreview.h"
+#include "tarn/app/samples/AssetSample.h"
 #include "tarn/app/samples/CipherSample.h"
+#include "tarn/app/samples/NetworkSample.h"
 #include "tarn/app/samples/ParticleSample.h"
 #include "tarn/app/samples/QualitySample.h"
+#include "tarn/app/samples/RampSample.h"
 #include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/app/samples/SampleMenu.h"
 #include "tarn/app/samples/SecureSaveSample.h"
@@ -17,12 +24,16 @@
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Scene.h"
+#include "tarn/engine/net/Reachability.h"
 #include "tarn/engine/platform/PlayerPrefs.h"
+#include "tarn/engine/render/Material.h"
 #include "tarn/engine/render/ParticlePool.h"
+#include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/ui/Button.h"
 #include "tarn/framework/devtools/DevicePerformanceChecker.h"
 #include "tarn/game/GameSetup.h"
+#include "tarn/game/stage/PlayerController.h"
 
 namespace {
 
@@ -42,6 +53,17 @@ protected:
         Engine::Content::Install(*rt, o.contentPath);
         ASSERT_TRUE(rt->StartFirstScene(info->scene));
         rt->StepFrames(2);
+    }
+    // Steps frames, with a little real time between them for a child process, until `done`
+    // holds; false after a generous bound, so a broken exchange fails instead of hanging.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rt->Step(1 / 60.f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     template <class T>
     T* Find() {
@@ -126,6 +148,79 @@ TEST_F(SampleScene, PasswordSaveRefusesAWrongPasswordAndKeepsTheRecord) {
     EXPECT_EQ(s->openedNote(), "the treasure is north");
 }
 
+TEST_F(SampleScene, NetworkCommandsReachTheDevServerAndAStoppedServerReachesTheHandler) {
+    using State = Samples::NetworkSample::StepState;
+    Open("network");
+    auto* n = Find<Samples::NetworkSample>();
+    ASSERT_TRUE(n);
+    auto allDone = [n] {
+        for (const auto& s : n->steps())
+            if (s.state != State::Done) return false;
+        return true;
+    };
+    // It starts its own server (none answers on the configured port here) and runs the commands.
+    ASSERT_TRUE(StepUntil(allDone)) << n->serverLine();
+    ASSERT_TRUE(n->ownsServer());
+    EXPECT_NE(n->steps()[0].detail.find("ep_api http://127.0.0.1:" + std::to_string(n->port())), std::string::npos);
+    EXPECT_NE(n->steps()[1].detail.find("new account uid"), std::string::npos);
+    EXPECT_NE(n->sessionLine().find("session id "), std::string::npos);
+    EXPECT_EQ(n->sessionLine().find("session id none"), std::string::npos) << n->sessionLine();
+    EXPECT_NE(n->sessionLine().find("(saved)"), std::string::npos);
+
+    n->StopServer();
+    EXPECT_FALSE(Samples::ToolProcess::AnswersOnLoopback(n->port()));
+    n->Run();
+    ASSERT_TRUE(StepUntil([n] { return n->errorPending(); })) << n->errorLine();
+    EXPECT_NE(n->errorLine().find("gate/open failed: level Warning (1)"), std::string::npos) << n->errorLine();
+    EXPECT_NE(n->errorLine().find("after 2 retries"), std::string::npos) << n->errorLine();
+    EXPECT_EQ(n->steps()[0].state, State::Sending);  // held by the handler
+    n->GiveUp();
+    rt->StepFrames(1);
+    EXPECT_EQ(n->steps()[0].state, State::Failed);
+    EXPECT_NE(n->steps()[0].detail.find("Warning"), std::string::npos);
+
+    // The retry the handler offers, once a server is back.
+    n->Run();
+    ASSERT_TRUE(StepUntil([n] { return n->errorPending(); }));
+    n->StartServer();
+    ASSERT_TRUE(StepUntil([n] { return n->serverReady(); })) << n->serverLine();
+    n->Retry();
+    ASSERT_TRUE(StepUntil([n] { return n->steps()[0].state == State::Done; })) << n->steps()[0].detail;
+    EXPECT_FALSE(n->errorPending());
+}
+
+TEST_F(SampleScene, BundleLoadsWithProgressThenFromTheCacheAndFailsWithTheServerGone) {
+    Open("assets");
+    auto* a = Find<Samples::AssetSample>();
+    ASSERT_TRUE(a);
+    // It publishes the bundles, serves them and runs once by itself.
+    ASSERT_TRUE(StepUntil([a] { return a->runs() == 1 && !a->running(); })) << a->statusLine();
+    ASSERT_EQ(a->error(), "");
+    EXPECT_FALSE(a->lastRunCached());
+    ASSERT_FALSE(a->progress().empty());
+    EXPECT_EQ(a->progress().back(), 1.f);
+    EXPECT_TRUE(std::is_sorted(a->progress().begin(), a->progress().end()));
+    ASSERT_TRUE(a->texture());
+    EXPECT_EQ(a->texture()->width(), 128);
+    ASSERT_TRUE(a->instance());
+    EXPECT_EQ(a->instance()->Name(), "Lantern");
+
+    a->Run();
+    ASSERT_TRUE(StepUntil([a] { return !a->running(); }));
+    EXPECT_EQ(a->error(), "");
+    EXPECT_TRUE(a->lastRunCached());
+    EXPECT_EQ(a->progress(), std::vector<float>{1.f});
+    EXPECT_TRUE(a->texture() && a->instance());
+
+    Engine::Reachability::SetOverride(Engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    a->StopServer();
+    a->Run();
+    ASSERT_TRUE(StepUntil([a] { return !a->running(); }));
+    EXPECT_EQ(a->error(), "the manifest: NotFound");
+    EXPECT_FALSE(a->texture());
+    Engine::Reachability::SetOverride(std::nullopt);
+}
+
 TEST_F(SampleScene, ThePresenterUpdatesTheViewFromTheModel) {
     Open("shop");
     auto* shop = Find<Samples::ShopSample>();
@@ -180,6 +275,50 @@ TEST_F(SampleScene, ParticleEffectsComeBackToThePoolAndAreReused) {
     EXPECT_TRUE(trail->activeSelf());
     rt->StepSeconds(3.f);
     EXPECT_FALSE(trail->activeSelf());  // ended and back in the pool
+}
+
+TEST_F(SampleScene, AnimationPreviewReachesAndKeepsEveryStateOfBothModels) {
+    Open("animation");
+    auto* p = Find<Samples::AnimationPreview>();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->models().size(), 2u);
+    EXPECT_EQ(p->models()[0].states, (std::vector<std::string>{"Idle", "Run", "CarSiting"}));
+    EXPECT_EQ(p->models()[1].states.size(), 5u);
+    for (std::size_t m = 0; m < p->models().size(); ++m) {
+        const auto& model = p->models()[m];
+        ASSERT_TRUE(model.animator) << model.label;
+        EXPECT_FALSE(model.animator->gameObject()->GetComponent<Tarn::PlayerController>()) << "the model only";
+        // Every state, and back to the first from each, held for a second (no transition leaves it).
+        for (const std::string& state : model.states) {
+            for (const std::string& target : {state, model.states.front()}) {
+                SCOPED_TRACE(model.label + " " + target);
+                ASSERT_TRUE(p->Select(m, target));
+                rt->StepSeconds(1.f);
+                EXPECT_EQ(model.animator->GetCurrentAnimatorStateInfo(0).name, target);
+            }
+        }
+    }
+    EXPECT_FALSE(p->Select(0, "Fly"));
+
+    // The speed reaches both animators; the camera goes round.
+    p->SetSpeed(0.5f);
+    EXPECT_EQ(p->models()[1].animator->speed(), 0.5f);
+    const float before = p->orbitAngle();
+    rt->StepSeconds(1.f);
+    EXPECT_NE(p->orbitAngle(), before);
+}
+
+TEST_F(SampleScene, RampTexturesLoadByAddressOntoTheirMaterials) {
+    Open("ramps");
+    auto* r = Find<Samples::RampSample>();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->ramps().size(), 2u);
+    ASSERT_TRUE(r->ramps()[0] && r->ramps()[1]);
+    EXPECT_EQ(r->ramps()[0]->width(), 256);
+    ASSERT_TRUE(r->shapes()[1]);
+    auto* renderer = r->shapes()[1]->GetComponent<Engine::MeshRenderer>();
+    ASSERT_TRUE(renderer && renderer->sharedMaterial());
+    EXPECT_EQ(renderer->sharedMaterial()->mainTexture(), r->ramps()[1]);
 }
 
 TEST_F(SampleScene, QualityPageShowsTheTierInForce) {

@@ -1,6 +1,7 @@
 // The level balance as the autoplay bot measures it, against the bands the level design note
-// (content/LEVELS.md) states: each policy's time for each of the ten stages, from a fresh save,
-// and the margin by which buying upgrades beats skipping them.
+// (content/LEVELS.md) states: each route's time for each of the ten stages, from a fresh save,
+// the margin by which buying upgrades beats skipping them, the steps from stage to stage, and
+// the note's table of measured play against what the bot measures now.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/input/Input.h"
@@ -27,7 +30,9 @@ struct Band {
 };
 struct NoteBands {
     std::map<int, Band> all, none;
+    std::map<int, double> measuredAll, measuredNone;  // the note's measured times
     double margin = 0;  // skipping upgrades takes at least this many times as long
+    double stepLow = 0, stepHigh = 0;  // seconds a stage adds over the one before, buying all
 };
 
 double Seconds(const std::string& mmss) {
@@ -42,14 +47,21 @@ NoteBands ReadNote() {
     text << in.rdbuf();
     NoteBands bands;
     const std::string note = text.str();
-    const std::regex row(R"(\n\| (\d+) \|[^|\n]*\| (\d+:\d\d)–(\d+:\d\d) \| (\d+:\d\d)–(\d+:\d\d) \|)");
+    const std::regex row(
+        R"(\n\| (\d+) \|[^|\n]*\| (\d+:\d\d)–(\d+:\d\d) \| (\d+:\d\d)–(\d+:\d\d) \| (\d+:\d\d\.\d),[^|\n]*\| (\d+:\d\d\.\d),)");
     for (std::sregex_iterator it(note.begin(), note.end(), row), end; it != end; ++it) {
         const int stage = std::stoi((*it)[1]);
         bands.all[stage] = {Seconds((*it)[2]), Seconds((*it)[3])};
         bands.none[stage] = {Seconds((*it)[4]), Seconds((*it)[5])};
+        bands.measuredAll[stage] = Seconds((*it)[6]);
+        bands.measuredNone[stage] = Seconds((*it)[7]);
     }
     std::smatch m;
     if (std::regex_search(note, m, std::regex(R"(takes at least ([\d.]+) times as long)"))) bands.margin = std::stod(m[1]);
+    if (std::regex_search(note, m, std::regex(R"(takes (\d+)–(\d+) s more than the one before)"))) {
+        bands.stepLow = std::stod(m[1]);
+        bands.stepHigh = std::stod(m[2]);
+    }
     return bands;
 }
 
@@ -67,44 +79,97 @@ TEST(AutoplayBalanceNote, BandsKeepTheStatedMarginBetweenBuyingAndSkippingUpgrad
     }
 }
 
-class AutoplayBalance : public ::testing::TestWithParam<AutoplayPolicy> {};
+// One route of the bot: a policy, and the seed of the random order.
+struct Route {
+    AutoplayPolicy policy = AutoplayPolicy::BuyAll;
+    std::uint64_t seed = 1;
+    std::string Name() const {
+        std::string name = AutoplayPolicyName(policy);
+        if (policy == AutoplayPolicy::Random) name += std::to_string(seed);
+        return name;
+    }
+};
 
-TEST_P(AutoplayBalance, EveryStageTakesATimeInsideTheNotesBand) {
-    const NoteBands note = ReadNote();
-    const auto& bands = GetParam() == AutoplayPolicy::BuyAll ? note.all : note.none;
-    ASSERT_EQ(bands.size(), 10u);
+void PrintTo(const Route& route, std::ostream* os) { *os << route.Name(); }
 
+std::vector<AutoplayStageReport> PlayTenStages(const Route& route, std::string& failure) {
     const auto dataDir = std::filesystem::temp_directory_path() /
-                         ("tarn-balance-" + std::to_string(::getpid()) + "-" + AutoplayPolicyName(GetParam()));
+                         ("tarn-balance-" + std::to_string(::getpid()) + "-" + route.Name());
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
+    std::vector<AutoplayStageReport> reports;
     {
         Engine::RuntimeOptions o;
         o.contentPath = TARN_BUILD_CONTENT_DIR;
         o.dataPath = dataDir.string();
         Engine::Runtime rt(o);
         InstallGame(rt);
-        ASSERT_TRUE(rt.StartFirstScene("Boot"));
+        if (!rt.StartFirstScene("Boot")) failure = "the game did not start";
         AutoplaySettings settings;
-        settings.policy = GetParam();
+        settings.policy = route.policy;
+        settings.seed = route.seed;
         settings.stages = 10;
         auto bot = std::make_shared<AutoplayBot>(settings);
         Engine::Input::AddSource(bot);
-        for (long frame = 0; frame < 60L * 3600 && bot->outcome() == AutoplayBot::Outcome::Playing; ++frame)
+        for (long frame = 0; failure.empty() && frame < 60L * 3600 && bot->outcome() == AutoplayBot::Outcome::Playing; ++frame)
             rt.Step(1.f / 60.f);
-        ASSERT_EQ(bot->outcome(), AutoplayBot::Outcome::Finished) << bot->diagnostic();
-        ASSERT_EQ(bot->reports().size(), 10u);
-        for (const AutoplayStageReport& r : bot->reports()) {
-            const Band& band = bands.at(r.stage);
-            EXPECT_TRUE(r.seconds >= band.low && r.seconds <= band.high)
-                << FormatAutoplayStage(r) << " is outside the band " << band.low << "-" << band.high
-                << " s that content/LEVELS.md states";
-        }
+        if (failure.empty() && bot->outcome() != AutoplayBot::Outcome::Finished)
+            failure = bot->diagnostic().empty() ? "the bot did not finish ten stages in an hour" : bot->diagnostic();
+        reports = bot->reports();
     }
     std::filesystem::remove_all(dataDir);
+    return reports;
 }
 
-INSTANTIATE_TEST_SUITE_P(Policies, AutoplayBalance, ::testing::Values(AutoplayPolicy::BuyAll, AutoplayPolicy::BuyNone),
-                         [](const auto& info) { return std::string(AutoplayPolicyName(info.param)); });
+class AutoplayBalance : public ::testing::TestWithParam<Route> {};
+
+// Every route, buying all in its own order or skipping the upgrades, finishes each stage inside the
+// note's band for that kind of route; the note's own route (all, none) takes the time its table says.
+TEST_P(AutoplayBalance, EveryStageTakesATimeInsideTheNotesBand) {
+    const NoteBands note = ReadNote();
+    const Route route = GetParam();
+    const bool skipping = route.policy == AutoplayPolicy::BuyNone;
+    const auto& bands = skipping ? note.none : note.all;
+    ASSERT_EQ(bands.size(), 10u);
+
+    std::string failure;
+    const std::vector<AutoplayStageReport> reports = PlayTenStages(route, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(reports.size(), 10u);
+    for (const AutoplayStageReport& r : reports) {
+        const Band& band = bands.at(r.stage);
+        EXPECT_TRUE(r.seconds >= band.low && r.seconds <= band.high)
+            << route.Name() << ": " << FormatAutoplayStage(r) << " is outside the band " << band.low << "-" << band.high
+            << " s that content/LEVELS.md states";
+    }
+    if (route.policy == AutoplayPolicy::BuyAll || skipping) {
+        const auto& measured = skipping ? note.measuredNone : note.measuredAll;
+        for (const AutoplayStageReport& r : reports)
+            EXPECT_NEAR(r.seconds, measured.at(r.stage), 0.5)
+                << route.Name() << ": content/LEVELS.md's table of measured play is out of date for stage " << r.stage;
+    }
+    if (route.policy == AutoplayPolicy::BuyAll) {
+        ASSERT_GT(note.stepHigh, note.stepLow) << "the note states how much longer each stage takes";
+        for (std::size_t i = 1; i < reports.size(); ++i) {
+            const double step = reports[i].seconds - reports[i - 1].seconds;
+            EXPECT_TRUE(step >= note.stepLow && step <= note.stepHigh)
+                << "stage " << reports[i].stage << " takes " << step << " s more than stage " << reports[i - 1].stage;
+        }
+    }
+}
+
+std::vector<Route> Routes() {
+    std::vector<Route> routes;
+    for (AutoplayPolicy p : BuyingAutoplayPolicies()) {
+        if (p != AutoplayPolicy::Random) routes.push_back({p, 1});
+        else
+            for (std::uint64_t seed : {1, 2, 3, 4, 5}) routes.push_back({p, seed});
+    }
+    routes.push_back({AutoplayPolicy::BuyNone, 1});
+    return routes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, AutoplayBalance, ::testing::ValuesIn(Routes()),
+                         [](const auto& info) { return info.param.Name(); });
 
 }  // namespace

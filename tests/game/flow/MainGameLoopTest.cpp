@@ -108,8 +108,9 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     EXPECT_FALSE(goal->ItemImport()->gameObject()->activeSelf());
 
     // The player sits down; MoveWait later the goal drives off; CameraStopTime after that the
-    // camera lets go, TotalTime after it the result screen shows, and its Next (the bot presses
-    // it) leads to the advert state.
+    // camera lets go, the result screen shows when the vehicle is out of the picture (TotalTime
+    // after the start of the drive at the latest), and its Next (the bot presses it) leads to the
+    // advert state.
     double seated = -1, drives = -1, letGo = -1, shown = -1, advert = -1;
     ResultUI* result = MainGameUiScene::Instance()->Result();
     ASSERT_TRUE(result);
@@ -134,7 +135,9 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     const double frame = kStep * 1.5;
     EXPECT_NEAR(drives - seated, config.Result().MoveWait() + kStep, frame);
     EXPECT_NEAR(letGo - drives, config.Gimmick().Goal().CameraStopTime() - kStep, frame);
-    EXPECT_NEAR(shown - drives, config.Gimmick().Goal().TotalTime() - kStep, frame);
+    // The result screen comes once the vehicle has left the picture, at the latest when its drive is over.
+    EXPECT_GT(shown, letGo);
+    EXPECT_LE(shown - drives, config.Gimmick().Goal().TotalTime() - kStep + frame);
     EXPECT_GT(advert, shown) << "the result screen waits for Next";
     EXPECT_FALSE(result->IsShown());
 }

@@ -12,6 +12,7 @@
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
+#include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/ResultUI.h"
 #include "GameRun.h"
@@ -129,4 +130,60 @@ TEST(ResultScreenTest, TheAdvertFollowsNext) {
     ASSERT_TRUE(run.UntilPlaying(60));
     EXPECT_EQ(scene->Stage()->Model()->Id(), 3);
     Engine::Input::RemoveSource(bot);
+}
+
+// The result screen celebrates: confetti bursts, "Stage N clear!" swells in, the delivered counts
+// roll up to what the goal took, and Next can be pressed within a second.
+TEST(ResultScreenTest, TheClearCelebratesAndOffersNextWithinASecond) {
+    for (const GameRun::Screen& shape : {GameRun::Screen{720, 1280}, GameRun::Screen{1080, 2340, 96, 60}, GameRun::Screen{1280, 720}}) {
+        SCOPED_TRACE(shape.Name());
+        GameRun run(shape, 0, "celebrate" + shape.Name(), false);
+        ASSERT_TRUE(run.Boot());
+        MainGameScene* scene = run.UntilPlaying();
+        ASSERT_TRUE(scene);
+        AutoplaySettings settings;
+        settings.stages = 1;
+        auto bot = std::make_shared<AutoplayBot>(settings);
+        Engine::Input::AddSource(bot);
+        ResultUI* result = MainGameUiScene::Instance()->Result();
+        ASSERT_TRUE(result);
+        int wanted = 0;
+        for (int i = 0; i < 60 * 300 && !result->IsShown(); ++i) run.Step();
+        Engine::Input::RemoveSource(bot);
+        ASSERT_TRUE(result->IsShown());
+        for (const auto& item : scene->Stage()->Goal()->Model()->ItemImport()->Items()) wanted += item->Max();
+        ASSERT_GT(wanted, 0);
+
+        auto shownTotal = [&] {
+            int sum = 0;
+            for (auto* entry : result->ItemRoot()->gameObject()->GetComponentsInChildren<PlayerItemListItem>())
+                if (entry->Count()) sum += std::stoi(entry->Count()->text());
+            return sum;
+        };
+        auto confetti = [&] {
+            int n = 0;
+            for (int i = 0; i < result->ConfettiRoot()->childCount(); ++i)
+                n += result->ConfettiRoot()->GetChild(i)->gameObject()->activeInHierarchy();
+            return n;
+        };
+        run.Step();
+        EXPECT_LT(result->TitleText()->transform()->localScale().x, 0.9f) << "the title swells in";
+        EXPECT_LT(shownTotal(), wanted) << "the count starts low and rolls up";
+        EXPECT_GE(confetti(), ResultUI::ConfettiCount / 2);
+        int nextAt = -1;
+        for (int i = 0; i < 60 && nextAt < 0; ++i) {
+            Engine::UI::Button* next = result->NextButton();
+            if (next && next->gameObject()->activeInHierarchy() && next->IsInteractable()) nextAt = i;
+            if (nextAt < 0) run.Step();
+        }
+        EXPECT_GE(nextAt, 0) << "Next within a second";
+        run.Step(20);
+        run.Shoot("celebration");
+        run.Step(60);
+        EXPECT_NEAR(result->TitleText()->transform()->localScale().x, 1.f, 1e-4f);
+        EXPECT_EQ(shownTotal(), wanted) << "the count ends at what was delivered";
+        run.Step(120);
+        EXPECT_EQ(confetti(), 0) << "the confetti is gone";
+        EXPECT_TRUE(result->IsShown()) << "and the screen waits for Next";
+    }
 }

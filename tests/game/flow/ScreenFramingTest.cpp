@@ -9,7 +9,9 @@
 #include "tarn/engine/ui/Graphic.h"
 #include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
+#include "tarn/game/gimmicks/GimmickConditionModel.h"
 #include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/stage/CameraFraming.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/stage/CompanionController.h"
@@ -54,6 +56,26 @@ void ExpectInView(const Engine::Camera& camera, const Engine::Vector3& world, co
                                             << hud.x << ", " << hud.y << ", " << hud.width << "x" << hud.height << ")";
 }
 
+// Every corner of the box around everything drawn under `root` is seen on screen and not under
+// any HUD rectangle (a centre on screen may still leave half an installation off it).
+void ExpectDrawnInView(const Engine::Camera& camera, const Engine::GameObject& root, const GameRun::Screen& s,
+                       const std::string& what) {
+    Engine::Bounds box;
+    bool any = false;
+    for (auto* r : root.GetComponentsInChildren<Engine::MeshRenderer>()) {
+        if (!r->drawMesh()) continue;
+        if (!any) box = r->bounds();
+        else box.Encapsulate(r->bounds());
+        any = true;
+    }
+    ASSERT_TRUE(any) << what << " draws nothing";
+    for (int i = 0; i < 8; ++i) {
+        const Engine::Vector3 corner{i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                                     i & 4 ? box.max().z : box.min().z};
+        ExpectInView(camera, corner, s, what + ", corner " + std::to_string(i));
+    }
+}
+
 // The autoplay bot, playing one stage through the touch input from now on.
 std::shared_ptr<AutoplayBot> PlayingBot() {
     AutoplaySettings settings;
@@ -65,7 +87,10 @@ std::shared_ptr<AutoplayBot> PlayingBot() {
 
 }  // namespace
 
-TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) {
+// A stage opens with a look at the goal and the first thing to build, whole and clear of the
+// HUD, with the first price shown; then the camera follows the player, whom it keeps whole and
+// clear of the HUD.
+TEST(ScreenFramingTest, TheOpeningLookShowsTheGoalAndTheFirstBuildThenThePlayerIsFollowed) {
     for (int clears : {0, 9}) {
         for (const auto& shape : kScreens) {
             const std::string name = "stage" + std::to_string(clears + 1) + "-start";
@@ -77,18 +102,27 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
             MainGameScene* scene = run.UntilPlaying();
             ASSERT_TRUE(scene);
             ASSERT_EQ(scene->Stage()->Model()->Id(), clears + 1);
-            run.Step(90);  // the camera settles
-            run.Shoot(name);
+            auto* framing = Engine::FindObjectOfType<CameraFraming>();
+            ASSERT_TRUE(framing);
+            run.Step(40);  // the opening look has taken its place (the rig eases there)
+            ASSERT_TRUE(framing->IsIntro());
+            run.Shoot(name + "-look");
 
             auto* camera = scene->mainCamera.Get();
             ASSERT_TRUE(camera);
             ASSERT_FALSE(HudArea::ScreenRects().empty());
+            GimmickControllerBase* first = nullptr;
             for (GimmickControllerBase* g : scene->Stage()->Gimmicks()) {
-                if (!g->gameObject()->activeInHierarchy()) continue;
-                ExpectInView(*camera, g->transform()->position(), shape, g->gameObject()->Name());
+                if (g == scene->Stage()->Goal() || !g->gameObject()->activeInHierarchy()) continue;
+                if (g->Model() && g->Model()->Level() == 0 && (!g->Model()->Condition() || g->Model()->Condition()->IsCompleted())) {
+                    first = g;
+                    break;
+                }
             }
-            ExpectInView(*camera, scene->Stage()->Goal()->transform()->position(), shape, "the goal");
-            ExpectInView(*camera, scene->Player()->transform()->position(), shape, "the player");
+            ASSERT_TRUE(first) << "nothing to build";
+            ExpectDrawnInView(*camera, *scene->Stage()->Goal()->gameObject(), shape, "the goal");
+            ExpectInView(*camera, first->transform()->position(), shape, first->gameObject()->Name());
+            ExpectInView(*camera, first->ItemImport()->transform()->position(), shape, "where it is paid for");
 
             // Floating labels: on screen, and never drawn over the HUD.
             MainUI* ui = MainGameUiScene::Instance()->Main();
@@ -120,6 +154,13 @@ TEST(ScreenFramingTest, InstallationsGoalAndPlayerStayOnScreenAndClearOfTheHud) 
                 if (r.width <= 0 || r.height <= 0) continue;
                 EXPECT_FALSE(Overlap(r, bannerRect)) << graphic->gameObject()->Name() << " lies on the banner strip";
             }
+
+            for (int i = 0; i < 120 && framing->IsIntro(); ++i) run.Step();
+            EXPECT_FALSE(framing->IsIntro()) << "the opening look outlasts 2 s";
+            run.Step(60);  // the camera settles behind the player
+            EXPECT_TRUE(framing->IsFollowing());
+            run.Shoot(name);
+            ExpectDrawnInView(*camera, *scene->Player()->gameObject(), shape, "the player");
         }
     }
 }
@@ -201,8 +242,8 @@ TEST(ScreenFramingTest, PopupsFitTheScreen) {
     }
 }
 
-// Once the goal takes payments its price shows above it, also where the goal stands right under the
-// stage progress (a landscape screen): the framing leaves the label room below the HUD.
+// Once the goal takes payments its price shows above it to a player standing by, also on a
+// landscape screen, where little room is left between the goal and the stage progress.
 TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
     for (const auto& shape : kScreens) {
         SCOPED_TRACE(shape.Name());
@@ -216,8 +257,11 @@ TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
         int left = 60 * 120;
         const auto& condition = scene->Stage()->Goal()->Model()->Condition();
         for (; left > 0 && condition && !condition->IsCompleted(); --left) run.Step();
-        run.Step(90);  // the camera settles on the opened goal
         Engine::Input::RemoveSource(bot);
+        // The camera follows the player: he stands beside the goal's import point, not in it.
+        const Engine::Vector3 beside = import->transform()->position() + Engine::Vector3(2.2f, 0, 0);
+        scene->Player()->transform()->SetPosition(beside);
+        run.Step(90);
         ASSERT_GT(left, 0) << "the goal never opened";
         ASSERT_EQ(scene->State(), MainGameScene::GameState::Main);
 
@@ -330,9 +374,7 @@ TEST(ScreenFramingTest, ATurnedScreenLooksLikeAStartInThatShape) {
         expectSame(now.safeArea, fresh[turn].safeArea, "the HUD's safe area");
         auto* camera = scene->mainCamera.Get();
         ASSERT_TRUE(camera);
-        for (GimmickControllerBase* g : scene->Stage()->Gimmicks())
-            if (g->gameObject()->activeInHierarchy()) ExpectInView(*camera, g->transform()->position(), shape, g->gameObject()->Name());
-        ExpectInView(*camera, scene->Player()->transform()->position(), shape, "the player");
+        ExpectDrawnInView(*camera, *scene->Player()->gameObject(), shape, "the player");
         run.Shoot("turned");
     }
 }

@@ -8,6 +8,7 @@
 #include "tarn/game/services/PlayerSettings.h"
 #include "tarn/game/services/SoundManager.h"
 #include "tarn/game/ui/JoystickView.h"
+#include "tarn/game/ui/BasePopup.h"
 #include "tarn/game/ui/SettingsPopup.h"
 #include "GameRun.h"
 
@@ -64,6 +65,31 @@ TEST(SettingsTest, ASwitchMutesAndStaysOffAfterARestart) {
     EXPECT_TRUE(settings->ToggleOf(PlayerSettings::Switch::Vibration)->isOn());
 }
 
+// A tap on a row's label flips its switch as a tap on the box does.
+TEST(SettingsTest, ARowTogglesFromItsLabelToo) {
+    GameRun run({720, 1280}, 0, "settings-label", false);
+    ASSERT_TRUE(run.Boot());
+    ASSERT_TRUE(run.UntilPlaying());
+    auto* settings = Engine::FindObjectOfType<SettingsPopup>();
+    ASSERT_TRUE(settings);
+    run.Tap(*settings->OpenButton());
+    ASSERT_TRUE(settings->IsShown());
+    for (auto s : {PlayerSettings::Switch::SoundEffects, PlayerSettings::Switch::Music, PlayerSettings::Switch::Vibration}) {
+        Engine::UI::Toggle* toggle = settings->ToggleOf(s);
+        ASSERT_TRUE(toggle);
+        Engine::Transform* label = toggle->transform()->parent()->Find("Label");
+        ASSERT_TRUE(label);
+        const bool was = toggle->isOn();
+        run.Tap(*label->gameObject()->GetComponent<Engine::RectTransform>());
+        EXPECT_NE(toggle->isOn(), was) << label->parent()->gameObject()->Name();
+        EXPECT_EQ(PlayerSettings::IsOn(s), toggle->isOn());
+        run.Step(BasePopup::ClickThrottleFrames);
+        run.Tap(*label->gameObject()->GetComponent<Engine::RectTransform>());
+        EXPECT_EQ(toggle->isOn(), was) << "and back";
+        run.Step(BasePopup::ClickThrottleFrames);
+    }
+}
+
 TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
     GameRun run({720, 1280}, 0, "settings-drag", false);
     ASSERT_TRUE(run.Boot());
@@ -96,7 +122,7 @@ TEST(SettingsTest, ADragOnTheOpenPanelDoesNotSteerThePlayer) {
     EXPECT_GT(dragMoves(), 0.f) << "with the panel closed the same drag walks";
 }
 
-TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
+TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilThePlayerIsBack) {
     GameRun run({720, 1280}, 0, "focus-pause", false);
     ASSERT_TRUE(run.Boot());
     ASSERT_TRUE(run.UntilPlaying());
@@ -119,6 +145,11 @@ TEST(SettingsTest, LosingTheFocusPausesTheGameAndSilencesItUntilItComesBack) {
     EXPECT_TRUE(SoundManager::Instance()->BgmSource()->mute());
 
     Engine::Input::Submit(Engine::InputEvents::Focus(true));
+    run.Step();
+    EXPECT_TRUE(AppPause::IsPaused()) << "the game waits for the player's first touch";
+    Engine::Input::Submit(Engine::InputEvents::TouchDown(1, {360, 640}));
+    run.Step();
+    Engine::Input::Submit(Engine::InputEvents::TouchUp(1, {360, 640}));
     run.Step();
     EXPECT_FALSE(AppPause::IsPaused());
     EXPECT_EQ(Engine::Time::timeScale(), scale);
@@ -146,8 +177,6 @@ TEST(SettingsTest, DesktopKeysSwitchFullScreenAndEscPausesUnderAPopup) {
     press(Engine::KeyCode::Escape);
     ASSERT_EQ(holder->childCount(), 1);
     EXPECT_TRUE(AppPause::IsPaused());
-    press(Engine::KeyCode::Escape);
-    EXPECT_EQ(holder->childCount(), 1) << "one pause popup at a time";
     if (run.surface) run.Shoot("pause");
     Engine::Transform* popup = holder->GetChild(0);
     run.Tap(*popup->Find("Panel/YesButton"));

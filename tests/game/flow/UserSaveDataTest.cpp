@@ -47,13 +47,13 @@ TEST(UserSaveData, WritesTheExactFormat) {
 
     auto stored = Engine::Base64::Decode(Engine::PlayerPrefs::GetString(kStoreKey));
     ASSERT_TRUE(stored.has_value());
-    ASSERT_EQ(stored->size(), 64u);  // 16 IV bytes + the 33-byte JSON padded to 48
+    ASSERT_EQ(stored->size(), 96u);  // 16 IV bytes + the 72-byte JSON padded to 80
     Engine::Bytes iv(stored->begin(), stored->begin() + 16);
     Engine::Bytes plain = Engine::Cipher::AesCbcDecrypt(Engine::AsBytes(kCipherKey), iv,
-                                                        Engine::ByteSpan(stored->data() + 16, 48),
+                                                        Engine::ByteSpan(stored->data() + 16, 80),
                                                         Engine::Cipher::Padding::None);
-    std::string expected = R"({"<ClearCount>k__BackingField":3})";
-    expected.append(15, '\0');
+    std::string expected = R"({"<ClearCount>k__BackingField":3,"<IsTutorialEnd>k__BackingField":false})";
+    expected.append(8, '\0');
     EXPECT_EQ(Engine::ToText(plain), expected);
 
     UserSaveData loaded = UserSaveData::Load();

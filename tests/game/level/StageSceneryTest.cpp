@@ -64,6 +64,8 @@ TEST(StageSceneryTest, PropsKeepOffPlayOnEveryStageAndRepeat) {
         };
         std::vector<Keep> keep;
         for (GimmickControllerBase* g : stage->Gimmicks()) {
+            // One that stays shut for the whole stage is never shown; its layout does not place it.
+            if (g->Model()->IsLocked() && g->Model()->Condition()->Type() == GimmickConditionType::Max) continue;
             keep.push_back({g->gameObject()->Name(), Ground(g), 3.f});
             if (auto* import = g->ItemImport()) keep.push_back({g->gameObject()->Name() + " import", Ground(import), 1.f});
             if (auto* pile = g->ItemStock()) keep.push_back({g->gameObject()->Name() + " pile", Ground(pile), 1.f});
@@ -93,7 +95,8 @@ TEST(StageSceneryTest, PropsKeepOffPlayOnEveryStageAndRepeat) {
             << "scenery must not collide with the player";
 
         const auto zones = StageScenery::PlayZones(*stage);
-        EXPECT_EQ(StageScenery::Plan(clears + 1, scenery->Theme(), zones.zones, zones.road).props, layout.props);
+        EXPECT_EQ(StageScenery::Plan(clears + 1, scenery->Theme(), zones.zones, zones.road, stage->LayoutPlot()).props,
+                  layout.props);
         const int parts = scenery->transform()->childCount();
         scenery->Build(*stage, clears + 1);
         run.Step();

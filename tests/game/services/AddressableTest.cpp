@@ -6,6 +6,7 @@
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/task/Task.h"
 #include "tarn/game/GameSetup.h"
@@ -88,10 +89,18 @@ TEST_F(AddressableTest, LoadAsObservableIsColdAndCompletesOnALaterFrame) {
     EXPECT_EQ(completions, 2);
 
     bool failed = false;
+    std::vector<std::string> errors;
+    const int sink = Engine::Log::AddSink([&](Engine::LogLevel level, std::string_view line) {
+        if (level == Engine::LogLevel::Error) errors.emplace_back(line);
+    });
     AddressableAssetManager::LoadAsObservable<Note>("Notes/Missing")
         .Subscribe([](const std::shared_ptr<Note>&) {}, [&](Engine::Error) { failed = true; });
     rt->StepFrames(2);
+    Engine::Log::RemoveSink(sink);
     EXPECT_TRUE(failed);
+    // One error line, in the log's language (English), naming the address.
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Failed to load an asset path = Notes/Missing");
 }
 
 TEST_F(AddressableTest, ReferenceCountsOfLoadReleaseAndForcedRelease) {

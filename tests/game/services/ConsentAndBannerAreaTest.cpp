@@ -49,12 +49,15 @@ TEST(BannerAreaCanvasMatch, WiderScreensThanTheReferenceMatchHeight) {
 
 namespace {
 
-// A scaled canvas holding a strip of the given size, and the component that fits both.
+// A canvas scaled as the game's banner canvas, holding a strip of the given size, and the component that fits both.
 std::pair<Engine::UI::CanvasScaler*, Engine::RectTransform*> MakeBannerCanvas(Engine::Vector2 stripSize) {
     Engine::Runtime::ConstructionScope scope;
     auto* canvasRect = Engine::RectTransform::Create("BannerCanvas");
     canvasRect->gameObject()->AddComponent<Engine::Canvas>();
     auto* scaler = canvasRect->gameObject()->AddComponent<Engine::UI::CanvasScaler>();
+    // As the game's banner canvas is set up.
+    scaler->SetUiScaleMode(Engine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({750, 1334});
     auto* strip = Engine::RectTransform::Create("BannerArea", canvasRect);
     strip->SetSizeDelta(stripSize);
     auto* area = canvasRect->gameObject()->AddComponent<BannerAreaCanvas>();
@@ -64,13 +67,27 @@ std::pair<Engine::UI::CanvasScaler*, Engine::RectTransform*> MakeBannerCanvas(En
 
 }  // namespace
 
-TEST(BannerAreaCanvasStrip, SizesTheStripAndTheScalerWhenCreated) {
-    Engine::Runtime rt;
-    rt.StartFirstScene("Sandbox");
-    Engine::Screen::SetPlatformSize(1536, 2048);
-    auto [scaler, strip] = MakeBannerCanvas({750, 40});
-    EXPECT_EQ(strip->sizeDelta(), Engine::Vector2(750, 160)) << "the width is kept";
-    EXPECT_EQ(scaler->matchWidthOrHeight(), 1.f);
+// The strip is as tall as a standard phone banner, 50 density-independent pixels with a phone's
+// shorter side counted as 360 of them, plus what the safe area leaves out at the bottom; the
+// width is kept.
+TEST(BannerAreaCanvasStrip, IsAsTallAsAPhoneBannerPlusTheBottomInset) {
+    struct Case {
+        int w, h;
+        float inset, pixels;
+    };
+    for (const Case& c : {Case{720, 1280, 0, 100}, Case{1080, 2340, 60, 210}, Case{1280, 720, 0, 100}, Case{1536, 2048, 0, 213.3f}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Engine::Runtime rt;
+        rt.StartFirstScene("Sandbox");
+        Engine::Screen::SetPlatformSize(c.w, c.h);
+        if (c.inset > 0) Engine::Screen::SetSafeArea({0, c.inset, static_cast<float>(c.w), c.h - c.inset});
+        auto [scaler, strip] = MakeBannerCanvas({750, 40});
+        rt.Step(1.f / 60.f);
+        EXPECT_EQ(strip->sizeDelta().x, 750) << "the width is kept";
+        const float scale = scaler->GetComponent<Engine::Canvas>()->scaleFactor();
+        EXPECT_NEAR(strip->sizeDelta().y * scale, c.pixels, 1.6f);
+        EXPECT_EQ(scaler->matchWidthOrHeight(), c.h * 750 < c.w * 1334 ? 1.f : 0.f);
+    }
 }
 
 // A phone turned (or a window resized) after start: the scaler fits the new shape, or a strip
@@ -85,7 +102,8 @@ TEST(BannerAreaCanvasStrip, FitsTheScalerAgainWhenTheScreenTurns) {
     Engine::Screen::SetPlatformSize(1688, 780);
     rt.Step(1.f / 60.f);
     EXPECT_EQ(scaler->matchWidthOrHeight(), 1.f) << "turned to landscape";
-    EXPECT_EQ(strip->sizeDelta().y, 160.f);
+    const float scale = scaler->GetComponent<Engine::Canvas>()->scaleFactor();
+    EXPECT_NEAR(strip->sizeDelta().y * scale, 50.f * 780 / 360, 1.6f) << "a banner's height on the turned screen";
     Engine::Screen::SetPlatformSize(780, 1688);
     rt.Step(1.f / 60.f);
     EXPECT_EQ(scaler->matchWidthOrHeight(), 0.f) << "turned back";

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "tarn/game/ui/ScreenFollow.h"
+#include "tarn/game/ui/HudArea.h"
 
 #include <fmt/format.h>
 
@@ -202,6 +204,14 @@ TEST_F(MainUITest, TheGoldMinesEnergyListHangsOverItsEnergyPointFromLevelOne) {
     ASSERT_TRUE(goldController);
     Engine::Vector2 expected = Projected(goldController->EnergyItemImport()->UIPosition()->position());
     Engine::Vector2 shown = OnScreen(energy->GetComponent<Engine::RectTransform>());
-    EXPECT_NEAR(shown.x, expected.x, 0.5f);
-    EXPECT_NEAR(shown.y, expected.y, 0.5f);
+    // Over its point, unless there it would cover the mine: then moved off the mine.
+    const GroundBody* body = ScreenFollow::BodyOf(goldController->EnergyItemImport()->UIPosition());
+    ASSERT_TRUE(body && body->isActiveAndEnabled()) << "the built mine stands in the way";
+    if (glm::distance(shown, expected) > 0.5f) {
+        const Engine::Rect mine = ScreenFollow::ScreenRectOfBody(*mainCamera, *body);
+        const Engine::Rect list = HudArea::DrawnScreenRect(energy->GetComponent<Engine::RectTransform>());
+        EXPECT_TRUE(list.xMax() <= mine.xMin() || list.xMin() >= mine.xMax() || list.yMax() <= mine.yMin() ||
+                    list.yMin() >= mine.yMax())
+            << "the list moved from its point and still covers the mine";
+    }
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "tarn/game/ui/ImportItemList.h"
+#include "tarn/game/ui/HudArea.h"
 
 #include <string>
 
@@ -102,11 +104,19 @@ TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     Engine::Image img = rt->Service<Engine::RenderSystem>().ReadPixels();
     ASSERT_EQ(img.width, 1334);
 
-    // The goal's list is a cream bubble right above its label anchor.
+    // The goal's list is a cream bubble near its label anchor (beside the vehicle where above the
+    // anchor it would cover it).
     Engine::Transform* goalLabel = stage->Gimmicks()[0]->ItemImport()->UIPosition();
-    Engine::Vector3 at = camera->WorldToScreenPoint(goalLabel->position());
+    ImportItemList* goalList = nullptr;
+    for (auto* list : MainGameUiScene::Instance()->Main()->ImportItemListRoot()->gameObject()->GetComponentsInChildren<ImportItemList>())
+        if (list->Anchor() == goalLabel) goalList = list;
+    ASSERT_TRUE(goalList);
+    const Engine::Rect drawn = HudArea::DrawnScreenRect(goalList->GetComponent<Engine::RectTransform>());
+    const Engine::Vector2 at{drawn.x + drawn.width * 0.5f, drawn.y + drawn.height * 0.5f - 20.f};
+    const Engine::Vector3 anchor = camera->WorldToScreenPoint(goalLabel->position());
+    EXPECT_LT(glm::distance(at, Engine::Vector2(anchor.x, anchor.y)), 0.25f * img.width) << "the list strays from its goal";
     int cream = 0;
-    for (int y = static_cast<int>(at.y) + 30; y < static_cast<int>(at.y) + 70; ++y)
+    for (int y = static_cast<int>(at.y) - 20; y < static_cast<int>(at.y) + 20; ++y)
         for (int x = static_cast<int>(at.x) - 50; x < static_cast<int>(at.x) + 50; ++x) {
             Engine::Color32 c = img.At(x, y);
             cream += c.r > 235 && c.g > 225 && c.b > 200;

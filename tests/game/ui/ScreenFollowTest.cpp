@@ -42,36 +42,63 @@ protected:
     }
     // The HUD panel centred on a point of the canvas (0..1 across and up), 240 units square.
     void PutHud(Engine::Vector2 at) { hud->SetLayoutValues(at, at, {0.5f, 0.5f}, {240, 240}); }
+    // The HUD over the whole screen: no room for any label.
+    void FillWithHud() { hud->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}); }
+    static Engine::Rect DrawnOf(const Label& l) {
+        return HudArea::DrawnScreenRect(l.drawn->transform()->parent()->gameObject()->GetComponent<Engine::RectTransform>());
+    }
 
     static constexpr Engine::Vector2 kAway{0.05f, 0.1f};
     Engine::RectTransform* hud = nullptr;
 };
 
-TEST_F(ScreenFollowTest, LabelsHideUnderTheHudWhereItIsInEachFrame) {
+// A label that the HUD would cover steps out from under it, judged by where the HUD is in that
+// very frame; with no room anywhere near it is not drawn at all.
+TEST_F(ScreenFollowTest, LabelsStepOutFromUnderTheHudWhereItIsInEachFrame) {
     // The camera looks at the origin, which it shows in the middle of the screen.
     Label middle = Make("Middle", {0, 0, 0});
     Label aside = Make("Aside", {4, 0, 0});
     Step(2);
     ASSERT_TRUE(middle.drawn->activeSelf());
     ASSERT_TRUE(aside.drawn->activeSelf());
+    const Engine::Rect asideAt = DrawnOf(aside);
 
     PutHud({0.5f, 0.5f});
     Step(2);
-    EXPECT_FALSE(middle.drawn->activeSelf()) << "under the HUD";
-    EXPECT_TRUE(aside.drawn->activeSelf()) << "a label beside the HUD in the same frame stays";
+    EXPECT_TRUE(middle.drawn->activeSelf()) << "stepped aside, still drawn";
+    EXPECT_FALSE(HudArea::Covers(DrawnOf(middle))) << "out from under the HUD";
+    EXPECT_TRUE(aside.drawn->activeSelf());
+    EXPECT_NEAR(DrawnOf(aside).x, asideAt.x, 0.5f) << "a label beside the HUD keeps its place";
 
     PutHud(kAway);
     Step(2);
-    EXPECT_TRUE(middle.drawn->activeSelf()) << "the HUD moved away";
-
+    const Engine::Rect home = DrawnOf(middle);
     // The HUD panel switched on and off between frames counts from the next frame.
     PutHud({0.5f, 0.5f});
     hud->gameObject()->SetActive(false);
     Step(2);
-    EXPECT_TRUE(middle.drawn->activeSelf()) << "a HUD panel that is off covers nothing";
+    EXPECT_NEAR(DrawnOf(middle).y, home.y, 0.5f) << "a HUD panel that is off is not in the way";
     hud->gameObject()->SetActive(true);
     Step(2);
-    EXPECT_FALSE(middle.drawn->activeSelf());
+    EXPECT_FALSE(HudArea::Covers(DrawnOf(middle)));
+
+    FillWithHud();
+    Step(2);
+    EXPECT_FALSE(middle.drawn->activeSelf()) << "no room: not drawn under the HUD";
+    PutHud(kAway);
+    Step(2);
+    EXPECT_TRUE(middle.drawn->activeSelf());
+}
+
+// Two labels over the same point: the second steps aside from the first.
+TEST_F(ScreenFollowTest, LabelsStepAsideFromEachOther) {
+    Label first = Make("First", {0, 0, 0});
+    Label second = Make("Second", {0.05f, 0, 0});
+    Step(2);
+    ASSERT_TRUE(first.drawn->activeSelf());
+    ASSERT_TRUE(second.drawn->activeSelf());
+    const Engine::Rect a = DrawnOf(first), b = DrawnOf(second);
+    EXPECT_FALSE(a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax());
 }
 
 TEST_F(ScreenFollowTest, APlacementOutsideTheFrameSeesTheHudAsItIsNow) {
@@ -79,7 +106,7 @@ TEST_F(ScreenFollowTest, APlacementOutsideTheFrameSeesTheHudAsItIsNow) {
     Step(2);
     ASSERT_TRUE(middle.drawn->activeSelf());
     auto* rect = middle.drawn->transform()->parent()->gameObject()->GetComponent<Engine::RectTransform>();
-    PutHud({0.5f, 0.5f});
+    FillWithHud();
     ASSERT_TRUE(ScreenFollow::Place(rect, mainCamera, uiCamera, middle.target));
     EXPECT_FALSE(middle.drawn->activeSelf());
     PutHud(kAway);

@@ -52,10 +52,13 @@ const Case kCases[] = {
     {TARN_BUNDLE_PATH, "build --help", 0, Stream::Out, "--config"},
     {TARN_DEVSERVER_PATH, "--help", 0, Stream::Out, "TARN_NETWORK_SHARED_KEY_VM"},
     {TARN_DEVSERVER_PATH, "static --help", 0, Stream::Out, "--root"},
+    {TARN_RAMP_PATH, "--help", 0, Stream::Out, "docs/ramp.md"},
     // version and build
     {TARN_PATH, "--version", 0, Stream::Out, "tarn 0.1.0 (build "},
     {TARN_BUNDLE_PATH, "--version", 0, Stream::Out, "tarn-bundle 0.1.0 (build "},
     {TARN_DEVSERVER_PATH, "--version", 0, Stream::Out, "tarn-devserver 0.1.0 (build "},
+    {TARN_RAMP_PATH, "--version", 0, Stream::Out, "tarn-ramp 0.1.0 (build "},
+    {TARN_RAMP_PATH, "ramp.json", 2, Stream::Err, "--out"},
     // unknown options and arguments: stderr, exit 2
     {TARN_PATH, "--no-such-option", 2, Stream::Err, "unknown option \"--no-such-option\""},
     {TARN_PATH, "stray", 2, Stream::Err, "unexpected argument \"stray\""},
@@ -89,6 +92,7 @@ const Case kCases[] = {
     {TARN_BUNDLE_PATH, "build --config=missing.json --out=out", 1, Stream::Err, "missing.json"},
     {TARN_BUNDLE_PATH, "inspect missing-manifest", 1, Stream::Err, "missing-manifest"},
     {TARN_DEVSERVER_PATH, "--port=0 --data=data --content=no-content", 1, Stream::Err, "no-content"},
+    {TARN_RAMP_PATH, "missing-ramp.json --out=ramp.png", 1, Stream::Err, "missing-ramp.json"},
 };
 
 TEST(ProgramConventionsTest, EveryProgramKeepsTheSameCommandLineConventions) {

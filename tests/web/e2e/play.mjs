@@ -17,7 +17,7 @@ const pixelRatio = 2;  // the page's ratio of 3, capped by the game's default (a
 async function checkFrame(page, shape, name) {
   const width = shape.width * pixelRatio, height = shape.height * pixelRatio;
   const s = await waitFor(page, `${name} at ${width}x${height} pixels`,
-                          (s) => s.width === width && s.height === height && s.banner && s.camera, 10);
+                          (s) => s.width === width && s.height === height && s.banner && s.camera && s.bannerBacked && !s.title, 10);
   // A frame or two for the layout and the camera to settle on the new shape.
   await new Promise((r) => setTimeout(r, 500));
   const shot = await page.screenshot({path: path.join(out, name + '.png')});

@@ -1,0 +1,282 @@
+#include "tarn/game/ui/GuideArrow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/game/gimmicks/GimmickControllerBase.h"
+#include "tarn/game/gimmicks/GimmickGoldController.h"
+#include "tarn/game/gimmicks/GimmickModel.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
+#include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/ItemIcon.h"
+#include "tarn/game/ui/ScreenFollow.h"
+
+namespace Tarn {
+
+namespace {
+
+// An import point that takes items now, with what it still wants.
+struct OpenImport {
+    Engine::Transform* where = nullptr;
+    const ItemImportModel* model = nullptr;
+};
+
+bool Wants(const ItemImportModel& model, std::int32_t type) {
+    for (const auto& item : model.Items())
+        if (item && item->Type() == type && item->Quantity() < item->Max()) return true;
+    return false;
+}
+
+std::vector<OpenImport> OpenImports(const StageController& stage) {
+    std::vector<OpenImport> out;
+    for (GimmickControllerBase* g : stage.Gimmicks()) {
+        const auto& model = g ? g->Model() : nullptr;
+        if (!model || !g->gameObject()->activeInHierarchy()) continue;
+        ItemImportController* point = g->ItemImport();
+        const auto& import = model->ItemImport();
+        if (point && point->gameObject()->activeInHierarchy() && import && !import->IsCompleted() &&
+            model->Condition() && model->Condition()->IsCompleted())
+            out.push_back({point->transform(), import.get()});
+        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+            ItemImportController* energyPoint = gold->EnergyItemImport();
+            const auto& energy = model->EnergyItemImport();
+            if (energyPoint && energyPoint->gameObject()->activeInHierarchy() && energy && model->Level() > 0 &&
+                !energy->IsStop() && !energy->IsCompleted())
+                out.push_back({energyPoint->transform(), energy.get()});
+        }
+    }
+    return out;
+}
+
+float Distance(const Engine::Transform* t, const Engine::Vector3& from) {
+    Engine::Vector3 d = t->position() - from;
+    d.y = 0;
+    return glm::length(d);
+}
+
+}  // namespace
+
+GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const ItemStockModel* carried,
+                                          const Engine::Vector3& from) {
+    const std::vector<OpenImport> open = OpenImports(stage);
+    Target best;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    auto consider = [&](Engine::Transform* where, std::int32_t type) {
+        const float d = Distance(where, from);
+        if (d < bestDistance) best = {where, type}, bestDistance = d;
+    };
+
+    // Paying what is carried comes first.
+    if (carried) {
+        for (const auto& item : carried->ItemList()) {
+            if (!item || item->Quantity() <= 0) continue;
+            for (const OpenImport& o : open)
+                if (Wants(*o.model, item->Type())) consider(o.where, item->Type());
+        }
+        if (best.where) return best;
+    }
+
+    // Otherwise fetch what is wanted: from a pile that holds it, else from where it is made.
+    std::vector<std::int32_t> wanted;
+    for (const OpenImport& o : open)
+        for (const auto& item : o.model->Items())
+            if (item && item->Quantity() < item->Max() &&
+                std::find(wanted.begin(), wanted.end(), item->Type()) == wanted.end())
+                wanted.push_back(item->Type());
+    if (wanted.empty()) return {};
+    std::vector<ItemStockController*> piles = stage.GetItemStocks();
+    if (ItemStockController* own = stage.DefaultItemStock()) piles.insert(piles.begin(), own);
+    for (ItemStockController* pile : piles) {
+        if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) continue;
+        for (std::int32_t type : wanted)
+            if (auto held = pile->Model()->Get(type); held && held->Quantity() > 0) consider(pile->transform(), type);
+    }
+    if (best.where) return best;
+    for (GimmickControllerBase* g : stage.Gimmicks()) {
+        const auto& model = g ? g->Model() : nullptr;
+        if (!model || !g->gameObject()->activeInHierarchy() || model->Level() <= 0) continue;
+        const std::int32_t type = model->ProduceItemType();
+        if (std::find(wanted.begin(), wanted.end(), type) == wanted.end()) continue;
+        ItemStockController* pile = g->ItemStock();
+        consider(pile ? pile->transform() : g->transform(), type);
+    }
+    return best;
+}
+
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible,
+                                        const Engine::Rect& free) {
+    Placement p;
+    const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
+    if (screenPoint.z > 0 && visible.Contains(screenPoint.x, screenPoint.y)) {
+        p.onScreen = true;
+        p.point = {screenPoint.x, screenPoint.y};
+        return p;
+    }
+    // Behind the camera the projection is mirrored through the centre.
+    Engine::Vector2 d{screenPoint.x - centre.x, screenPoint.y - centre.y};
+    if (!(screenPoint.z > 0)) d = -d;
+    if (glm::length(d) < 1e-3f) d = {0, -1};
+    // Where the ray from the centre toward the target leaves the free rectangle.
+    const float hx = free.width * 0.5f, hy = free.height * 0.5f;
+    const float sx = std::abs(d.x) > 1e-6f ? hx / std::abs(d.x) : std::numeric_limits<float>::infinity();
+    const float sy = std::abs(d.y) > 1e-6f ? hy / std::abs(d.y) : std::numeric_limits<float>::infinity();
+    const float s = std::min(sx, sy);
+    p.point = centre + d * s;
+    p.angle = glm::degrees(std::atan2(d.y, d.x));
+    return p;
+}
+
+Engine::Rect GuideArrow::VisibleRect(float width, float height) {
+    const ScreenInsets hud = HudArea::Insets(width, height);
+    return {hud.left, hud.bottom, std::max(1.f, width - hud.left - hud.right), std::max(1.f, height - hud.top - hud.bottom)};
+}
+
+Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
+    const ScreenInsets hud = HudArea::Insets(width, height);
+    // Half the arrow turned corner-on, and a gap.
+    const float m = arrowPixels * 0.7072f + 6;
+    Engine::Rect r{hud.left + m, hud.bottom + m, width - hud.left - hud.right - 2 * m,
+                   height - hud.top - hud.bottom - 2 * m};
+    if (r.width < 1) r.x = width * 0.5f, r.width = 1;
+    if (r.height < 1) r.y = height * 0.5f, r.height = 1;
+    return r;
+}
+
+GuideArrow* GuideArrow::Create(Engine::RectTransform* parent) {
+    Engine::RectTransform* root = Engine::RectTransform::Create("Guide", parent);
+    root->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    auto* guide = root->gameObject()->AddComponent<GuideArrow>();
+    guide->Build();
+    return guide;
+}
+
+void GuideArrow::Build() {
+    Engine::RectTransform* self = GetComponent<Engine::RectTransform>();
+    auto image = [](Engine::RectTransform* r, const char* sprite) {
+        auto* img = r->gameObject()->AddComponent<Engine::UI::Image>();
+        img->SetSprite(Engine::Assets::Load<Engine::Sprite>(sprite));
+        img->SetPreserveAspect(true);
+        img->SetRaycastTarget(false);
+        return img;
+    };
+    Engine::RectTransform* a = Engine::RectTransform::Create("Arrow", self);
+    a->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {ArrowSize, ArrowSize});
+    Engine::RectTransform* body = Engine::RectTransform::Create("Body", a);
+    body->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    image(body, "UI/Guide/Arrow");
+    // The arrow's disc is left of its middle: the icon sits in the disc.
+    Engine::RectTransform* icon = Engine::RectTransform::Create("Icon", a);
+    icon->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {ArrowSize * 0.5f, ArrowSize * 0.5f});
+    arrowIcon = image(icon, "UI/Icons/Bill");
+    a->gameObject()->SetActive(false);
+    arrow = a;
+    arrowBody = body;
+
+    Engine::RectTransform* m = Engine::RectTransform::Create("Marker", self);
+    m->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {MarkerSize, MarkerSize});
+    image(m, "UI/Guide/Marker");
+    m->gameObject()->SetActive(false);
+    marker = m;
+}
+
+void GuideArrow::Guide(StageController* s, std::shared_ptr<const ItemStockModel> c, Engine::Transform* h,
+                       Engine::Camera* main, Engine::Camera* ui) {
+    Stop();
+    stage = s;
+    carried = std::move(c);
+    hero = h;
+    mainCamera = main;
+    uiCamera = ui;
+    ticks = ScreenFollow::AfterCamerasMoved().Subscribe([this] { Update(Engine::Time::unscaledDeltaTime()); });
+    AddDisposable(ticks);
+}
+
+void GuideArrow::Stop() {
+    ticks.Dispose();
+    current = {};
+    if (auto* a = arrow.Get()) a->gameObject()->SetActive(false);
+    if (auto* m = marker.Get()) m->gameObject()->SetActive(false);
+}
+
+void GuideArrow::SetFixedTarget(Engine::Transform* where, std::int32_t itemType) {
+    fixed = where != nullptr;
+    fixedWhere = where;
+    fixedType = itemType;
+}
+
+float GuideArrow::ArrowPixels() const {
+    auto* a = arrow.Get();
+    const float px = a ? HudArea::ScreenRectOf(a).width : 0.f;
+    return px > 0 ? px : ArrowSize;
+}
+
+bool GuideArrow::IsArrowShown() const {
+    auto* a = arrow.Get();
+    return a && a->gameObject()->activeInHierarchy();
+}
+
+bool GuideArrow::IsMarkerShown() const {
+    auto* m = marker.Get();
+    return m && m->gameObject()->activeInHierarchy();
+}
+
+void GuideArrow::SetIcon(std::int32_t itemType) {
+    if (itemType == iconType) return;
+    iconType = itemType;
+    if (auto* icon = arrowIcon.Get()) {
+        icon->SetSprite(ItemIcon01(itemType));
+        icon->gameObject()->SetActive(icon->sprite() != nullptr);
+    }
+}
+
+void GuideArrow::Update(float seconds) {
+    elapsed += seconds;
+    Engine::Camera* camera = mainCamera.Get();
+    StageController* s = stage.Get();
+    Engine::RectTransform* self = GetComponent<Engine::RectTransform>();
+    if (fixed) current = {fixedWhere.Get(), fixedType};
+    else if (s) current = NextTarget(*s, carried.get(), hero ? hero->position() : Engine::Vector3(0, 0, 0));
+    else current = {};
+    const bool any = camera && self && current.where;
+    Placement p;
+    if (any) {
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const Engine::Rect free = FreeRect(w, h, ArrowPixels());
+        p = Place(camera->WorldToScreenPoint(current.where->position()), VisibleRect(w, h), free);
+        if (p.onScreen) {
+            // Over the target, bouncing, kept inside the free part of the screen.
+            Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
+            const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
+            const Engine::Rect visible = VisibleRect(w, h);
+            const float m = MarkerSize * 0.5f;
+            p.point = {std::clamp(over.x, visible.xMin() + m, visible.xMax() - m),
+                       std::clamp(over.y + bounce, visible.yMin(), visible.yMax() - 2 * m)};
+        }
+    }
+    auto show = [](Engine::RectTransform* r, bool on) {
+        if (r && r->gameObject()->activeSelf() != on) r->gameObject()->SetActive(on);
+    };
+    show(arrow.Get(), any && !p.onScreen);
+    show(marker.Get(), any && p.onScreen);
+    if (!any) return;
+    Engine::RectTransform* shown = p.onScreen ? marker.Get() : arrow.Get();
+    Engine::Vector2 local;
+    if (shown && Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, p.point, uiCamera.Get(), local))
+        shown->SetLocalPosition({local.x, local.y, 0});
+    if (!p.onScreen) {
+        arrowAngle = p.angle;
+        if (auto* body = arrowBody.Get()) body->transform()->SetLocalRotation(Engine::Euler(0, 0, p.angle));
+        SetIcon(current.itemType);
+    }
+}
+
+void GuideArrow::OnDestroy() { ticks.Dispose(); }
+
+}  // namespace Tarn

@@ -1,0 +1,181 @@
+#include "tarn/game/ui/TutorialGuide.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/Image.h"
+#include "tarn/engine/ui/RectTransformUtility.h"
+#include "tarn/engine/ui/Sprite.h"
+#include "tarn/game/data/GameModel.h"
+#include "tarn/game/level/StageController.h"
+#include "tarn/game/level/StageModel.h"
+#include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/ui/HudArea.h"
+#include "tarn/game/ui/ScreenFollow.h"
+
+namespace Tarn {
+
+namespace {
+
+Engine::UI::Text* Caption(Engine::RectTransform* parent, Engine::Vector2 size, int fontSize) {
+    Engine::RectTransform* back = Engine::RectTransform::Create("Caption", parent);
+    back->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+    auto* panel = back->gameObject()->AddComponent<Engine::UI::Image>();
+    panel->SetSprite(Engine::Assets::Load<Engine::Sprite>("UI/Panel"));
+    panel->SetType(Engine::UI::Image::Type::Sliced);
+    panel->SetColor({0.12f, 0.15f, 0.2f, 0.78f});
+    panel->SetRaycastTarget(false);
+    Engine::RectTransform* label = Engine::RectTransform::Create("Text", back);
+    label->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {-16, 0});
+    auto* text = label->gameObject()->AddComponent<Engine::UI::Text>();
+    text->SetFontSize(fontSize);
+    text->SetAlignment(Engine::UI::TextAnchor::MiddleCenter);
+    text->SetColor({1, 1, 1, 1});
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+}  // namespace
+
+TutorialGuide* TutorialGuide::Create(Engine::RectTransform* parent) {
+    Engine::RectTransform* root = Engine::RectTransform::Create("Tutorial", parent);
+    root->SetLayoutValues({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    auto* guide = root->gameObject()->AddComponent<TutorialGuide>();
+    guide->Build();
+    return guide;
+}
+
+void TutorialGuide::Build() {
+    Engine::RectTransform* self = GetComponent<Engine::RectTransform>();
+    // The hand sweeps over the lower middle, where a thumb steers.
+    Engine::RectTransform* h = Engine::RectTransform::Create("Hand", self);
+    h->SetLayoutValues({0.5f, 0.3f}, {0.5f, 0.3f}, {0.5f, 0.5f}, {360, 220});
+    Engine::RectTransform* image = Engine::RectTransform::Create("Image", h);
+    image->SetLayoutValues({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {128, 128});
+    auto* img = image->gameObject()->AddComponent<Engine::UI::Image>();
+    img->SetSprite(Engine::Assets::Load<Engine::Sprite>("UI/Guide/Hand"));
+    img->SetPreserveAspect(true);
+    img->SetRaycastTarget(false);
+    handText = Caption(h, {320, 72}, 40);
+    if (auto* caption = handText.Get()) {
+        auto* back = caption->transform()->parent()->gameObject()->GetComponent<Engine::RectTransform>();
+        back->SetLayoutValues({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {320, 72});
+        caption->SetText(MoveText);
+    }
+    hand = h;
+    handImage = image;
+
+    Engine::RectTransform* line = Engine::RectTransform::Create("Hint", self);
+    line->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10});
+    hintText = Caption(line, {440, 76}, 38);
+    hint = line;
+
+    h->gameObject()->SetActive(false);
+    line->gameObject()->SetActive(false);
+}
+
+void TutorialGuide::Begin(StageController* stage, PlayerController* player, std::shared_ptr<const ItemStockModel> c,
+                          Engine::Camera* main, Engine::Camera* ui) {
+    Stop();
+    const bool firstStage = stage && stage->Model() && stage->Model()->Id() == 1;
+    if (!firstStage || GameModel::IsTutorialEnd || !player) return;
+    hero = player;
+    mainCamera = main;
+    uiCamera = ui;
+    carried = std::move(c);
+    elapsed = 0;
+    Show(Step::Move);
+    ticks = ScreenFollow::AfterCamerasMoved().Subscribe([this] { Tick(Engine::Time::unscaledDeltaTime()); });
+    AddDisposable(ticks);
+}
+
+void TutorialGuide::Stop() {
+    ticks.Dispose();
+    Show(Step::Off);
+}
+
+bool TutorialGuide::IsHandShown() const {
+    auto* h = hand.Get();
+    return h && h->gameObject()->activeInHierarchy();
+}
+
+void TutorialGuide::Show(Step next) {
+    step = next;
+    if (auto* h = hand.Get(); h && h->gameObject()->activeSelf() != (next == Step::Move))
+        h->gameObject()->SetActive(next == Step::Move);
+    const bool line = next == Step::Pile || next == Step::Build;
+    if (auto* l = hint.Get(); l && l->gameObject()->activeSelf() != line) l->gameObject()->SetActive(line);
+    if (auto* t = hintText.Get(); t && line) t->SetText(next == Step::Pile ? PileText : BuildText);
+}
+
+void TutorialGuide::PlaceHand() {
+    // Low on the screen where a thumb steers, unless the hero stands there: then above him.
+    Engine::RectTransform* h = hand.Get();
+    auto* self = GetComponent<Engine::RectTransform>();
+    Engine::Camera* camera = mainCamera.Get();
+    PlayerController* player = hero.Get();
+    if (!h || !self || !camera || !player) return;
+    const float w = static_cast<float>(Engine::Screen::width()), sh = static_cast<float>(Engine::Screen::height());
+    const ScreenInsets hud = HudArea::Insets(w, sh);
+    const Engine::Rect box = HudArea::ScreenRectOf(h);
+    const Engine::Vector3 feet = camera->WorldToScreenPoint(player->transform()->position());
+    const Engine::Vector3 head = camera->WorldToScreenPoint(player->transform()->position() + Engine::Vector3(0, 1.7f, 0));
+    float x = w * 0.5f, y = hud.bottom + (sh - hud.top - hud.bottom) * 0.22f;
+    const float top = std::max(feet.y, head.y) + 12, bottom = std::min(feet.y, head.y) - 12;
+    const float halfW = box.width * 0.5f, halfH = box.height * 0.5f;
+    const bool overHero = feet.z > 0 && top > y - halfH && bottom < y + halfH && feet.x + 40 > x - halfW && feet.x - 40 < x + halfW;
+    if (overHero) {
+        // Beside him where the screen has room (a wide screen), else above him.
+        const float right = feet.x + 60 + halfW, left = feet.x - 60 - halfW;
+        if (right + halfW <= w - 8) x = right, y = std::max(y, (top + bottom) * 0.5f);
+        else if (left - halfW >= 8) x = left, y = std::max(y, (top + bottom) * 0.5f);
+        else y = top + 12 + halfH;
+    }
+    Engine::Vector2 local;
+    if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, {x, y}, uiCamera.Get(), local))
+        h->SetLocalPosition({local.x, local.y, 0});
+}
+
+void TutorialGuide::Tick(float seconds) {
+    elapsed += seconds;
+    PlayerController* player = hero.Get();
+    if (GameModel::IsTutorialEnd || !player) {
+        Stop();
+        return;
+    }
+    switch (step) {
+        case Step::Move:
+            if (player->IsMove()) Show(Step::Pile);
+            break;
+        case Step::Pile:
+        case Step::Build: {
+            const bool carrying = carried && carried->Quantity() > 0;
+            const Step want = carrying ? Step::Build : Step::Pile;
+            if (want != step) Show(want);
+            break;
+        }
+        case Step::Off: break;
+    }
+    if (auto* image = handImage.Get(); image && step == Step::Move) {
+        // To and fro and a little up and down, as a finger dragging would.
+        const float t = elapsed * 2.4f;
+        image->SetAnchoredPosition({110 * std::sin(t), -10 + 14 * std::sin(2 * t)});
+        PlaceHand();
+    }
+    if (auto* line = hint.Get(); line && (step == Step::Pile || step == Step::Build)) {
+        // Just under the HUD at the top, wherever the HUD ends on this screen.
+        auto* self = GetComponent<Engine::RectTransform>();
+        const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+        const ScreenInsets hud = HudArea::Insets(w, h);
+        const Engine::Rect drawn = HudArea::ScreenRectOf(hintText.Get() ? hintText->transform()->parent()->gameObject()->GetComponent<Engine::RectTransform>() : line);
+        Engine::Vector2 local;
+        if (self && Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                        self, {w * 0.5f, h - hud.top - 12 - drawn.height * 0.5f}, uiCamera.Get(), local))
+            line->SetLocalPosition({local.x, local.y, 0});
+    }
+}
+
+}  // namespace Tarn
