@@ -56,6 +56,10 @@ public:
 
     Matrix4 worldToCameraMatrix() const;
     Matrix4 projectionMatrix() const;
+    // Changes whenever what projecting goes through changes (the transform, the lens, the
+    // target's size): what was worked out from this camera's projections with one value still
+    // holds while it stays the same.
+    std::uint64_t projectionStamp() const { return Current().stamp; }
 
     // x, y in pixels from the bottom-left; z = distance in front of the camera (negative behind).
     Vector3 WorldToScreenPoint(const Vector3& world) const;

@@ -78,6 +78,9 @@ public:
     // Local-to-world matrix with the local position brought up to date first.
     Matrix4 localToWorldMatrix() const;
 
+    // Changes whenever some element's shape (size, anchors, pivot) or parent changes anywhere.
+    static std::uint64_t ShapeClock() { return shapeClock_.load(std::memory_order_relaxed); }
+
     // The RectTransform of the parent object, or null.
     RectTransform* parentRect() const;
 
