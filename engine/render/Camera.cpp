@@ -109,10 +109,18 @@ Vector3 Camera::ViewportPointOf(const Kept& k, const Vector3& world) {
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const { return ViewportPointOf(Current(), world); }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    Vector3 screen;
+    WorldToScreenPoints(&world, &screen, 1);
+    return screen;
+}
+
+void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
     const Kept& k = Current();
-    Vector3 vp = ViewportPointOf(k, world);
     const Rect& r = k.pixel;
-    return {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+    for (int i = 0; i < count; ++i) {
+        const Vector3 vp = ViewportPointOf(k, world[i]);
+        screen[i] = {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+    }
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {

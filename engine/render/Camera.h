@@ -63,6 +63,8 @@ public:
 
     // x, y in pixels from the bottom-left; z = distance in front of the camera (negative behind).
     Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // WorldToScreenPoint of `count` points, with one look at whether the camera changed.
+    void WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const;
     // x, y in 0..1 over the camera's rect; z as above.
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     // The point at z world units in front of the camera under the screen point (x, y).

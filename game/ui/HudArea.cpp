@@ -67,7 +67,13 @@ Engine::Camera* CameraOf(const Engine::RectTransform* rect, bool* found = nullpt
 void AddCorners(Bounds& b, const Engine::RectTransform* rect, const Engine::Camera* camera) {
     std::array<Engine::Vector3, 4> corners;
     rect->GetWorldCorners(corners);
-    for (const auto& c : corners) b.Add(Engine::RectTransformUtility::WorldToScreenPoint(camera, c));
+    if (!camera) {
+        for (const auto& c : corners) b.Add(Engine::Vector2(c));
+        return;
+    }
+    std::array<Engine::Vector3, 4> screen;
+    camera->WorldToScreenPoints(corners.data(), screen.data(), 4);
+    for (const auto& c : screen) b.Add(Engine::Vector2(c));
 }
 
 bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
