@@ -1,5 +1,14 @@
 #include "tarn/game/GameSetup.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "tarn/engine/content/Assets.h"
+#include "tarn/engine/content/SceneFile.h"
+#include "tarn/engine/content/Template.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/game/data/InitializeObjectData.h"
+
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/anim/Register.h"
@@ -100,6 +109,79 @@ void InstallGame(Engine::Runtime& runtime) {
     InstallDebugConsole(runtime);
 }
 
+namespace {
+
+// Builds a template under an inactive holder and removes it again: its fields and references are
+// read as at play, and no component wakes.
+bool CheckTemplate(const Engine::Template& t, Engine::GameObject* holder, std::string& error) {
+    Engine::GameObject* made = nullptr;
+    if (!Engine::TryInstantiate(t, holder->transform(), made, error)) return false;
+    Engine::DestroyImmediate(made);
+    return true;
+}
+
+// Every file the catalogue names exists; every template it names, the objects the game makes at
+// start and every scene load and build.
+bool CheckScenesAndTemplates(std::string& error) {
+    const std::string root = Engine::Runtime::Current().options().contentPath;
+    Engine::GameObject* holder = nullptr;
+    {
+        Engine::Runtime::ConstructionScope scope;
+        holder = Engine::GameObject::Create("content check");
+        holder->SetActive(false);
+    }
+    auto done = [&](bool ok) {
+        Engine::DestroyImmediate(holder);
+        return ok;
+    };
+    const std::string templates = root + "/templates/";
+    for (const std::string& address : Engine::Assets::Addresses()) {
+        std::string file, why;
+        if (!Engine::Assets::FileOf(address, file, why)) {
+            error = "catalogue: " + address + ": " + why;
+            return done(false);
+        }
+        std::error_code ec;
+        // A sound that is missing only stays silent (reported once when first played).
+        if (!address.starts_with("Sound/") && !std::filesystem::is_regular_file(file, ec)) {
+            error = "catalogue: " + address + ": the file " + file + " does not exist";
+            return done(false);
+        }
+        // The template folder also holds materials, meshes and animators, each read by its own loader.
+        if (!file.starts_with(templates) || address.starts_with("Materials/") || address.starts_with("Meshes/") ||
+            address.starts_with("Animators/"))
+            continue;
+        auto t = Engine::Assets::Load<Engine::Template>(address, why);
+        if (!t || !CheckTemplate(*t, holder, why)) {
+            error = address + ": " + why;
+            return done(false);
+        }
+    }
+    std::string why;
+    auto initial = Engine::Assets::Load<InitializeObjectData>(RuntimeInitializer::Asset_Path(), why);
+    if (!initial) {
+        error = RuntimeInitializer::Asset_Path() + ": " + why;
+        return done(false);
+    }
+    std::vector<std::filesystem::path> scenes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/scenes", ec))
+        if (entry.path().extension() == ".json") scenes.push_back(entry.path());
+    std::sort(scenes.begin(), scenes.end());
+    for (const auto& path : scenes) {
+        nlohmann::json doc;
+        std::shared_ptr<Engine::SceneFile> scene;
+        if (!Engine::ReadJsonFile(path.string(), doc, why) || !(scene = Engine::SceneFile::Parse(doc, path.string(), why)) ||
+            !scene->Check(why)) {
+            error = why;
+            return done(false);
+        }
+    }
+    return done(true);
+}
+
+}  // namespace
+
 bool CheckGameContent(std::string& error) {
     std::string first;
     const int sink = Engine::Log::AddSink([&first](Engine::LogLevel level, std::string_view line) {
@@ -109,6 +191,15 @@ bool CheckGameContent(std::string& error) {
                         MasterDataManager::Instance();
     Engine::Log::RemoveSink(sink);
     if (first.empty() && !loaded) first = "the game's configuration could not be loaded";
+    // Every save would fail with an unusable key, and the next start would be back at stage 1.
+    if (first.empty() && loaded) {
+        std::string contentError;
+        if (!CheckScenesAndTemplates(contentError)) first = contentError;
+    }
+    if (first.empty()) {
+        std::string keyError;
+        if (!QV::BasicConfig::Instance()->CheckEncryptHashKey(keyError)) first = keyError;
+    }
     error = first;
     return error.empty();
 }

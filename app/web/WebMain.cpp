@@ -5,6 +5,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -12,10 +14,12 @@
 
 #include "tarn/app/samples/SampleCatalog.h"
 #include "tarn/engine/audio/AudioSystem.h"
+#include "tarn/engine/content/Assets.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/input/Input.h"
+#include "tarn/engine/net/HttpClient.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/render/QualitySettings.h"
 #include "tarn/engine/render/WindowSurface.h"
@@ -36,10 +40,17 @@
 
 namespace {
 
+struct LateFile {
+    std::string path;  // relative to the content root
+    std::string url;
+};
+
 struct WebGame {
     std::unique_ptr<Engine::Runtime> runtime;
     std::unique_ptr<Engine::WindowSurface> window;
     std::shared_ptr<Tarn::AutoplayBot> bot;
+    std::vector<LateFile> lateFiles;
+    std::size_t lateLeft = 0;
     double lastMs = 0;
     long frames = 0;
 };
@@ -67,13 +78,67 @@ EM_JS(void, tarn_web_demo, (char* out, int size), {
     stringToUTF8(new URLSearchParams(location.search).get('demo') || '', out, size);
 });
 
+// The content files the page fetches once the game draws (the music and the longer effects), so a
+// first visit downloads only what the first frames need: "path<TAB>url" lines, from the list the
+// build wrote into the page.
+EM_JS(char*, tarn_web_late_files, (), {
+    var late = Module.tarnLateFiles || {};
+    var text = Object.keys(late).map(function (path) {
+        return path + '\t' + new URL(late[path], location.href).href;
+    }).join('\n');
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+std::vector<LateFile> ReadLateFiles() {
+    std::vector<LateFile> files;
+    char* text = tarn_web_late_files();
+    std::string lines = text;
+    std::free(text);
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        std::string line = lines.substr(start, end - start);
+        if (auto tab = line.find('\t'); tab != std::string::npos) files.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        start = end + 1;
+    }
+    return files;
+}
+
+// A load of a late file waits for it (the music starts when it comes); one that cannot be fetched
+// fails as a missing file would, and the game plays on without that sound.
+void FetchLateFiles(WebGame& game, const std::string& contentRoot) {
+    for (const LateFile& file : game.lateFiles) {
+        Engine::HttpRequest request;
+        request.method = "GET";
+        request.url = file.url;
+        request.cacheable = true;  // content-hashed names: the offline cache serves them too
+        Engine::HttpClient::Current().Send(std::move(request), [&game, file, contentRoot](const Engine::HttpResponse& r) {
+            if (r.error.empty() && r.status == 200) {
+                const std::filesystem::path target = std::filesystem::path(contentRoot) / file.path;
+                std::error_code ec;
+                std::filesystem::create_directories(target.parent_path(), ec);
+                std::ofstream out(target, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(r.body.data()), static_cast<std::streamsize>(r.body.size()));
+                if (!out) Engine::Log::WarningF("Cannot keep {}: the file cannot be written", file.path);
+            } else {
+                Engine::Log::WarningF("{} did not arrive: {}", file.path, r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error);
+            }
+            Engine::Assets::MarkArrived(file.path);
+            if (--game.lateLeft == 0) EM_ASM({ if (Module.onLateFiles) Module.onLateFiles(); });
+        });
+    }
+}
+
 constexpr float kMaxDeltaTime = 0.1f;  // a stalled tab counts as this much time
 
 // The most drawing-buffer pixels per CSS pixel; the engine's page takes the device's own ratio up
-// to this. This is the one place a device's quality tier picks the ratio (up to 3 where the frame
-// budget allows). Until the tiers exist it stays at the measured default of 2: at 3 on a 390x844
-// phone the game's bot no longer clears a stage (its player walks off the stage).
-float MaxPixelRatio() { return 2.f; }
+// to this: sharp text on DPR-3 phones. The device's quality tier lowers it where the frame budget
+// is tight (Engine::QualitySettings, measured by the device performance checker).
+float MaxPixelRatio() { return 3.f; }
 
 void Frame(void* arg) {
     auto& game = *static_cast<WebGame*>(arg);
@@ -96,11 +161,14 @@ void Frame(void* arg) {
         return;
     }
     if (++game.frames == 1) {
-        // The page's loading screen goes once there is something to see.
+        // The page's loading screen goes once there is something to see; what can come later
+        // starts on its way now, rather than competing with the first download.
         EM_ASM({
             Module.tarnFirstFrameMs = performance.now();
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
+        if (game.lateFiles.empty()) EM_ASM({ if (Module.onLateFiles) Module.onLateFiles(); });
+        else FetchLateFiles(game, rt.options().contentPath);
     }
 }
 
@@ -162,6 +230,9 @@ int main() {
     g_game->runtime = std::make_unique<Engine::Runtime>(options);
     Engine::Runtime& rt = *g_game->runtime;
     Tarn::InstallGame(rt);
+    g_game->lateFiles = ReadLateFiles();
+    g_game->lateLeft = g_game->lateFiles.size();
+    for (const LateFile& file : g_game->lateFiles) Engine::Assets::MarkArriving(file.path);
 
     EM_ASM({ Module.tarnMaxPixelRatio = $0; }, MaxPixelRatio());
     Engine::WindowOptions wo;

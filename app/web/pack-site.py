@@ -5,6 +5,9 @@ Every file but the page, the service worker and the manifest gets its content's 
 so a static host or CDN may keep it for a year; the page names them (and the service worker lists
 them) under one version, the hash of them all. Files of an earlier build are removed.
 
+Content files under late/ in the linker's output are not packed: the page fetches them once the
+game draws, and the service worker keeps them with the rest.
+
   pack-site.py <linker output folder> <icons folder> <site folder>
 """
 import hashlib
@@ -40,6 +43,14 @@ def main():
     stage, icons, site = sys.argv[1:]
     sources = {name: os.path.join(stage, name) for name in BUILT}
     sources.update({name: os.path.join(icons, name) for name in ICONS})
+    # Late files by their path under the content root; the site holds them by file name.
+    late_root = os.path.join(stage, "late")
+    late = {}
+    for folder, _, files in os.walk(late_root):
+        for file in files:
+            path = os.path.join(folder, file)
+            late[os.path.relpath(path, late_root).replace(os.sep, "/")] = path
+    sources.update({"late:" + rel: path for rel, path in late.items()})
     names, sizes, blobs = {}, {}, {}
     for name, path in sources.items():
         try:
@@ -47,7 +58,7 @@ def main():
                 blobs[name] = f.read()
         except OSError as e:
             sys.exit(f"pack-site: {e}")
-        names[name] = hashed(name, blobs[name])
+        names[name] = hashed(os.path.basename(name.removeprefix("late:")), blobs[name])
         sizes[name] = len(blobs[name])
     version = hashlib.sha256("\n".join(sorted(names.values())).encode()).hexdigest()[:12]
 
@@ -74,6 +85,7 @@ def main():
         page = f.read()
     page = page.replace("/*@files@*/", json.dumps({n: names[n] for n in BUILT}))
     page = page.replace("/*@sizes@*/", json.dumps({n: sizes[n] for n in BUILT}))
+    page = page.replace("/*@late@*/", json.dumps({rel: names["late:" + rel] for rel in sorted(late)}))
     page = page.replace("@version@", version)
     page = re.sub(r"@([\w.-]+)@", lambda m: names.get(m.group(1), m.group(0)), page)
     left = re.search(r"@[\w-]+\.\w+@", page)

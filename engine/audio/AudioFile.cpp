@@ -132,7 +132,8 @@ bool DecodeWav(std::span<const std::uint8_t> bytes, DecodedAudio& out, std::stri
         } else {
             double v;
             std::memcpy(&v, p, 8);
-            out.samples[i] = std::isfinite(v) ? static_cast<float>(v) : 0.f;
+            // Finite as a double may still be out of a float's range: narrowing that is undefined.
+            out.samples[i] = std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.f;
         }
     }
     return true;

@@ -27,8 +27,11 @@ void AudioMixer::Remove(AudioSource* source) {
 }
 
 float AudioMixer::SoftClip(float x) {
+    // A sum may overflow to infinity (or a source hold NaN): the device gets silence or full scale.
+    if (std::isnan(x)) return 0.f;
     float a = std::fabs(x);
     if (a <= kSoftClipKnee) return x;
+    if (std::isinf(a)) return std::copysign(1.f, x);
     // A rational curve: slope 1 at the knee like the straight part, and (unlike tanh in float)
     // it stays below 1 even for sums far above it.
     constexpr float room = 1.f - kSoftClipKnee;
@@ -138,7 +141,7 @@ void AudioMixer::Render(float* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + static_cast<std::size_t>(frames) * kChannels, 0.f);
     ForEachVoice([&](AudioSource& s) { return MixVoice(s, out, frames); });
-    for (int i = 0; i < frames * kChannels; ++i) out[i] = SoftClip(out[i]);
+    for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(SoftClip(out[i]), -1.f, 1.f);
 }
 
 void AudioMixer::Skip(int frames) {

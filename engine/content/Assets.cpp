@@ -210,8 +210,8 @@ std::string ContentStore::AddressOf(const void* asset) const {
     return it == addresses_.end() ? std::string() : it->second;
 }
 
-void ContentStore::Queue(std::function<void()> run) {
-    pending_.push_back(Pending{runtime_->time.frameCount, std::move(run)});
+void ContentStore::Queue(std::function<void()> run, std::string waitFor) {
+    pending_.push_back(Pending{runtime_->time.frameCount, std::move(run), std::move(waitFor)});
 }
 
 void ContentStore::RunPending() {
@@ -219,7 +219,10 @@ void ContentStore::RunPending() {
     long now = runtime_->time.frameCount;
     std::vector<Pending> due;
     std::vector<Pending> later;
-    for (auto& p : pending_) (p.frame < now ? due : later).push_back(std::move(p));
+    for (auto& p : pending_) {
+        const bool waiting = !p.waitFor.empty() && IsArriving(p.waitFor);
+        (p.frame < now && !waiting ? due : later).push_back(std::move(p));
+    }
     pending_ = std::move(later);
     // Loads started by these completions are stamped with this frame and wait for the next.
     for (auto& p : due) p.run();
@@ -291,7 +294,16 @@ std::shared_ptr<void> Assets::LoadFileErased(const std::string& relativePath, co
     return CurrentStoreOrThrow().Load(relativePath, type, factory, std::string(), error);
 }
 
-void Assets::Queue(std::function<void()> run) { CurrentStoreOrThrow().Queue(std::move(run)); }
+void Assets::Queue(const std::string& address, std::function<void()> run) {
+    auto& store = CurrentStoreOrThrow();
+    // An address that does not resolve fails in its run, on the next frame as ever.
+    std::string relativePath, error;
+    if (!store.Resolve(address, relativePath, error)) relativePath.clear();
+    store.Queue(std::move(run), std::move(relativePath));
+}
+
+void Assets::MarkArriving(const std::string& relativePath) { CurrentStoreOrThrow().MarkArriving(relativePath); }
+void Assets::MarkArrived(const std::string& relativePath) { CurrentStoreOrThrow().MarkArrived(relativePath); }
 
 void Assets::ReportLoadError(const char* kind, const std::string& name, const std::string& error) {
     std::string message = fmt::format("Cannot load {} \"{}\": {}", kind, name, error);

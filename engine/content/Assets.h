@@ -70,7 +70,7 @@ public:
     static std::shared_ptr<AssetRequest<T>> LoadAsync(const std::string& address) {
         CheckAssetType<T>();
         auto request = std::make_shared<AssetRequest<T>>(address);
-        Queue([request] {
+        Queue(address, [request] {
             std::string error;
             auto asset = Load<T>(request->address(), error);
             request->Finish(std::move(asset), asset ? std::string() : std::move(error));
@@ -98,6 +98,13 @@ public:
     // Reads the catalogue files again (after content changed on disk).
     static void ReloadCatalogue();
 
+    // A content file that comes after the start (the browser page fetches the music once the
+    // game draws, so the first visit plays sooner): until it is marked arrived, asynchronous loads
+    // of it wait instead of failing. Loads at once are not held: they fail as for a missing file.
+    // Paths are relative to the content root, as the catalogue names them.
+    static void MarkArriving(const std::string& relativePath);
+    static void MarkArrived(const std::string& relativePath);
+
     // How files become T for every runtime. `file` is the full path; the error text need not
     // name the file. A loader registered again replaces the earlier one.
     template <class T>
@@ -120,7 +127,8 @@ private:
     static void RegisterLoaderErased(const std::type_info& type, Loader loader);
     static std::shared_ptr<void> LoadFileErased(const std::string& relativePath, const std::type_info& type,
                                                 detail::AssetFactory factory, std::string& error);
-    static void Queue(std::function<void()> run);
+    // Runs on a later frame, and not while the file of `address` is still arriving.
+    static void Queue(const std::string& address, std::function<void()> run);
 };
 
 }  // namespace Engine

@@ -46,8 +46,12 @@ public:
     // asset is asked for. Forgotten with the cache.
     bool FirstReport(const std::string& message) { return reported_.insert(message).second; }
 
-    void Queue(std::function<void()> run);
+    // `waitFor` (a relative path): the run also waits while that file is still arriving.
+    void Queue(std::function<void()> run, std::string waitFor = {});
     std::size_t PendingCount() const { return pending_.size(); }
+    void MarkArriving(const std::string& relativePath) { arriving_.insert(relativePath); }
+    void MarkArrived(const std::string& relativePath) { arriving_.erase(relativePath); }
+    bool IsArriving(const std::string& relativePath) const { return arriving_.count(relativePath) > 0; }
 
 private:
     struct CacheEntry {
@@ -74,8 +78,10 @@ private:
     struct Pending {
         long frame;
         std::function<void()> run;
+        std::string waitFor;
     };
     std::vector<Pending> pending_;
+    std::set<std::string> arriving_;
 };
 
 // The store of `rt` (made and attached on first use) and of the current runtime.

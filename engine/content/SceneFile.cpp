@@ -66,6 +66,28 @@ bool SceneFile::Build(std::string& error) const {
     return ok;
 }
 
+bool SceneFile::Check(std::string& error) const {
+    Runtime::ConstructionScope scope;
+    GameObject* holder = GameObject::Create("scene check");
+    holder->SetActive(false);
+    std::vector<GameObject*> built;
+    ObjectLinks links;
+    bool ok = true;
+    for (const auto& node : roots_) {
+        GameObject* created = nullptr;
+        ok = detail::BuildNode(node, holder->transform(), links, file_, created, error);
+        if (created) built.push_back(created);
+        if (!ok) break;
+    }
+    if (ok && !links.Empty()) {
+        std::string why;
+        ok = links.Resolve(&FindInScene, &built, why);
+        if (!ok) error = file_ + ": " + why;
+    }
+    DestroyImmediate(holder);
+    return ok;
+}
+
 namespace detail {
 std::shared_ptr<void> MakeSceneFile(const std::string& file, std::string& error) {
     nlohmann::json doc;

@@ -22,6 +22,9 @@ public:
     // Builds the roots into the active scene. Call inside a construction scope (scene loads open
     // one). On failure every root built so far is destroyed again.
     bool Build(std::string& error) const;
+    // Builds the roots under an inactive object and removes them again: every field and object
+    // reference is read as a load would, and no component wakes. False with the load's error.
+    bool Check(std::string& error) const;
 
 private:
     std::string file_;

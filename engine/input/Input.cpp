@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <queue>
 
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Time.h"
@@ -66,12 +68,19 @@ private:
     static bool Ended(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
     void BeginFrame() {
-        for (std::size_t i = touches.size(); i-- > 0;) {
+        // In one pass: a frame may end thousands of touches.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < touches.size(); ++i) {
             if (Ended(touches[i])) {
-                touches.erase(touches.begin() + static_cast<std::ptrdiff_t>(i));
-                origins_.erase(origins_.begin() + static_cast<std::ptrdiff_t>(i));
+                freeFingerIds_.push(touches[i].fingerId);
+                continue;
             }
+            touches[kept] = touches[i];
+            origins_[kept] = origins_[i];
+            ++kept;
         }
+        touches.resize(kept);
+        origins_.resize(kept);
         for (std::size_t i = 0; i < touches.size(); ++i) {
             touches[i].phase = TouchPhase::Stationary;
             touches[i].deltaPosition = {0, 0};
@@ -102,12 +111,15 @@ private:
             if (origins_[i].primary && !Ended(touches[i])) return true;
         return false;
     }
-    int FreeFingerId() const {
-        for (int id = 0;; ++id) {
-            bool used = std::any_of(touches.begin(), touches.end(), [id](const Touch& t) { return t.fingerId == id; });
-            if (!used) return id;
-        }
+    // The lowest id no touch holds: ids come back when their touch leaves the list.
+    int FreeFingerId() {
+        if (freeFingerIds_.empty()) return nextFingerId_++;
+        int id = freeFingerIds_.top();
+        freeFingerIds_.pop();
+        return id;
     }
+    std::priority_queue<int, std::vector<int>, std::greater<int>> freeFingerIds_;
+    int nextFingerId_ = 0;
 
     void BeginTouch(PointerSource source, std::int64_t pointerId, Vector2 p, bool primary) {
         double now = Time::unscaledTime();

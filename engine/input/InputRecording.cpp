@@ -20,6 +20,8 @@ constexpr long kMaxVersion = 1 << 20;
 constexpr long kMaxScreenSide = 16384;
 // A frame after the machine slept can be long, but not beyond a day.
 constexpr double kMaxStep = 86400;
+// As many fingers as a touch script may name: beyond it a frame is no recording of a hand.
+constexpr int kMaxTouchesPerFrame = 1000;
 
 // An integer in [lo, hi], whatever JSON number type holds it; floats, huge values and other
 // types are refused instead of being converted (which is undefined outside the target's range).
@@ -138,10 +140,13 @@ std::shared_ptr<InputReplay> InputReplay::Parse(const std::string& text, std::st
             Frame f{static_cast<float>(dt), {}};
             if (j.contains("e")) {
                 if (!j["e"].is_array()) return fail("\"e\" must be an array of events");
+                int downs = 0;
                 for (const auto& ej : j["e"]) {
                     InputEvent ev;
                     std::string why;
                     if (!InputEventFromJson(ej, ev, why)) return fail(why);
+                    if (auto* p = std::get_if<PointerEvent>(&ev); p && p->type == PointerEventType::Down && ++downs > kMaxTouchesPerFrame)
+                        return fail("more than " + std::to_string(kMaxTouchesPerFrame) + " touches begin in one frame");
                     f.events.push_back(std::move(ev));
                 }
             }

@@ -77,7 +77,7 @@ bool ReadStep(ScriptedInput& script, const nlohmann::json& s, std::string& error
             return false;
         }
         long long frames = v.contains("frames") && v["frames"].is_number_integer() ? v["frames"].get<long long>() : 0;
-        if (frames < 1 || frames > 1'000'000) { error = "\"drag\" needs \"frames\" of at least 1"; return false; }
+        if (frames < 1 || frames > 1'000'000) { error = "\"drag\" needs \"frames\" from 1 to 1000000"; return false; }
         bool release = true;
         if (v.contains("release")) {
             if (!v["release"].is_boolean()) { error = "\"release\" must be true or false"; return false; }

@@ -29,6 +29,10 @@ struct HttpRequest {
     // Runs, where the polling runs, each time more of the body has arrived (the last time before
     // the answer is delivered). Not called by the blocking client.
     std::function<void(const HttpProgress&)> onProgress;
+    // The browser may answer from its HTTP cache and keep the answer there: for files whose names
+    // carry their content's hash. Otherwise every exchange reaches the server. The desktop's
+    // transport keeps no cache either way.
+    bool cacheable = false;
 };
 
 struct HttpResponse {

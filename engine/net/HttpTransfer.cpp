@@ -1,4 +1,5 @@
 #include "tarn/engine/net/HttpTransfer.h"
+#include "tarn/engine/net/HttpHeaderLine.h"
 
 #include "tarn/engine/net/CurlLibrary.h"
 
@@ -43,8 +44,6 @@ bool ValidHeader(const std::string& name, const std::string& value, std::string&
     }
     return true;
 }
-
-std::string Trim(std::string_view s) { return std::string(Strings::Trim(s)); }
 
 }  // namespace
 
@@ -163,22 +162,7 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 std::size_t HttpTransfer::OnHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
     auto* t = static_cast<HttpTransfer*>(self);
     std::size_t n = size * count;
-    std::string_view line(data, n);
-    if (line.starts_with("HTTP/")) {
-        // A new status line (after an interim 1xx answer): only the last response counts.
-        t->response_.headers.Clear();
-        t->reason_.clear();
-        auto sp1 = line.find(' ');
-        if (sp1 != std::string_view::npos) {
-            auto rest = line.substr(sp1 + 1);
-            auto sp2 = rest.find(' ');
-            if (sp2 != std::string_view::npos) t->reason_ = Trim(rest.substr(sp2 + 1));
-        }
-        return n;
-    }
-    auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return n;
-    t->response_.headers.Append(std::string(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    ReadResponseHeaderLine(std::string_view(data, n), t->response_.headers, t->reason_);
     return n;
 }
 

@@ -14,7 +14,7 @@ enum class QualityTier : int { Low = 0, Medium = 1, High = 2 };
 struct QualitySettings {
     QualityTier tier = QualityTier::High;
     float renderScale = 1.f;     // share of the screen's pixels drawn (browser: of the device pixel ratio's)
-    float maxPixelRatio = 2.f;   // browser: drawing-buffer pixels per CSS pixel at most
+    float maxPixelRatio = 3.f;   // browser: drawing-buffer pixels per CSS pixel at most
     int msaaSamples = 4;         // window multisampling on a GPU (software renderers stay at 0)
     float particleBudget = 1.f;  // share of each effect's particles
     float sceneryDensity = 1.f;  // share of the decorative props a stage plans

@@ -1,5 +1,7 @@
 #include "tarn/engine/render/Surface.h"
 
+#include <cstdint>
+
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Gl.h"
 #include "tarn/engine/render/RenderSystem.h"
@@ -18,7 +20,14 @@ Surface::~Surface() {
 Surface* Surface::Current() { return g_currentSurface; }
 
 void Surface::WaitForGpu() {
-    if (MakeCurrent()) glFinish();
+    if (!MakeCurrent()) return;
+#ifdef __EMSCRIPTEN__
+    // WebGL's finish() returns at once; reading a pixel back waits for the drawing in every browser.
+    std::uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    glFinish();
+#endif
 }
 
 void Surface::MarkCurrent() {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -21,11 +23,17 @@
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/core/Strings.h"
 #include "tarn/engine/render/Texture2D.h"
+#include "tarn/engine/ui/FontCheck.h"
 
 namespace Engine {
 
 struct Font::Face {
     stbtt_fontinfo info{};
+    mutable FontChecker check;  // the tables at load, each glyph before its first use
+    mutable std::set<int> reported;
+    std::string name;
+    // False (with one error line) for a damaged glyph, which the rasteriser must never see.
+    bool Usable(int glyph) const;
 };
 
 struct Font::Page {
@@ -114,12 +122,37 @@ bool Font::InitFace(const std::string& name, std::string& error) {
         error = name + " is not a font file";
         return false;
     }
-    int offset = stbtt_GetFontOffsetForIndex(bytes_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&face_->info, bytes_.data(), offset)) {
+    const std::uint8_t* d = bytes_.data();
+    if (std::memcmp(d, "ttcf", 4) == 0 && bytes_.size() < 16) {
+        error = name + " is damaged: the font collection header is cut short";
+        return false;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(d, 0);
+    if (offset < 0) {
         error = name + " is not a TrueType or OpenType font";
         return false;
     }
+    // The rasteriser reads whatever the tables say: a damaged font never reaches it, and a
+    // damaged glyph is found before it is first drawn.
+    std::string why;
+    if (!face_->check.CheckTables(d, bytes_.size(), static_cast<std::size_t>(offset), why)) {
+        error = name + " is damaged: " + why;
+        return false;
+    }
+    if (!stbtt_InitFont(&face_->info, d, offset)) {
+        error = name + " is not a TrueType or OpenType font";
+        return false;
+    }
+    face_->name = name;
     return true;
+}
+
+bool Font::Face::Usable(int glyph) const {
+    std::string why;
+    if (check.CheckGlyph(glyph, why)) return true;
+    if (reported.insert(glyph).second)
+        Log::ErrorF("UI font {} is damaged: {}; the character is taken from the next font", name, why);
+    return false;
 }
 
 void Font::AddFallback(std::shared_ptr<Font> fallback) {
@@ -147,7 +180,9 @@ float Font::LineHeight(float px) const {
 
 const Font::Face* Font::FaceFor(std::uint32_t cp, int& glyphIndex) const {
     glyphIndex = stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp));
-    if (glyphIndex != 0) return face_.get();
+    // A character map may name glyphs the font lacks.
+    if (glyphIndex < 0 || glyphIndex >= face_->check.numGlyphs()) glyphIndex = 0;
+    if (glyphIndex != 0 && face_->Usable(glyphIndex)) return face_.get();
     for (auto& f : fallbacks_) {
         if (const Face* face = f->FaceFor(cp, glyphIndex)) return face;
     }
@@ -209,10 +244,12 @@ const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
     int adv, lsb;
     stbtt_GetGlyphHMetrics(info, index, &adv, &lsb);
     g.advance = adv * scale;
-    int ix0, iy0, ix1, iy1;
-    stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    // The missing box of a font whose own is damaged stays blank (a found glyph was checked).
+    const bool usable = !g.missing || face->Usable(index);
+    if (usable) stbtt_GetGlyphBitmapBox(info, index, scale, scale, &ix0, &iy0, &ix1, &iy1);
     int w = ix1 - ix0, h = iy1 - iy0;
-    bool blank = w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
+    bool blank = !usable || w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
     int pageIndex, x, y;
     if (!blank && Pack(w, h, pageIndex, x, y)) {
         std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
@@ -272,14 +309,13 @@ std::vector<std::string> ConfigFileList() {
     if (Runtime* rt = Runtime::TryCurrent()) root = rt->options().contentPath;
     std::ifstream in(root + "/ui/fonts.json");
     if (!in) return {};
-    auto j = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> out;
-    if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
-        Log::Error("ui/fonts.json: expected {\"fonts\": [\"file\", ...]}; using the built-in font list");
+    std::string error;
+    if (!FontLibrary::ParseFontList(text, out, error)) {
+        Log::ErrorF("ui/fonts.json: {}; using the built-in font list", error);
         return {};
     }
-    for (auto& v : j["fonts"])
-        if (v.is_string()) out.push_back(v.get<std::string>());
     return out;
 }
 
@@ -319,11 +355,22 @@ std::vector<std::string> CandidateList() {
 }
 }  // namespace
 
+bool FontLibrary::ParseFontList(std::string_view json, std::vector<std::string>& files, std::string& error) {
+    files.clear();
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
+        error = "expected {\"fonts\": [\"file\", ...]}";
+        return false;
+    }
+    for (auto& v : j["fonts"])
+        if (v.is_string()) files.push_back(v.get<std::string>());
+    return true;
+}
+
 const std::vector<std::string>& FontLibrary::BuiltInFontFiles() {
     static const std::vector<std::string> files{
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
     };
     return files;
 }
@@ -352,7 +399,7 @@ std::shared_ptr<Font> FontLibrary::DefaultFont() {
         std::string error;
         auto f = Font::LoadFile(file, error);
         if (!f) {
-            Log::WarningF("UI font skipped: {}", error);
+            Log::ErrorF("UI font skipped: {}", error);
             continue;
         }
         if (!s.font) s.font = f;

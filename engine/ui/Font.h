@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +98,8 @@ public:
     static void SetFontFiles(std::vector<std::string> files);
     // The files of the current list that exist, in order.
     static std::vector<std::string> ResolvedFontFiles();
+    // The "fonts" list of a fonts.json text; false with `error` when it is not one.
+    static bool ParseFontList(std::string_view json, std::vector<std::string>& files, std::string& error);
     // Japanese-capable fallback fonts are searched by these names.
     static const std::vector<std::string>& BuiltInFontFiles();
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/render/Texture2D.h"
@@ -44,12 +45,27 @@ bool ReadNumbers(const nlohmann::json& v, std::size_t n, float* out, std::string
         return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) {
+        // In a float's range: narrowing anything beyond it is undefined.
+        if (!v[i].is_number() || !(std::fabs(v[i].get<double>()) <= std::numeric_limits<float>::max())) {
             error = where + ": expected " + std::to_string(n) + " numbers";
             return false;
         }
         out[i] = v[i].get<float>();
     }
+    return true;
+}
+
+// An optional number: absent gives `fallback`; anything but a number in a float's range is an error.
+bool ReadNumber(const nlohmann::json& obj, const char* key, float fallback, float& out, std::string& error,
+                const std::string& where) {
+    out = fallback;
+    auto it = obj.find(key);
+    if (it == obj.end()) return true;
+    if (!it->is_number() || !(std::fabs(it->get<double>()) <= std::numeric_limits<float>::max())) {
+        error = where + (where.empty() ? "" : ".") + key + ": expected a number";
+        return false;
+    }
+    out = it->get<float>();
     return true;
 }
 
@@ -107,11 +123,11 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
         if (error.empty()) error = "size: expected [width, height]";
         return false;
     }
-    int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    if (!(size[0] >= 1 && size[1] >= 1 && size[0] < kMaxSide + 1 && size[1] < kMaxSide + 1)) {
         error = "size: each side must be 1.." + std::to_string(kMaxSide);
         return false;
     }
+    const int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
     auto shapes = doc.find("shapes");
     if (shapes == doc.end() || !shapes->is_array()) {
         error = "shapes: expected a list";
@@ -133,8 +149,10 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
         bool hasFill = false, hasStroke = false;
         if (!ReadPaint(s, "fill", fill, hasFill, error, where) || !ReadPaint(s, "stroke", stroke, hasStroke, error, where))
             return false;
-        float strokeWidth = s.value("strokeWidth", 0.f);
-        float opacity = Mathf::Clamp01(s.value("opacity", 1.f));
+        float strokeWidth = 0, opacity = 1;
+        if (!ReadNumber(s, "strokeWidth", 0.f, strokeWidth, error, where) || !ReadNumber(s, "opacity", 1.f, opacity, error, where))
+            return false;
+        opacity = Mathf::Clamp01(opacity);
         if (!hasStroke) strokeWidth = 0;
         // Transparent pixels take the first colour so that filtering leaves no dark fringe.
         if (out && !cleared && hasFill) {
@@ -154,10 +172,12 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
                 if (error.empty()) error = where + ".center: expected [x, y]";
                 return false;
             }
+            float textSize = 32;
+            if (!ReadNumber(s, "size", 32.f, textSize, error, where)) return false;
             if (!out) continue;
             auto font = FontLibrary::DefaultFont();
             if (!font) continue;  // logged once by the library; the rest of the picture still paints
-            int pxSize = std::clamp(static_cast<int>(s.value("size", 32.f)), 4, 256);
+            int pxSize = static_cast<int>(std::clamp(textSize, 4.f, 256.f));
             auto chars = UI::DecodeUtf8(s["text"].get<std::string>());
             float width = 0;
             for (char32_t c : chars) width += font->Advance(c, pxSize);
@@ -205,7 +225,9 @@ static bool PaintDescription(const nlohmann::json& doc, Image* out, std::string&
             left = r[0];
             right = r[0] + r[2];
             if (type == "roundedRect") {
-                float radius = std::clamp(s.value("radius", 0.f), 0.f, std::min(half.x, half.y));
+                float radius = 0;
+                if (!ReadNumber(s, "radius", 0.f, radius, error, where)) return false;
+                radius = std::clamp(radius, 0.f, std::min(half.x, half.y));
                 sdf = [c, half, radius](Vector2 p) {
                     Vector2 q = glm::abs(p - c) - (half - Vector2(radius));
                     return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
@@ -306,7 +328,8 @@ std::shared_ptr<Sprite> VectorSprite::FromJson(const nlohmann::json& doc, const 
         if (!ReadNumbers(*it, 4, b, error, "border")) return nullptr;
         border = {b[0], b[1], b[2], b[3]};
     }
-    float ppu = doc.value("pixelsPerUnit", 100.f);
+    float ppu = 100;
+    if (!ReadNumber(doc, "pixelsPerUnit", 100.f, ppu, error, "")) return nullptr;
     int w = static_cast<int>(doc["size"][0].get<float>()), h = static_cast<int>(doc["size"][1].get<float>());
     auto tex = std::make_shared<Texture2D>(w, h);
     tex->SetWrapMode(TextureWrapMode::Clamp);

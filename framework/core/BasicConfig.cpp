@@ -29,4 +29,21 @@ std::string BasicConfig::EncryptHashKey() const {
     return encryptHashKey;
 }
 
+bool BasicConfig::CheckEncryptHashKey(std::string& error) const {
+    constexpr std::size_t kKeyCharacters = 16;  // an AES-128 key, one byte per character
+    const auto& keyOverride = KeyOverride();
+    const char* env = std::getenv(EncryptHashKeyEnvironment);
+    const std::string from = keyOverride && !keyOverride->empty() ? std::string("the key given on the command line")
+                             : env && *env ? std::string(EncryptHashKeyEnvironment)
+                                           : std::string(ConfigName) + ".encryptHashKey";
+    const std::string material = EncryptHashKey();
+    std::size_t ascii = 0;
+    while (ascii < material.size() && static_cast<unsigned char>(material[ascii]) < 0x80) ++ascii;
+    if (ascii >= kKeyCharacters) return true;
+    error = from + (material.size() < kKeyCharacters ? ": the save key is shorter than 16 characters"
+                                                      : ": the first 16 characters of the save key are not all ASCII") +
+            "; nothing could be saved";
+    return false;
+}
+
 }  // namespace QV

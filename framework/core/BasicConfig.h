@@ -32,6 +32,9 @@ public:
     const std::string& BuildVersion() const { return buildVersion; }
     // The save store's key material (override, environment, then the asset). Never log it.
     std::string EncryptHashKey() const;
+    // False with `error` (naming where the key came from, never the key) when the key material
+    // cannot make a save key: fewer than 16 characters, or not ASCII in its first 16.
+    bool CheckEncryptHashKey(std::string& error) const;
     const std::string& BuildNumber() const { return buildNumber; }
 
     void SetIsDebugMode(bool value) { isDebugMode = value; }

@@ -50,7 +50,12 @@ SaveEntry::SaveEntry(std::string fullTypeName)
 void SaveEntry::MoveEarlierEntry() const {
     // Checked on every use rather than once: the store can be swapped (a new data folder, tests).
     if (earlierStoreKey.empty() || !Engine::PlayerPrefs::HasKey(earlierStoreKey)) return;
-    if (Engine::PlayerPrefs::HasKey(storeKey)) return;  // the current entry is the newer one
+    if (Engine::PlayerPrefs::HasKey(storeKey)) {
+        // The current entry is the newer one; the earlier one (old credentials, say) goes.
+        Engine::PlayerPrefs::DeleteKey(earlierStoreKey);
+        if (Engine::PlayerPrefs::Save()) Engine::Log::InfoF("{}: the stale record under its earlier key was removed", typeName);
+        return;
+    }
     Engine::PlayerPrefs::SetString(storeKey, Engine::PlayerPrefs::GetString(earlierStoreKey));
     Engine::PlayerPrefs::DeleteKey(earlierStoreKey);
     if (Engine::PlayerPrefs::Save()) {

@@ -25,8 +25,14 @@ public:
     };
 
     static constexpr const char* PrefsKey = "QV.DevicePerformance";
+    // Fewer in the browser: there every frame waits for the drawing, before the first frame shows.
+#ifdef __EMSCRIPTEN__
+    static constexpr int WarmupFrames = 2;
+    static constexpr int MeasuredFrames = 9;
+#else
     static constexpr int WarmupFrames = 4;
     static constexpr int MeasuredFrames = 24;
+#endif
     // Frame budgets of the probe scene: at most HighMs gives high, at most MediumMs medium.
     static constexpr double HighMs = 8.0;
     static constexpr double MediumMs = 16.0;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,7 @@ private:
             if (errorEvent) errorEvent(message);
         };
         List all{};
+        std::set<long long> seen;
         for (std::size_t offset = 0;;) {
             std::string url, error;
             std::string page = offset == 0 ? pathAndQuery : pathAndQuery + "&offset=" + std::to_string(offset);
@@ -122,17 +124,24 @@ private:
             List part{};
             if (!Fetch(url, nullptr, part, error)) return fail(error);
             const std::size_t received = (part.*items).size();
+            // A tracker that ignores the offset sends the first page again: only new ids count.
+            std::size_t fresh = 0;
+            auto& into = all.*items;
+            for (auto& item : part.*items)
+                if (seen.insert(item.id).second) {
+                    into.push_back(std::move(item));
+                    ++fresh;
+                }
             if (offset == 0) {
-                all = std::move(part);
+                auto kept = std::move(into);
+                all = std::move(part);  // the page's counts, with the items kept above
+                all.*items = std::move(kept);
             } else {
-                auto& into = all.*items;
-                into.insert(into.end(), std::make_move_iterator((part.*items).begin()),
-                            std::make_move_iterator((part.*items).end()));
                 all.total_count = part.total_count;
             }
             offset += received;
             // An empty page ends it too: entries can be closed or removed while we read.
-            if (received == 0 || offset >= static_cast<std::size_t>(std::max(all.total_count, 0))) break;
+            if (fresh == 0 || offset >= static_cast<std::size_t>(std::max(all.total_count, 0))) break;
         }
         all.offset = 0;  // limit stays the tracker's page size
         if (succeededEvent) succeededEvent(all);

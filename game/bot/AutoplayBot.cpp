@@ -661,6 +661,10 @@ void AutoplayBot::WalkTo(const View& v, const Bounds& area, std::vector<Engine::
     // where a right thumb rests, so that its stick does not cover the player in the middle.
     const Vector2 anchor = AutoplayFinger::ThumbPlace(static_cast<float>(Engine::Screen::width()),
                                                       static_cast<float>(Engine::Screen::height()));
+    // The drag is read from the tracker's anchor: held near it, the finger points the way wanted
+    // wherever the tracker took the touch up.
+    if (const SwipeManager* swipe = SwipeManager::Instance(); swipe && swipe->IsSwipeValid() && finger_.IsDown())
+        finger_.Reanchor(swipe->PrevTapPoint());
     finger_.Steer(heading, anchor, out);
 }
 

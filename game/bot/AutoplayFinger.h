@@ -24,6 +24,11 @@ public:
     // Drags toward `direction` (screen x right, y up; any length above zero), touching down at
     // `anchor` first when the finger is up.
     void Steer(Engine::Vector2 direction, Engine::Vector2 anchor, std::vector<Engine::InputEvent>& out);
+    // While the finger is down: the point the drag is measured from, when the swipe tracker holds
+    // another one than the touch-down point (it took the finger up late, after a slow frame).
+    void Reanchor(Engine::Vector2 anchor) {
+        if (down_) anchor_ = anchor;
+    }
     // Lifts the finger where it is (nothing when it is up).
     void Release(std::vector<Engine::InputEvent>& out);
     // Presses at `point`; the next frame lifts it, so that the press is seen for a frame of its

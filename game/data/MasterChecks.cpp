@@ -53,6 +53,11 @@ void CheckWants(RowCheck& c, const Row& r) {
 }  // namespace
 
 bool StageMaster::CheckValues(std::string& error) const {
+    if (param.empty()) {
+        // Every stage number maps onto a row: without one no stage can be built.
+        error = "param: the stage table has no rows";
+        return false;
+    }
     for (std::size_t i = 0; i < param.size(); ++i) {
         RowCheck c(i, error);
         CheckWants(c, param[i]);

@@ -190,14 +190,18 @@ Engine::AudioSource* SoundManager::GetNotPlayingSESource() const {
 // ---- loading ----
 
 void SoundManager::Load(const std::string& address, Request request) {
+    if (failedAddresses.count(address)) return;  // reported once; a run does not heal a missing file
     auto& waiting = loading[address];
     waiting.push_back(std::move(request));
     if (waiting.size() > 1) return;  // that address is already on its way
     const std::string name = waiting.front().name;
-    // Failures are logged by the loader; the sound is simply not heard and a later request tries again.
+    // Failures are logged by the loader; the sound is simply not heard, and not asked for again.
     LoadClip(address)
         .Subscribe([this, address, name](const std::shared_ptr<Engine::AudioClip>& clip) { OnLoaded(address, name, clip); },
-                   [this, address](Engine::Error) { loading.erase(address); },
+                   [this, address](Engine::Error) {
+                       loading.erase(address);
+                       failedAddresses.insert(address);
+                   },
                    [this, address] { loading.erase(address); })
         .AddTo(this);
 }
@@ -210,7 +214,10 @@ void SoundManager::OnLoaded(const std::string& address, const std::string& name,
         waiting = std::move(it->second);
         loading.erase(it);
     }
-    if (!clip) return;
+    if (!clip) {
+        failedAddresses.insert(address);
+        return;
+    }
     // A name that got an entry in the meantime keeps its first clip.
     audioDictionary.try_emplace(name, clip);
     for (const Request& r : waiting) Start(r, clip);

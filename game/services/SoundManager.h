@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,8 @@ private:
     std::map<std::string, std::shared_ptr<Engine::AudioClip>> audioDictionary;
     // Loads in flight by address; requests for the same address wait for the one load.
     std::map<std::string, std::vector<Request>> loading;
+    // Addresses whose clip could not be loaded in this run.
+    std::set<std::string> failedAddresses;
     bool isMuted = false;
     bool isPaused = false;
 };

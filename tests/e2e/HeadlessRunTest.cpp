@@ -161,16 +161,16 @@ TEST_F(HeadlessRunTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
 
 namespace {
 
-// The game's content with one file replaced.
+// The game's content with one text of one file replaced (the whole file when `from` is empty).
 std::string ContentWith(const std::filesystem::path& dir, const std::string& file, const std::string& from,
                         const std::string& to) {
     auto root = dir / "content";
     std::filesystem::copy(TARN_SOURCE_DIR "/content", root, std::filesystem::copy_options::recursive);
     std::ifstream in(root / file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto at = text.find(from);
+    auto at = from.empty() ? 0 : text.find(from);  // nothing to find: the whole file
     EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    if (at != std::string::npos) text.replace(at, from.empty() ? text.size() : from.size(), to);
     std::ofstream(root / file, std::ios::trunc) << text;
     return root.string();
 }
@@ -195,18 +195,41 @@ TEST_F(HeadlessRunTest, ContentWithAMistakeEndsTheStartUpWithOneMessage) {
     struct Case {
         const char* what;
         std::string file, from, to, inMessage;
+        std::string env = "";
     };
     const std::vector<Case> cases = {
         {"a typo in the game configuration", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStok\"",
          "Player.MaxItemStok: unknown field"},
         {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"id\": 2, \"itemType1\": 1,",
          "\"id\": 2, \"itemType1\": 7,", "param[1].itemType1: 7 is not an item type"},
+        // Every scene and template the game can reach is built once before the first scene.
+        {"a typo in the main game scene", "scenes/MainGame.json", "\"fieldOfView\"", "\"fieldOfVeiw\"",
+         "scenes/MainGame.json"},
+        {"a reference to nothing in the main game UI scene", "scenes/MainGameUi.json", "\"main\": \"Canvas/MainUI\"",
+         "\"main\": \"Canvas/NoSuchUI\"", "Canvas/NoSuchUI"},
+        {"a typo in the stage template", "templates/Stage/Stage.json", "\"gimmickSettings\"", "\"gimmickSetings\"",
+         "templates/Stage/Stage.json"},
+        {"a reference to nothing in the goal template", "templates/Gimmicks/Goal.json", "\"itemImport\": \"ItemImport\"",
+         "\"itemImport\": \"NoImport\"", "NoImport"},
+        {"a typo in the player template", "templates/Player/Player.json", "\"stackPosition\"", "\"stackPositon\"",
+         "templates/Player/Player.json"},
+        {"a catalogue entry naming a missing file", "catalog/stage.json", "templates/Stage/Stage.json",
+         "templates/Stage/Nowhere.json", "Templates/Stage/Stage: the file"},
+        {"an object made at start that does not exist", "config/InitializeObjectData.json", "\"Templates/System/SoundManager\"",
+         "\"Templates/System/NoManager\"", "Templates/System/NoManager"},
+        {"an empty stage table", "Resources/MasterData/StageMaster.json", "", "{\"param\": []}",
+         "the stage table has no rows"},
+        // A key that cannot encrypt would lose every save without a word.
+        {"a save key of 15 characters", "Resources/QV.Basic.Config.json", "\"VARbXByV9j6U8yyyU9m1Sa8eG4t7bNtY\"",
+         "\"VARbXByV9j6U8yy\"", "QV.Basic.Config.encryptHashKey: the save key is shorter than 16 characters"},
+        {"a save key of 5 characters in the environment", "Resources/GameConfig.json", "\"MaxItemStock\"", "\"MaxItemStock\"",
+         "TARN_ENCRYPT_HASH_KEY: the save key is shorter than 16 characters", "TARN_ENCRYPT_HASH_KEY=short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir / "content");
         std::string content = ContentWith(dir, c.file, c.from, c.to);
-        RunResult r = RunTarn("--headless --frames 120 --content " + content + " --data-dir " + Data("data"));
+        RunResult r = RunTarn("--headless --frames 120 --content " + content + " --data-dir " + Data("data"), false, c.env);
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_EQ(CountLines(r.output, c.inMessage), 1) << r.output;
         EXPECT_EQ(CountLines(r.output, "[error]"), 0) << "no follow-on errors: " << r.output;

@@ -197,7 +197,9 @@ bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& 
         if (!Text(b, "name", spec.name, at, error)) return false;
         std::string clean, why;
         if (spec.name.empty() || !Engine::CleanRelativePath(spec.name, clean, why) || clean != spec.name) {
-            error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + (why.empty() ? "empty" : why) + ")";
+            // A name that cleans to another one (a/./b, a//b) is refused too: it would be stored as neither.
+            if (why.empty()) why = spec.name.empty() ? "empty" : "write it \"" + clean + "\"";
+            error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + why + ")";
             return false;
         }
         // Manifests hold lower-case names, and lookups lower-case the asked name.
@@ -356,6 +358,11 @@ bool FindCycle(const std::vector<std::vector<std::size_t>>& deps, const std::vec
 }
 
 }  // namespace
+
+bool CheckBuildFile(const std::string& configFile, std::string& error) {
+    BuildFile bf;
+    return ParseBuildFile(configFile, bf, error);
+}
 
 bool Build(const std::string& configFile, const std::string& outDir, BuildResult& result, std::string& error) {
     result = BuildResult{};

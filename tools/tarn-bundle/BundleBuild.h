@@ -29,6 +29,9 @@ struct BuildResult {
 // nothing is published then (files of bundles built before the failure may remain).
 bool Build(const std::string& configFile, const std::string& outDir, BuildResult& result, std::string& error);
 
+// Reads and checks the build file only (nothing is built): false with the same messages as Build.
+bool CheckBuildFile(const std::string& configFile, std::string& error);
+
 // One line per bundle of the manifest, in manifest order:
 //   <name> <32 hex digit hash> <file size> <by-platform 0|1> <dependencies comma-separated, or ->
 // Returns the process exit code: 0, or 1 after writing the reason to `err`.

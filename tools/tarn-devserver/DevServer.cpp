@@ -70,6 +70,7 @@ struct Server::Impl {
     int port = 0;
     std::unique_ptr<AccountStore> accounts;
     std::atomic<bool> listenEnded{false};
+    std::unique_ptr<GuardedListener> guard;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -300,13 +301,17 @@ void Server::Start() {
         impl_->Log(line);
     });
 
-    s.port = BindLoopbackExclusively(s.http, s.options.port);
+    ConnectionLimits limits = s.options.limits;
+    limits.maxBodyBytes = std::min(limits.maxBodyBytes, kMaxRequestBytes);
+    s.guard = std::make_unique<GuardedListener>(s.http, s.options.port, limits);
+    s.port = s.guard->Port();
     s.thread = std::thread([this] {
         impl_->http.listen_after_bind();
         impl_->listenEnded = true;
     });
     // A stop before the loop runs would be lost, so Start returns only once it does.
     while (!s.http.is_running() && !s.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.guard->Start();
 }
 
 void Server::Stop() {
@@ -316,6 +321,7 @@ void Server::Stop() {
         s.stopping = true;
     }
     s.wake.notify_all();
+    if (s.guard) s.guard->Stop();
     s.http.stop();
     if (s.thread.joinable()) s.thread.join();
 }

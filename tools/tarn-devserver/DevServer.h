@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+
+#include "tarn/tools/tarn-devserver/ConnectionLimits.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +41,7 @@ struct Options {
     std::string dataDir;     // where the account database lives (made when missing)
     std::string sharedKey;   // the initial shared key (at least 32 characters)
     bool verbose = false;    // one line per request on stderr (never keys, passwords or session ids)
+    ConnectionLimits limits;  // per connection (the body limit is the server's own)
 };
 
 // The development game server: gate/open, user/entry and user/login on the game's wire format,

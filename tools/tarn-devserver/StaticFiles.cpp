@@ -56,6 +56,7 @@ struct StaticFiles::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    std::unique_ptr<GuardedListener> guard;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -133,10 +134,12 @@ void StaticFiles::Start() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
     }
-    impl_->port = BindLoopbackExclusively(impl_->server, impl_->options.port);
+    impl_->guard = std::make_unique<GuardedListener>(impl_->server, impl_->options.port, impl_->options.limits);
+    impl_->port = impl_->guard->Port();
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // A stop before the serving loop has begun would be forgotten by it; wait until it runs.
     for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->guard->Start();
 }
 
 void StaticFiles::Stop() {
@@ -145,6 +148,7 @@ void StaticFiles::Stop() {
         impl_->stopping = true;
     }
     impl_->changed.notify_all();
+    if (impl_->guard) impl_->guard->Stop();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+
+#include "tarn/tools/tarn-devserver/ConnectionLimits.h"
 #include <string>
 #include <vector>
 
@@ -10,6 +12,12 @@ struct StaticOptions {
     int port = 0;        // 0: any free port
     std::string root;    // the folder served, e.g. a published bundle folder
     bool verbose = false;
+    // Per connection; a GET carries no body, so a small one is all that is taken.
+    ConnectionLimits limits = [] {
+        ConnectionLimits l;
+        l.maxBodyBytes = 64 * 1024;
+        return l;
+    }();
 };
 
 // The asset server: GET of files below one folder, on 127.0.0.1 only. For tests of the

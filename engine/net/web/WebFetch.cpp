@@ -7,14 +7,14 @@
 
 // One JavaScript record per transfer: state 0 running, 1 answered, 2 failed, 3 timed out.
 EM_JS(int, tarn_fetch_start, (const char* method, const char* url, const char* headers, const std::uint8_t* body,
-                              int bodySize, double timeoutSeconds), {
+                              int bodySize, double timeoutSeconds, int cacheable), {
     var all = Module.tarnFetch = Module.tarnFetch || {next: 1, transfers: {}};
     var id = all.next++;
     var t = {state: 0, status: 0, headers: '', chunks: [], received: 0, expected: -1, error: '',
              controller: new AbortController(), timedOut: false};
     all.transfers[id] = t;
     var init = {method: UTF8ToString(method), headers: [], redirect: 'manual', signal: t.controller.signal,
-                cache: 'no-store'};
+                cache: cacheable ? 'default' : 'no-store'};
     UTF8ToString(headers).split('\n').forEach(function(line) {
         var at = line.indexOf(':');
         if (at > 0) init.headers.push([line.substring(0, at), line.substring(at + 1)]);
@@ -104,7 +104,8 @@ int Start(const HttpRequest& request) {
     std::string headers;
     for (const auto& [name, value] : request.headers) headers += name + ":" + value + "\n";
     return tarn_fetch_start(request.method.c_str(), request.url.c_str(), headers.c_str(), request.body.data(),
-                            static_cast<int>(request.body.size()), request.timeoutSeconds);
+                            static_cast<int>(request.body.size()), request.timeoutSeconds,
+                            request.cacheable ? 1 : 0);
 }
 
 bool Finished(int id, HttpResponse& out) {

@@ -85,6 +85,11 @@ TEST(AudioFile, WavSampleFormats) {
     float half = 0.5f;
     Bytes f32(4);
     std::memcpy(f32.data(), &half, 4);
+    auto f64 = [](double v) {
+        Bytes b(8);
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
     const Case cases[] = {
         {"8-bit unsigned", 1, 8, {192}, 0.5f},
         {"16-bit", 1, 16, {0x00, 0xc0}, -0.5f},
@@ -92,6 +97,10 @@ TEST(AudioFile, WavSampleFormats) {
         {"32-bit", 1, 32, {0x00, 0x00, 0x00, 0xc0}, -0.5f},
         {"float", 3, 32, f32, 0.5f},
         {"extensible 16-bit", 0xFFFE, 16, {0x00, 0x40}, 0.5f},
+        {"double", 3, 64, f64(0.25), 0.25f},
+        // Finite as a double, infinite as a float: silence like any other unplayable sample.
+        {"double beyond float", 3, 64, f64(1e300), 0.f},
+        {"negative double beyond float", 3, 64, f64(-1e300), 0.f},
     };
     for (const Case& c : cases) {
         DecodedAudio out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tarn/engine/audio/AudioMixer.h"
 #include "tarn/engine/audio/AudioSource.h"
@@ -127,6 +128,22 @@ TEST(AudioMixer, SoftClipPassesQuietSoundAndBendsLoudSums) {
     rt.Step(kFrame);
     auto mix = audio.TakeCapture();
     EXPECT_FLOAT_EQ(mix[10], AudioMixer::SoftClip(3.6f));
+}
+
+TEST(AudioMixer, TheOutputStaysWithinFullScaleWhenSumsOverflow) {
+    EXPECT_EQ(AudioMixer::SoftClip(std::numeric_limits<float>::infinity()), 1.f);
+    EXPECT_EQ(AudioMixer::SoftClip(-std::numeric_limits<float>::infinity()), -1.f);
+    EXPECT_EQ(AudioMixer::SoftClip(std::numeric_limits<float>::quiet_NaN()), 0.f);
+
+    Runtime rt;
+    auto& audio = AudioSystem::Get();
+    // Each loud but finite; their sum is not.
+    for (int i = 0; i < 4; ++i) NewSource(Constant("loud", 3e38f, 48000))->Play();
+    audio.StartCapture();
+    rt.Step(kFrame);
+    auto mix = audio.TakeCapture();
+    ASSERT_FALSE(mix.empty());
+    for (float s : mix) ASSERT_TRUE(s >= -1.f && s <= 1.f) << s;
 }
 
 TEST(AudioSource, InactiveOrDestroyedSourcesLeaveTheMix) {

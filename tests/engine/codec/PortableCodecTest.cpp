@@ -113,6 +113,24 @@ TEST(PortableDeflate, RoundTripsWithTheEngineGzipBothWays) {
     EXPECT_LT(Deflate::GzipCompress(text).size(), text.size() / 4);
 }
 
+// The desktop's Gzip is zlib: the portable decoder (the browser's) is tested here directly. A
+// stream that is almost all back-references must stop at the cap, not after it.
+TEST(PortableDeflate, TheOutputCapHoldsForBackReferences) {
+    const Bytes zeros(1 << 20, 0);
+    const Bytes stream = Deflate::Compress(zeros);
+    ASSERT_LT(stream.size(), 10000u) << "expected a stream of runs";
+    for (std::size_t cap : {std::size_t{1000}, std::size_t{(1 << 20) - 1}}) {
+        SCOPED_TRACE(cap);
+        Bytes out;
+        EXPECT_THROW(Deflate::Inflate(stream, out, cap), Deflate::DeflateError);
+        EXPECT_LE(out.size(), cap);
+        EXPECT_THROW(Deflate::GzipDecompress(Deflate::GzipCompress(zeros), cap), Deflate::DeflateError);
+    }
+    Bytes out;
+    EXPECT_EQ(Deflate::Inflate(stream, out, 1 << 20), stream.size());
+    EXPECT_EQ(out, zeros);
+}
+
 TEST(PortableDeflate, ReadsStoredAndFixedBlocks) {
     // A stored block ("hello") and then a final fixed-code block ("a"), as a byte-exact stream:
     // 00 | 05 00 fa ff | "hello" | fixed block: bits 1,10 then 'a' (0x91 as 8 bits) and end code.

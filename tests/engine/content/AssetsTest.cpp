@@ -175,6 +175,37 @@ TEST_F(AssetsTest, AsyncLoadsCompleteOnALaterFrameNeverDuringTheCall) {
     EXPECT_EQ(starter->request->asset()->text, "ring");
 }
 
+TEST_F(AssetsTest, AnAsyncLoadOfAFileStillArrivingWaitsForItAndOthersDoNot) {
+    // The music comes after the start: its load waits for the file instead of failing, and
+    // loads of other files go on meanwhile.
+    Assets::MarkArriving("Sound/SE/missing.txt");
+    auto late = Assets::LoadAsync<TextClip>("Sound/SE/missing");
+    auto other = Assets::LoadAsync<TextClip>("Sound/SE/bill");
+    for (int i = 0; i < 5; ++i) rt->Step(1 / 60.f);
+    EXPECT_TRUE(other->isDone());
+    EXPECT_FALSE(late->isDone());
+
+    content.Write("Sound/SE/missing.txt", "late ring");
+    Assets::MarkArrived("Sound/SE/missing.txt");
+    rt->Step(1 / 60.f);
+    ASSERT_TRUE(late->isDone());
+    ASSERT_TRUE(late->asset());
+    EXPECT_EQ(late->asset()->text, "late ring");
+
+    // A file that never came (the fetch failed) fails its waiting load as a missing file does.
+    content.Write("catalog/c_late.json", R"({"Sound/SE/never": "Sound/SE/never.txt"})");
+    Assets::ReloadCatalogue();
+    Assets::MarkArriving("Sound/SE/never.txt");
+    auto never = Assets::LoadAsync<TextClip>("Sound/SE/never");
+    rt->Step(1 / 60.f);
+    rt->Step(1 / 60.f);
+    EXPECT_FALSE(never->isDone());
+    Assets::MarkArrived("Sound/SE/never.txt");
+    rt->Step(1 / 60.f);
+    ASSERT_TRUE(never->isDone());
+    EXPECT_TRUE(never->failed());
+}
+
 TEST_F(AssetsTest, UnloadUnusedDropsOnlyWhatNobodyHolds) {
     auto held = Assets::Load<Template>("Templates/Manager");
     std::weak_ptr<InitializeObjectData> dropped = Assets::Load<InitializeObjectData>("ConfigAsset/Common/Initialize Object Data");

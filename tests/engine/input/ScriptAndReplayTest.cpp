@@ -106,6 +106,7 @@ TEST(ScriptedInput, BadScriptsAreRefusedWithTheStep) {
         {R"([{"frame": 1, "down": [1]}])", "[x, y]"},
         {R"([{"frame": 1, "down": ["a", 2]}])", "[x, y]"},
         {R"([{"frame": 1, "drag": {"from": [0, 0], "to": [1, 1], "frames": 0}}])", "frames"},
+        {R"([{"frame": 1, "drag": {"from": [0, 0], "to": [1, 1], "frames": 2147483647}}])", "\"frames\" from 1 to 1000000"},
         {R"([{"frame": 1, "key": "Hyper"}])", "unknown key"},
         {R"([{"frame": 1, "up": false}])", "needs true"},
         {R"([{"frame": 1, "finger": "x", "tap": [0, 0]}])", "finger"},
@@ -199,8 +200,20 @@ TEST(InputRecording, BrokenRecordingsAreRefusedWithTheLine) {
         EXPECT_FALSE(InputReplay::Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
     }
-    Runtime rt;
+    // Touches per frame are capped like a touch script's fingers.
+    auto downs = [](int n) {
+        std::string t = "{\"format\":\"tarn-input\",\"version\":1}\n{\"f\":1,\"dt\":0.1,\"e\":[";
+        for (int i = 0; i < n; ++i)
+            t += (i ? "," : "") + std::string("{\"t\":\"pointer\",\"k\":\"down\",\"src\":\"touch\",\"id\":") + std::to_string(i) +
+                 ",\"p\":[1,1]}";
+        return t + "]}\n";
+    };
     std::string error;
+    EXPECT_TRUE(InputReplay::Parse(downs(1000), error)) << error;
+    EXPECT_FALSE(InputReplay::Parse(downs(1001), error));
+    EXPECT_NE(error.find("line 2: more than 1000 touches begin in one frame"), std::string::npos) << error;
+
+    Runtime rt;
     EXPECT_FALSE(InputRecorder::Start("/nonexistent/dir/rec.jsonl", error));
     EXPECT_FALSE(error.empty());
 }

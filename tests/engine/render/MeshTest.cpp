@@ -106,6 +106,51 @@ TEST(Image, PngKeepsPixelsAndOrientation) {
     EXPECT_EQ(back.rgba, img.rgba);
 }
 
+// Damaged PNG files are checked before the decoder sees them: a chunk claiming more bytes than the
+// file holds is refused (the decoder would first grow a buffer to that size); an empty IDAT chunk
+// before the data is harmless and read past.
+TEST(Image, PngChunksAreCheckedBeforeDecoding) {
+    Image img(3, 2);
+    img.Set(1, 1, {10, 20, 30, 255});
+    const auto png = img.EncodePng();
+    const std::size_t firstAfterHeader = 8 + 25;  // signature, IHDR
+    ASSERT_EQ(std::string(png.begin() + firstAfterHeader + 4, png.begin() + firstAfterHeader + 8), "IDAT");
+
+    auto withEmptyIdat = png;
+    const std::uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    withEmptyIdat.insert(withEmptyIdat.begin() + firstAfterHeader, empty, empty + 12);
+    Image back;
+    std::string error;
+    ASSERT_TRUE(Image::Decode(withEmptyIdat.data(), withEmptyIdat.size(), back, &error)) << error;
+    EXPECT_EQ(back.rgba, img.rgba);
+
+    auto tooLong = png;
+    tooLong[firstAfterHeader] = 0x7f;  // the IDAT chunk claims two gigabytes
+    EXPECT_FALSE(Image::Decode(tooLong.data(), tooLong.size(), back, &error));
+    EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
+}
+
+// The JPEG decoder's Huffman tables hold 256 codes and it never checks the counts it is given.
+TEST(Image, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    jpeg.insert(jpeg.end(), 16, 0x20);  // 16 x 32 = 512 codes
+    Image back;
+    std::string error;
+    EXPECT_FALSE(Image::Decode(jpeg.data(), jpeg.size(), back, &error));
+    EXPECT_NE(error.find("more than 256 codes"), std::string::npos) << error;
+}
+
+// A header alone can claim a picture of gigabytes; such images are refused before any allocation.
+TEST(Image, ImagesBeyond8192By8192PixelsAreRefused) {
+    // A 24-byte JPEG whose frame header says 31297 x 10239 (the decoder would take 1.3 GB).
+    const std::vector<std::uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xc1, 0x00, 0x0b, 0x08, 0x27, 0xff, 0x7a, 0x41, 0x01,
+                                            0x14, 0x31, 0x00, 0xff, 0xff, 0xff, 0xd9, 0xff, 0xff, 0x03, 0x68, 0x00};
+    Image back;
+    std::string error;
+    EXPECT_FALSE(Image::Decode(jpeg.data(), jpeg.size(), back, &error));
+    EXPECT_NE(error.find("31297x10239 pixels, more than 8192x8192"), std::string::npos) << error;
+}
+
 TEST(Texture2D, LoadImageTakesTheImageSizeAndRejectsNonImages) {
     Image src(5, 4);
     src.Set(1, 1, {10, 20, 30, 255});

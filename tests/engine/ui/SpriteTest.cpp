@@ -69,6 +69,14 @@ TEST(VectorSpriteTest, BadDescriptionsSayWhatIsWrong) {
         {R"({"size": [8, 8], "shapes": [{"type": "ellipse", "rect": [0, 0, 8], "fill": "red"}]})", "shapes[0].rect"},
         {R"({"size": [8, 8], "shapes": [{"type": "ellipse", "rect": [0, 0, 8, 8], "fill": "reddish"}]})", "shapes[0].fill"},
         {R"({"size": [8, 8], "shapes": [{"type": "polygon", "points": [[0, 0], [1, 1]], "fill": "red"}]})", "shapes[0].points"},
+        // Wrong types and numbers beyond a float are errors, not exceptions or undefined conversions.
+        {R"({"size": [8, 8], "shapes": [{"type": "roundedRect", "rect": [0, 0, 8, 8], "radius": [1, 2], "fill": "red"}]})",
+         "shapes[0].radius: expected a number"},
+        {R"({"size": [8, 8], "shapes": [{"type": "ellipse", "rect": [0, 0, 8, 8], "fill": "red", "opacity": "half"}]})",
+         "shapes[0].opacity"},
+        {R"({"size": [8, 8], "shapes": [{"type": "text", "text": "a", "center": [1, 1], "size": 1e300}]})", "shapes[0].size"},
+        {R"({"size": [1e300, 8], "shapes": []})", "size"},
+        {R"({"size": [8, 8], "shapes": [], "pixelsPerUnit": {}})", "pixelsPerUnit"},
     };
     for (const auto& c : cases) {
         std::string error;

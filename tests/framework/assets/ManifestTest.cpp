@@ -190,6 +190,27 @@ TEST_F(ManifestTest, MalformedFilesFailAndLeaveTheDictionaryEmpty) {
     }
 }
 
+// Each count fits in what is left of the payload, their total does not: a format error, found
+// before the references are allocated (here 400 GB of them).
+TEST_F(ManifestTest, DependencyCountsThatTogetherExceedThePayloadAreAFormatError) {
+    constexpr int kBundles = 100000;
+    constexpr std::int32_t kEach = 1 << 20;
+    Payload p;
+    p.I32(kBundles);
+    for (int i = 0; i < kBundles; ++i) p.Str("b" + std::to_string(i));
+    for (int i = 0; i < kBundles; ++i) p.I32(kEach);
+    p.b.resize(p.b.size() + 4 * static_cast<std::size_t>(kEach));  // room for any one count
+    const Bytes file = p.Gz();
+    CustomAssetBundleManifest m;
+    try {
+        m.Load(file);
+        FAIL() << "loaded";
+    } catch (const ManifestFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("dependency references"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(m.GetAllAssetBundles().empty());
+}
+
 TEST_F(ManifestTest, BundleNamesThatAreNotPlainRelativeNamesAreRefused) {
     // With a file:// base a name becomes a path; with an http base a URL. Either way it must
     // stay below the base.

@@ -350,6 +350,23 @@ TEST_F(RedmineTrackerTest, ListsAreReadPageByPageToTheTotalCount) {
     EXPECT_EQ(members.value->total_count, 32);
 }
 
+// A tracker that ignores "offset" answers the first page every time: the list keeps each ticket
+// once and stops at the page that brings nothing new, instead of appending the same page again.
+TEST_F(RedmineTrackerTest, ATrackerIgnoringTheOffsetGivesEachTicketOnce) {
+    model->issues = Grown(model->issues, 250, 1000);
+    Json first = Json::array();
+    for (int i = 0; i < 100; ++i) first.push_back(model->issues[static_cast<std::size_t>(i)]);
+    int requests = 0;
+    tracker.Answer([&](const FakeTracker::Seen&) {
+        ++requests;
+        return FakeTracker::Reply{200, Json{{"issues", first}, {"total_count", 250}, {"offset", 0}, {"limit", 100}}.dump()};
+    });
+    TicketList tickets = Tickets();
+    ASSERT_EQ(tickets.issues.size(), 100u);
+    for (std::size_t i = 0; i < tickets.issues.size(); ++i) ASSERT_EQ(tickets.issues[i].id, 1000 + static_cast<int>(i));
+    EXPECT_EQ(requests, 2);
+}
+
 TEST_F(RedmineTrackerTest, RecordedPagesAreJoined) {
     const Recorded first = Need("issues-page1"), second = Need("issues-page2");
     tracker.Answer([&](const FakeTracker::Seen& s) {

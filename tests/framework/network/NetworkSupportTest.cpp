@@ -100,9 +100,11 @@ TEST(NetworkSaveDataTest, RecordUnderTheEarlierKeyIsMovedOnce) {
     EXPECT_EQ(Engine::PlayerPrefs::GetString(NetworkSaveData::SaveDataKey()), stored);
     EXPECT_FALSE(Engine::PlayerPrefs::HasKey(earlierKey));
 
-    // A current record is never overwritten by an earlier one.
+    // A current record is never overwritten by an earlier one, and the earlier one is removed
+    // (it may hold credentials of an old account).
     Engine::PlayerPrefs::SetString(earlierKey, "stale");
     EXPECT_EQ(NetworkSaveData::Load().UserId(), "user-7");
+    EXPECT_FALSE(Engine::PlayerPrefs::HasKey(earlierKey));
     // Deleting the record leaves nothing to come back.
     NetworkSaveData::Delete();
     EXPECT_FALSE(NetworkSaveData::IsExist());

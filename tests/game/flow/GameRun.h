@@ -23,6 +23,7 @@
 #include "tarn/game/GameSetup.h"
 #include "tarn/game/data/UserSaveData.h"
 #include "tarn/game/flow/MainGameScene.h"
+#include "tarn/tests/engine/render/OffscreenRequired.h"
 
 // The real game from the boot scene on a screen of a given size (offscreen), from a save record
 // with a given clear count, in a fresh data folder.
@@ -44,7 +45,11 @@ public:
         std::string error;
         if (draw) {
             surface = Engine::Graphics::OpenOffscreen(*rt, {s.width, s.height, 0}, error);
-            if (!surface) skipReason = error;
+            if (!surface) {
+                skipReason = error;
+                // Its tests skip on this reason; under CI=true they fail as well.
+                if (TarnTest::OffscreenRequired()) ADD_FAILURE() << "no offscreen surface (CI=true): " << error;
+            }
         }
         Engine::Screen::SetPlatformSize(s.width, s.height);
         KeepSafeArea();

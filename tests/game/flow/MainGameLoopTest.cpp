@@ -142,6 +142,23 @@ TEST_F(MainGameLoopTest, ResultSeatsThePlayerUnderTheResultCameraWhichStopsFollo
     EXPECT_FALSE(result->IsShown());
 }
 
+// Setting up the next stage replaces the stage and the player: the previous ones are destroyed,
+// not left running beside the new ones.
+TEST_F(MainGameLoopTest, TheNextStageSetupDestroysThePreviousStageAndPlayer) {
+    Start();
+    Engine::Ref<StageController> firstStage(Scene()->Stage());
+    Engine::Ref<PlayerController> firstPlayer(Scene()->Player());
+    ASSERT_TRUE(firstStage && firstPlayer);
+    PlayToResult();
+    ASSERT_TRUE(StepUntil([&] { return InStageMain(2); }, 30));
+    rt->Step(kStep);  // destruction takes effect at the end of a frame
+    EXPECT_FALSE(firstStage) << "the first stage is still there";
+    EXPECT_FALSE(firstPlayer) << "the first player is still there";
+    EXPECT_EQ(Engine::FindObjectsOfType<StageController>(true).size(), 1u);
+    EXPECT_EQ(Engine::FindObjectsOfType<PlayerController>(true).size(), 1u);
+    EXPECT_EQ(Scene()->Player()->transform()->parent(), Scene()->Stage()->PlayerRoot());
+}
+
 TEST_F(MainGameLoopTest, NoAdvertFollowsTheFirstStage) {
     Start();
     PlayToResult();

@@ -16,6 +16,7 @@
 #include "tarn/framework/core/PluginManager.h"
 #include "tarn/game/services/ReviewManager.h"
 #include "tarn/game/services/ShareConfig.h"
+#include "tarn/tests/engine/render/OffscreenRequired.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;
@@ -131,7 +132,7 @@ TEST(ImageCaptureCamera, ReadsTheCamerasPictureAndTheScreen) {
 
     std::string error;
     auto surface = Engine::Graphics::OpenOffscreen(rt, {160, 90, 0}, error);
-    if (!surface) GTEST_SKIP() << "no offscreen drawing here: " << error;
+    if (!surface) TARN_SKIP_WITHOUT_OFFSCREEN("no offscreen drawing here: " << error);
     auto picture = capture->CaptureTexture2D(camera, 64, 32, TextureFormat::RGBA32);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width(), 64);

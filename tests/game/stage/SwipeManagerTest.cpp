@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -140,6 +141,25 @@ TEST(SwipeManager, FlagsChangeSpeedAndAnchorAndValidityStopsRecords) {
         off.swipe->SetSwipeValid(true);
         off.Run(1);
         EXPECT_EQ(off.records, 1);
+    }
+}
+
+// A finger already down when steering turns on (pressed during the stage's start, or while a slow
+// first frame held the tracker back) is taken up where it is then: the drag points from there,
+// not from a stale anchor that the finger drew half way toward itself from the screen's corner.
+TEST(SwipeManager, AFingerDownBeforeSteeringTurnsOnSteersFromWhereItIsThen) {
+    SwipeRig r;
+    r.swipe->SetSwipeValid(false);
+    r.script->Down(1, {600, 1200}).Move(3, {600, 1200}).Move(4, {620, 1165});
+    r.Run(2);
+    r.swipe->SetSwipeValid(true);
+    r.Run(4);
+    EXPECT_EQ(r.swipe->TapStartPoint(), Vector2(600, 1200));
+    EXPECT_EQ(r.frames[3].anchor, Vector2(600, 1200));
+    EXPECT_EQ(r.frames[3].record->Speed(), 0.f) << "a resting finger does not walk";
+    for (int f = 4; f <= 6; ++f) {
+        EXPECT_EQ(r.frames[f].anchor, Vector2(600, 1200)) << f;
+        EXPECT_NEAR(r.frames[f].record->Degree(), std::atan2(-35.f, 20.f) * 57.29578f, 1e-3) << f;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
 #include "tarn/tests/game/ui/UiFixture.h"
+#include "tarn/tests/engine/render/OffscreenRequired.h"
 
 using namespace Tarn;
 using UiTest::UiFixture;
@@ -61,7 +62,7 @@ class MainUiScreenshotTest : public UiFixture {};
 TEST_F(MainUiScreenshotTest, MainGameUiOverASampleStage) {
     std::string error;
     auto surface = Engine::Graphics::OpenOffscreen(*rt, {1334, 750, 4}, error);
-    if (!surface) GTEST_SKIP() << error;
+    if (!surface) TARN_SKIP_WITHOUT_OFFSCREEN(error);
 
     GameManager::Instance()->GetUserSaveData()->SetClearCount(4);  // stage 5: money 1 levels on, the gold mine opens
     MainGameModel::Instance()->StartGame();

@@ -211,11 +211,17 @@ TEST_F(SoundManagerTest, EachNameIsLoadedOnceAndKeptUnderItsName) {
     ASSERT_EQ(sound->AudioDictionary().count(SEName::Pay), 1u);
     EXPECT_EQ(sound->AudioDictionary().at(SEName::Pay), shelf.clips["Sound/SE/pay"]);
 
-    // A missing clip is reported by the loader, not cached, and asked for again next time.
+    // A missing clip is reported once by the loader and not asked for again in the run.
     sound->PlaySE("nothing");
     rt.StepFrames(2, kFrame);
-    sound->PlaySE("nothing");
-    EXPECT_EQ(shelf.Loads("Sound/SE/nothing"), 2);
+    for (int i = 0; i < 5; ++i) {
+        sound->PlaySE("nothing");
+        rt.StepFrames(2, kFrame);
+    }
+    sound->PlayBGM("nothing");
+    rt.StepFrames(2, kFrame);
+    EXPECT_EQ(shelf.Loads("Sound/SE/nothing"), 1);
+    EXPECT_EQ(shelf.Loads("Sound/BGM/nothing"), 1);
     EXPECT_EQ(sound->AudioDictionary().count("nothing"), 0u);
 }
 

@@ -3,8 +3,9 @@
 // - what a first visit downloads (compressed as the static server sends it) and the time to the
 //   first frame and to the playable main game over a 200 KB/s line with 150 ms latency, beside
 //   the time the same bytes take on that line alone;
-// - the frame rate of stage 1 in portrait (390x844 at pixel ratio 3, the CPU slowed 4x) beside a
-//   bare WebGL 2 clear-and-present loop at the same size and slowdown.
+// - the frame rate of stage 1 in portrait on a 390x844 DPR-3 phone with the CPU slowed 4x from the
+//   first start (the quality tier the game measures there picks its pixel ratio) beside a bare
+//   WebGL 2 clear-and-present loop at the same drawing-buffer size and slowdown.
 //   node bench-fps.mjs <site folder> [seconds]
 import {launchBrowser, portrait, startServer, waitFor} from './browser.mjs';
 
@@ -35,21 +36,25 @@ try {
               `baseline (those bytes on the line alone): ${Math.round(lineAlone)} ms`);
   await first.close();
 
-  // Frame rate at pixel ratio 3, the CPU slowed 4x.
-  const page = await browser.newPage();
+  // Frame rate on a slow phone: the CPU slowed 4x from the first start, so the device check (which
+  // picks the quality tier, and with it the pixel ratio) measures that phone; a fresh profile.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   await page.setViewport(portrait);
   const pageCdp = await page.createCDPSession();
-  await page.goto(address, {waitUntil: 'load'});
-  const start0 = await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 60);
   await pageCdp.send('Emulation.setCPUThrottlingRate', {rate: slowdown});
-  await new Promise((r) => setTimeout(r, 1000));
+  await page.goto(address, {waitUntil: 'load'});
+  const start0 = await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 120);
+  const quality = await page.evaluate(() => Module.tarnQuality);
+  await new Promise((r) => setTimeout(r, 2000));
   const start = await waitFor(page, 'the frame count', () => true, 10);
   const t1 = Date.now();
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const end = await waitFor(page, 'the frame count', () => true, 10);
   const fps = (end.frames - start.frames) / ((Date.now() - t1) / 1000);
-  console.log(`stage 1 portrait: ${fps.toFixed(1)} fps at ${start0.width}x${start0.height}, CPU slowed ${slowdown}x`);
-  await page.close();
+  console.log(`stage 1 portrait (390x844 at DPR 3): ${fps.toFixed(1)} fps at ${start0.width}x${start0.height}, CPU slowed ${slowdown}x, ` +
+              `quality ${quality.tier} (pixel ratio at most ${quality.maxPixelRatio}, render scale ${quality.renderScale})`);
+  await context.close();
 
   // Baseline: a bare WebGL 2 loop at the same drawing-buffer size and slowdown on a blank page.
   const base = await browser.newPage();

@@ -9,7 +9,9 @@ import path from 'node:path';
 import {fail, launchBrowser, portrait, startServer, state, waitFor} from './browser.mjs';
 
 const landscape = {...portrait, width: 844, height: 390};
-const pixelRatio = 2;  // the page's ratio of 3, capped by the game's default (app/web/WebMain.cpp)
+// The page's ratio of 3, capped by the quality tier the game measured on this machine
+// (Module.tarnQuality; app/web/WebMain.cpp): read once the game runs.
+let pixelRatio = portrait.deviceScaleFactor;
 
 // The frame the player sees at the page's current shape: the canvas, the game's screen and the
 // main camera cover the whole page; the banner strip is a thin strip along the bottom edge; and
@@ -87,6 +89,9 @@ try {
   console.log(`first frame after ${Math.round(firstFrame)} ms`);
 
   const main = await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 60);
+  const quality = await page.evaluate(() => Module.tarnQuality);
+  pixelRatio = Math.min(portrait.deviceScaleFactor, quality.maxPixelRatio);
+  console.log(`quality ${quality.tier}: pixel ratio ${pixelRatio}`);
   const portraitStrip = await checkFrame(page, portrait, 'portrait');
   const hud = {x: 0, y: 0, width: 195, height: 110};
   const hudBefore = await page.screenshot({clip: hud});

@@ -112,8 +112,8 @@ try {
   if (still > 2000) fail(`the progress bar stood still for ${still} ms while loading`);
   if (!midShot) fail('the bar was never seen half way');
   console.log(`slow line: first frame after ${Math.round(firstFrame)} ms, ${(bytes / 1e6).toFixed(2)} MB, bar at ${distinct} positions`);
-  // The target is not met yet (the sounds and the font are all in the first download): reported,
-  // so the figure is seen on every run, until the first visit is small enough to hold it.
+  // Held at 7.4 s before the wasm file grew by a sixth with the samples and the guidance (1.23 MB
+  // a first visit then, 1.43 MB now): reported on every run until it is small enough again.
   if (firstFrame > firstFrameLimitMs) console.log(`slow line: over the ${firstFrameLimitMs} ms target for the first frame`);
   await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 60);
@@ -201,6 +201,14 @@ try {
   await next.reload({waitUntil: 'load'});
   await next.waitForSelector('#update button', {visible: true, timeout: 60000});
   await next.screenshot({path: path.join(out, 'update-offered.png')});
+  // The offer covers no HUD: it lies inside the banner strip along the bottom.
+  const offer = await next.evaluate(() => {
+    const r = document.getElementById('update').getBoundingClientRect();
+    return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: innerWidth, height: innerHeight};
+  });
+  const stripCss = (await state(next)).banner[3] / notched0Ratio(await state(next));
+  if (offer.top < offer.height - stripCss || offer.bottom > offer.height || offer.left < 0 || offer.right > offer.width)
+    fail(`the update offer (${JSON.stringify(offer)}) is not inside the banner strip (the bottom ${stripCss} CSS px)`);
   await Promise.all([next.waitForNavigation({waitUntil: 'load', timeout: 60000}), next.click('#update button')]);
   await waitFor(next, 'the game after the tapped update', (s) => s.mainGameRunning, 60);
   const afterC = await pageFacts(next);
@@ -210,8 +218,12 @@ try {
 
   // 8. Installed look: standalone display, portrait.
   const nextCdp = await next.createCDPSession();
-  await nextCdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'standalone'}]}).catch(() => {});
+  await nextCdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'standalone'}]});
   await sleep(500);
+  // Debian's headless chromium takes the emulated display mode without applying it to media
+  // queries: said, so the screenshot is not taken for an installed window's.
+  const standalone = await next.evaluate(() => matchMedia('(display-mode: standalone)').matches);
+  console.log(`installed look: display-mode standalone ${standalone ? 'in effect' : 'not in effect in this browser (a tab\'s look)'}`);
   await next.screenshot({path: path.join(out, 'installed-portrait.png')});
 
   // 9. A notched phone: the engine gets the insets; the banner strip reaches over the bottom one.
