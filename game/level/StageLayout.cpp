@@ -79,14 +79,24 @@ public:
         for (int z = 0; z < nz_; ++z)
             for (int x = 0; x < nx_; ++x) {
                 const Vector2 c = Centre(x, z);
-                bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
-                            c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
-                for (const Placed& p : placed)
-                    for (const LayoutRect& s : p.solids)
-                        if (open && c.x > s.min.x - kPlayerRadius && c.x < s.max.x + kPlayerRadius &&
-                            c.y > s.min.y - kPlayerRadius && c.y < s.max.y + kPlayerRadius)
-                            open = false;
+                const bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
+                                  c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
                 free_[Index(x, z)] = open ? 1 : 0;
+            }
+        // Each solid closes the cells whose centre it covers (grown by the player's radius): only
+        // the cells around it are looked at, a cell more on each side than its span, rather
+        // than every solid for every cell (every stage is checked at start).
+        for (const Placed& p : placed)
+            for (const LayoutRect& s : p.solids) {
+                const int x0 = Around(s.min.x - kPlayerRadius, plot.min.x, nx_, -1), x1 = Around(s.max.x + kPlayerRadius, plot.min.x, nx_, 1);
+                const int z0 = Around(s.min.y - kPlayerRadius, plot.min.y, nz_, -1), z1 = Around(s.max.y + kPlayerRadius, plot.min.y, nz_, 1);
+                for (int z = z0; z <= z1; ++z)
+                    for (int x = x0; x <= x1; ++x) {
+                        const Vector2 c = Centre(x, z);
+                        if (c.x > s.min.x - kPlayerRadius && c.x < s.max.x + kPlayerRadius && c.y > s.min.y - kPlayerRadius &&
+                            c.y < s.max.y + kPlayerRadius)
+                            free_[Index(x, z)] = 0;
+                    }
             }
     }
 
@@ -119,6 +129,16 @@ public:
     }
 
 private:
+    // The cell index of `at` along an axis of `count` cells from `origin`, one cell further out
+    // on `side` (-1: the low end of a range, 1: the high end), kept inside the grid; a range
+    // wholly outside the grid (or not a number) comes out empty.
+    static int Around(float at, float origin, int count, int side) {
+        const float cell = std::floor((at - origin) / kCell) + static_cast<float>(side);
+        if (std::isnan(cell)) return side < 0 ? count : -1;
+        if (cell < 0) return side < 0 ? 0 : -1;
+        if (cell > static_cast<float>(count - 1)) return side < 0 ? count : count - 1;
+        return static_cast<int>(cell);
+    }
     int CellX(float x) const { return static_cast<int>(std::floor((x - plot_.min.x) / kCell)); }
     int CellZ(float z) const { return static_cast<int>(std::floor((z - plot_.min.y) / kCell)); }
     bool Valid(int x, int z) const { return x >= 0 && z >= 0 && x < nx_ && z < nz_; }
