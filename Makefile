@@ -10,6 +10,8 @@ BUILD ?= build
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 JOBS ?= $(shell nproc)
+# The working build keeps debugging symbols; a plain `cmake -S . -B build` is a Release build.
+BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 FUZZ_BUILD ?= build-fuzz
@@ -22,7 +24,7 @@ setup:
 	@bash scripts/setup
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 configure: $(BUILD)/build.ninja
 

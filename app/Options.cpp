@@ -23,6 +23,11 @@ const TarnCli::Program kProgram{
         {"XDG_CACHE_HOME", "downloads go to $XDG_CACHE_HOME/tarn (default ~/.cache/tarn)"},
         {"", "(a relative XDG_* value is ignored, as the base-directory rules say)"},
         {"DISPLAY, WAYLAND_DISPLAY", "the display for the window (not needed with --headless)"},
+        {"SDL_VIDEODRIVER", "SDL's video driver for the window: x11, wayland, offscreen, ... (default: SDL's choice)"},
+        {"SDL_AUDIODRIVER", "SDL's audio driver; without a sound card the game goes on silent"},
+        {"http_proxy, HTTPS_PROXY", "proxy of the game's HTTP and HTTPS requests (asset and game servers)"},
+        {"ALL_PROXY", "proxy of any request the two above do not cover"},
+        {"NO_PROXY", "hosts reached without a proxy, separated by ','; loopback always is"},
     },
     {
         {0, "the run ended normally"},

@@ -1,4 +1,5 @@
-// Cost of advancing many animators that each pose a few nodes and switch states by parameter.
+// Cost of advancing many animators that each pose a few nodes and switch states by parameter,
+// beside a frame of the same objects without animators.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -6,6 +7,7 @@
 #include "tarn/engine/anim/Animator.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -24,8 +26,28 @@ const char* kWorker = R"({"parameters": [{"name": "State", "type": "Int"}], "lay
         {"destination": "Move", "conditions": [{"parameter": "State", "mode": "Equals", "threshold": 3}]}
     ]}]})";
 
+// `count` workers (a body and four limbs each) in the current runtime.
+std::vector<Engine::GameObject*> Workers(long count) {
+    std::vector<Engine::GameObject*> workers;
+    for (long i = 0; i < count; ++i) {
+        auto* go = Engine::GameObject::Create("worker");
+        auto* body = Engine::GameObject::Create("Body", go->transform());
+        for (const char* limb : {"ArmL", "ArmR", "LegL", "LegR"}) Engine::GameObject::Create(limb, body->transform());
+        workers.push_back(go);
+    }
+    return workers;
+}
+
 void BM_AnimatorFrame(benchmark::State& state) {
+    Engine::Runtime still;
+    {
+        Engine::Runtime::CurrentScope current(still);
+        still.StartFirstScene("Bench");
+        Workers(state.range(0));
+    }
     Engine::Runtime rt;
+    Engine::Runtime::CurrentScope current(rt);
+    rt.StartFirstScene("Bench");
     auto controller = std::make_shared<Engine::AnimatorController>();
     std::string error;
     if (!Engine::FromJson(*controller, nlohmann::json::parse(kWorker), error)) {
@@ -33,21 +55,25 @@ void BM_AnimatorFrame(benchmark::State& state) {
         return;
     }
     std::vector<Engine::Animator*> animators;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto* go = Engine::GameObject::Create("worker");
-        auto* body = Engine::GameObject::Create("Body", go->transform());
-        for (const char* limb : {"ArmL", "ArmR", "LegL", "LegR"}) Engine::GameObject::Create(limb, body->transform());
+    for (auto* go : Workers(state.range(0))) {
         auto* anim = go->AddComponent<Engine::Animator>();
         anim->SetController(controller);
         animators.push_back(anim);
     }
     long frame = 0;
-    for (auto _ : state) {
-        ++frame;
-        if (frame % 30 == 0)
-            for (std::size_t i = 0; i < animators.size(); ++i) animators[i]->SetInteger("State", (frame / 30 + i) % 2 ? 3 : 0);
-        rt.Step(1 / 60.f);
-    }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Engine::Runtime::CurrentScope animated(rt);
+            ++frame;
+            if (frame % 30 == 0)
+                for (std::size_t i = 0; i < animators.size(); ++i) animators[i]->SetInteger("State", (frame / 30 + i) % 2 ? 3 : 0);
+            rt.Step(1 / 60.f);
+        },
+        [&] {
+            Engine::Runtime::CurrentScope plain(still);
+            still.Step(1 / 60.f);
+        });
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
 // Writing and reading the custom bundle manifest of 10,000 bundles, beside a baseline that only
-// gunzips the same file: the difference is the cost of parsing and building the records.
+// gunzips the same file: the difference is the cost of parsing and building the records. Saving
+// runs beside a bare gzip and write, the dependency walk beside the direct lookup.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -52,29 +54,21 @@ const Engine::Bytes& File() {
     return bytes;
 }
 
+// Saving beside the bare gzip and write of the same payload to a file of its own.
 void BM_ManifestSave(benchmark::State& state) {
     const std::string path = (std::filesystem::temp_directory_path() / "tarn-bench-manifest").string();
-    for (auto _ : state) Manifest().Save(path);
+    const std::string plain = path + "-plain";
+    const Engine::Bytes payload = Engine::Gzip::Decompress(File());
+    TarnBench::RunPaired(
+        state, [&] { Manifest().Save(path); },
+        [&] {
+            Engine::Bytes packed = Engine::Gzip::Compress(payload);
+            std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        });
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
-}
-
-void BM_ManifestLoad(benchmark::State& state) {
-    const Engine::Bytes& bytes = File();
-    for (auto _ : state) {
-        CustomAssetBundleManifest m(bytes);
-        benchmark::DoNotOptimize(m);
-    }
-    state.counters["bundles"] = 10000;
-}
-
-void BM_ManifestGunzipOnly(benchmark::State& state) {
-    const Engine::Bytes& bytes = File();
-    for (auto _ : state) {
-        Engine::Bytes payload = Engine::Gzip::Decompress(bytes);
-        benchmark::DoNotOptimize(payload);
-    }
-    state.counters["payload_bytes"] = static_cast<double>(Engine::Gzip::Decompress(File()).size());
+    std::filesystem::remove(plain);
 }
 
 // Loading and the bare gunzip in turn: "ratio" is load time over gunzip time.
@@ -96,18 +90,23 @@ void BM_ManifestLoadRatio(benchmark::State& state) {
 void BM_ManifestAllDependencies(benchmark::State& state) {
     const auto& m = Manifest();
     const auto names = m.GetAllAssetBundles();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.GetAllDependencies(names[i]));
-        i = (i + 1) % names.size();
-    }
+    std::size_t i = 0, j = 0;
+    // Beside the one-step lookup of the same bundles' direct dependencies.
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(m.GetAllDependencies(names[i]));
+            i = (i + 1) % names.size();
+        },
+        [&] {
+            benchmark::DoNotOptimize(m.GetDirectDependencies(names[j]));
+            j = (j + 1) % names.size();
+        });
 }
 
 }  // namespace
 
 BENCHMARK(BM_ManifestSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManifestLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManifestGunzipOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManifestLoadRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManifestAllDependencies)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

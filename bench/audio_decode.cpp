@@ -10,6 +10,7 @@
 #include <stb_vorbis.h>
 
 #include "tarn/engine/audio/AudioFile.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -21,41 +22,40 @@ const std::vector<std::uint8_t>& Music() {
     return bytes;
 }
 
+// The clip decoder beside the former one (same file, same interleaved float output), in turn.
 void BM_DecodeMusic(benchmark::State& state) {
     const auto& bytes = Music();
     if (bytes.empty()) return state.SkipWithError("no BGM.ogg in the build's content (build tarn_sounds)");
-    for (auto _ : state) {
-        Engine::DecodedAudio out;
-        std::string error;
-        if (!Engine::AudioFile::DecodeOgg(bytes, out, error)) return state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(out.samples.data());
-    }
+    std::string error;
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Engine::DecodedAudio out;
+            if (!Engine::AudioFile::DecodeOgg(bytes, out, error) && error.empty()) error = "decode failed";
+            benchmark::DoNotOptimize(out.samples.data());
+        },
+        [&] {
+            int err = 0;
+            stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
+            if (!v) {
+                error = "stb_vorbis cannot open the file";
+                return;
+            }
+            stb_vorbis_info info = stb_vorbis_get_info(v);
+            std::vector<float> samples;
+            std::vector<float> chunk(4096 * info.channels);
+            for (;;) {
+                int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+                if (got <= 0) break;
+                samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
+            }
+            stb_vorbis_close(v);
+            benchmark::DoNotOptimize(samples.data());
+        });
+    if (!error.empty()) state.SkipWithError(error.c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DecodeMusic)->Unit(benchmark::kMillisecond);
-
-// Baseline: the former decoder, same file, same interleaved float output.
-void BM_DecodeMusicStbBaseline(benchmark::State& state) {
-    const auto& bytes = Music();
-    if (bytes.empty()) return state.SkipWithError("no BGM.ogg in the build's content (build tarn_sounds)");
-    for (auto _ : state) {
-        int err = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
-        if (!v) return state.SkipWithError("stb_vorbis cannot open the file");
-        stb_vorbis_info info = stb_vorbis_get_info(v);
-        std::vector<float> samples;
-        std::vector<float> chunk(4096 * info.channels);
-        for (;;) {
-            int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
-            if (got <= 0) break;
-            samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * info.channels);
-        }
-        stb_vorbis_close(v);
-        benchmark::DoNotOptimize(samples.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_DecodeMusicStbBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

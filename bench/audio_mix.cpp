@@ -1,6 +1,8 @@
-// Cost of mixing one second of audio with the 32 sources of a full effect pool playing.
+// Cost of mixing one second of audio with the 32 sources of a full effect pool playing, beside
+// the bare primitive: summing 32 one-second buffers into a stereo output with a volume.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -37,14 +40,30 @@ void BM_Mix32SourcesOneSecond(benchmark::State& state) {
         src->Play();
         sources.push_back(src);
     }
-    std::vector<float> out(2 * 48000);
-    for (auto _ : state) {
-        mixer.Render(out.data(), 48000);
-        benchmark::DoNotOptimize(out.data());
+    std::vector<float> out(2 * 48000), bare(2 * 48000);
+    std::vector<std::vector<float>> buffers;
+    for (int i = 0; i < 32; ++i) {
+        std::vector<float> b(48000);
+        for (int n = 0; n < 48000; ++n) b[n] = 0.1f * std::sin(6.2831853f * (220.f + 10 * i) * n / 48000);
+        buffers.push_back(std::move(b));
     }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            mixer.Render(out.data(), 48000);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            std::fill(bare.begin(), bare.end(), 0.f);
+            for (const auto& b : buffers)
+                for (int n = 0; n < 48000; ++n) {
+                    bare[2 * n] += 0.5f * b[n];
+                    bare[2 * n + 1] += 0.5f * b[n];
+                }
+            benchmark::DoNotOptimize(bare.data());
+        });
     if (mixer.PlayingCount() != 32) state.SkipWithError("a looping source stopped");
     state.SetItemsProcessed(state.iterations() * 48000 * 32);
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mix32SourcesOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

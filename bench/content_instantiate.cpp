@@ -1,5 +1,6 @@
 // Cost of building objects from data: parsing a 50-object template, instantiating it (fields,
-// object references, wake-up) and reading a configuration record.
+// object references, wake-up) and reading a configuration record, each in turn with the bare
+// step under it: parsing the JSON text, making the same 50 objects by code, parsing the record's text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "tarn/engine/content/JsonRecord.h"
 #include "tarn/engine/content/Template.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/bench/Paired.h"
 
 using namespace Engine;
 
@@ -63,11 +66,15 @@ void Register() {
 void BM_ParseTemplate50(benchmark::State& state) {
     Register();
     nlohmann::json doc = FiftyObjects();
+    const std::string text = doc.dump();
     std::string error;
-    for (auto _ : state) {
-        auto t = Template::Parse(doc, "bench.json", error);
-        benchmark::DoNotOptimize(t);
-    }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            auto t = Template::Parse(nlohmann::json::parse(text), "bench.json", error);
+            benchmark::DoNotOptimize(t);
+        },
+        [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
 }
 BENCHMARK(BM_ParseTemplate50);
 
@@ -81,11 +88,23 @@ void BM_InstantiateAndDestroy50(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (auto _ : state) {
-        GameObject* go = Instantiate(*t);
-        benchmark::DoNotOptimize(go);
-        DestroyImmediate(go);
-    }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            GameObject* go = Instantiate(*t);
+            benchmark::DoNotOptimize(go);
+            DestroyImmediate(go);
+        },
+        [&] {
+            // The same tree of named objects by code, with no components, fields or references.
+            GameObject* root = GameObject::Create("Stage");
+            for (int g = 0; g < 7; ++g) {
+                GameObject* group = GameObject::Create("Group" + std::to_string(g), root->transform());
+                for (int c = 0; c < 6; ++c) GameObject::Create("Item" + std::to_string(c), group->transform());
+            }
+            GameObject::Create("Extra", root->transform());
+            DestroyImmediate(root);
+        });
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_InstantiateAndDestroy50);
@@ -114,13 +133,16 @@ struct Table {
 void BM_ReadRecordTable1000(benchmark::State& state) {
     Table table;
     for (int i = 0; i < 1000; ++i) table.param.push_back(Row{i, i / 10, 0.5f, "row", {1, 2, 3}});
-    nlohmann::json doc = ToJson(table);
+    const std::string text = ToJson(table).dump();
     std::string error;
-    for (auto _ : state) {
-        Table read;
-        bool ok = FromJson(read, doc, error);
-        benchmark::DoNotOptimize(ok);
-    }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Table read;
+            bool ok = FromJson(read, nlohmann::json::parse(text), error);
+            benchmark::DoNotOptimize(ok);
+        },
+        [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ReadRecordTable1000);

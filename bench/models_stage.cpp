@@ -1,4 +1,5 @@
-// Cost of building a stage's models and of testing every unlock condition after a level-up.
+// Cost of building a stage's models and of testing every unlock condition after a level-up, each
+// in turn with the same on a table of one installation (the money one every stage has).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "tarn/game/data/GimmickMaster.h"
 #include "tarn/game/data/StageMaster.h"
 #include "tarn/game/level/StageModel.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -57,7 +59,8 @@ std::shared_ptr<Tarn::StageMaster> Stages() {
 struct BenchRuntime {
     Engine::Runtime rt;
     BenchRuntime() {
-        Engine::Content::Install(rt, TARN_SOURCE_DIR "/content");
+        // The content a player's run reads: the build's folder.
+        Engine::Content::Install(rt, TARN_BINARY_DIR "/share/tarn/content");
         Tarn::DebugConfig::SetInstance(std::make_shared<Tarn::DebugConfig>());
     }
 };
@@ -65,31 +68,52 @@ struct BenchRuntime {
 void BM_StageModelConstruction(benchmark::State& state) {
     BenchRuntime r;
     auto stages = Stages();
-    auto table = WideTable(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        Tarn::StageModel stage(5, stages, table);
-        benchmark::DoNotOptimize(stage.Gimmicks().data());
-    }
+    auto table = WideTable(static_cast<int>(state.range(0))), one = WideTable(1);
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Tarn::StageModel stage(5, stages, table);
+            benchmark::DoNotOptimize(stage.Gimmicks().data());
+        },
+        [&] {
+            Tarn::StageModel stage(5, stages, one);
+            benchmark::DoNotOptimize(stage.Gimmicks().data());
+        });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StageModelConstruction)->Arg(5)->Arg(50);
 
 void BM_StageModelConstructionShipped(benchmark::State& state) {
     BenchRuntime r;
-    for (auto _ : state) {
-        Tarn::StageModel stage(10);
-        benchmark::DoNotOptimize(stage.Gimmicks().data());
-    }
+    auto stages = Stages();
+    auto one = WideTable(1);
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Tarn::StageModel stage(10);
+            benchmark::DoNotOptimize(stage.Gimmicks().data());
+        },
+        [&] {
+            Tarn::StageModel stage(5, stages, one);
+            benchmark::DoNotOptimize(stage.Gimmicks().data());
+        });
 }
 BENCHMARK(BM_StageModelConstructionShipped);
 
 void BM_CheckUnlock(benchmark::State& state) {
     BenchRuntime r;
     Tarn::StageModel stage(5, Stages(), WideTable(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        stage.CheckUnlock();
-        benchmark::ClobberMemory();
-    }
+    Tarn::StageModel small(5, Stages(), WideTable(1));
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            stage.CheckUnlock();
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            small.CheckUnlock();
+            benchmark::ClobberMemory();
+        });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CheckUnlock)->Arg(50);

@@ -153,25 +153,6 @@ RequestEncoderPtr<Prepared> PipelineFor(const std::string& json) {
     return RequestEncoder::Share<Prepared>(RequestEncoder::AddHash<Prepared>(RequestEncoder::Share<Prepared>(compressed), kKey));
 }
 
-void BM_PipelineEncode(benchmark::State& state) {
-    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
-    auto encoder = PipelineFor(json);
-    for (auto _ : state) {
-        HttpDataPtr data = encoder->Encode(Prepared{});
-        benchmark::DoNotOptimize(data->GetBody());
-        benchmark::DoNotOptimize(data->GetHeaders());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
-    state.counters["json_bytes"] = static_cast<double>(json.size());
-}
-
-void BM_BaselineEncode(benchmark::State& state) {
-    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(BaselineEncode(json));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
-    state.counters["json_bytes"] = static_cast<double>(json.size());
-}
-
 void EnsureRuntime() {
     static Engine::Runtime* runtime = [] {
         Engine::Log::SetConsoleLevel(Engine::LogLevel::None);
@@ -198,25 +179,6 @@ DecodedDataPtr PipelineDecode(const ResponseDecoderPtr& decoder, const Engine::H
     return decoder->Decode(HttpData::Share(HttpData::FromWWW(response)));
 }
 
-void BM_PipelineDecode(benchmark::State& state) {
-    EnsureRuntime();
-    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
-    Engine::HttpResponse response = ResponseOf(BaselineEncode(json));
-    auto decoder = ResponseDecorder::Standard(std::make_shared<NetworkActivity>(kKey));
-    for (auto _ : state) {
-        DecodedDataPtr d = PipelineDecode(decoder, response);
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
-}
-
-void BM_BaselineDecode(benchmark::State& state) {
-    std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
-    Wire w = BaselineEncode(json);
-    for (auto _ : state) benchmark::DoNotOptimize(BaselineDecode(w));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
-}
-
 // The pipeline and the bare primitives in turn: "ratio" is pipeline time over baseline time.
 void BM_EncodeRatio(benchmark::State& state) {
     std::string json = JsonOfSize(static_cast<std::size_t>(state.range(0)));
@@ -229,6 +191,7 @@ void BM_EncodeRatio(benchmark::State& state) {
             benchmark::DoNotOptimize(data->GetHeaders());
         },
         [&] { benchmark::DoNotOptimize(BaselineEncode(json)); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
 
@@ -242,15 +205,12 @@ void BM_DecodeRatio(benchmark::State& state) {
     TarnBench::RunPaired(
         state, [&] { benchmark::DoNotOptimize(PipelineDecode(decoder, response)); },
         [&] { benchmark::DoNotOptimize(BaselineDecode(w)); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(json.size()));
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
 
 BENCHMARK(BM_EncodeRatio)->Arg(1024)->Arg(64 * 1024);
 BENCHMARK(BM_DecodeRatio)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_PipelineEncode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_BaselineEncode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_PipelineDecode)->Arg(1024)->Arg(64 * 1024);
-BENCHMARK(BM_BaselineDecode)->Arg(1024)->Arg(64 * 1024);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // Frames per second of the renderer drawing a field of boxes offscreen at 1280x720, as a stage
-// full of items would be: one ground plane, one light, sky, and N boxes in a few colours.
+// full of items would be: one ground plane, one light, sky, and N boxes in a few colours. Each
+// frame runs in turn with a frame of an empty scene (a camera clearing to the sky) on a picture
+// of the same size and samples.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "tarn/engine/render/Light.h"
 #include "tarn/engine/render/RenderSystem.h"
 #include "tarn/engine/render/Renderer.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -20,10 +23,20 @@ using namespace Engine;
 void RenderBoxes(benchmark::State& state) {
     const int boxes = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
-    Runtime rt;
     std::string error;
+    Runtime empty;
+    auto emptySurface = Graphics::OpenOffscreen(empty, {1280, 720, samples}, error);
+    {
+        Runtime::CurrentScope current(empty);
+        empty.StartFirstScene("Empty");
+        auto* cam = GameObject::Create("Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Camera>();
+    }
+    Runtime rt;
+    Runtime::CurrentScope current(rt);
     auto surface = Graphics::OpenOffscreen(rt, {1280, 720, samples}, error);
-    if (!surface) {
+    if (!surface || !emptySurface) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -57,13 +70,17 @@ void RenderBoxes(benchmark::State& state) {
 
     rt.StepFrames(3);  // shaders and buffers warm up
     glFinish();
-    for (auto _ : state) {
-        rt.Step(1.f / 60.f);
-        // The software rasteriser works on its own threads; waiting for it counts the whole frame.
+    // The software rasteriser works on its own threads; waiting for it counts the whole frame.
+    auto frameOf = [](Runtime& r) {
+        Runtime::CurrentScope scope(r);
+        r.Step(1.f / 60.f);
         glFinish();
-    }
+    };
+    for (int i = 0; i < 3; ++i) frameOf(empty);
+    TarnBench::RunPaired(state, [&] { frameOf(rt); }, [&] { frameOf(empty); });
+    Runtime::CurrentScope again(rt);
     auto& rs = rt.Service<RenderSystem>();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] = state.counters["us"] > 0 ? 1e6 / state.counters["us"] : 0;
     state.counters["triangles"] = rs.triangles();
     state.counters["drawCalls"] = rs.drawCalls();
     state.counters["msaa"] = surface->samples();

@@ -1,4 +1,7 @@
-// Cost of saving and loading the user's record, in memory and with the durable SQLite commit.
+// Cost of saving and loading the user's record, in memory and with the durable SQLite commit, in
+// turn with the store alone: the same number of bytes under one key, saved and read back (what
+// the record's JSON and cipher add); and of the preference store's save beside writing the same
+// values to a file and syncing it (durable) or not.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,7 +10,14 @@
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/platform/PlayerPrefs.h"
 #include "tarn/engine/platform/PreferenceStore.h"
+#include "tarn/bench/Paired.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
 #include "tarn/framework/core/BasicConfig.h"
 #include "tarn/game/data/UserSaveData.h"
 
@@ -34,11 +44,23 @@ void BM_UserSaveData(benchmark::State& state) {
         Configure();
         Tarn::UserSaveData data;
         int count = 0;
-        for (auto _ : state) {
-            data.SetClearCount(++count);
-            benchmark::DoNotOptimize(data.Save());
-            benchmark::DoNotOptimize(Tarn::UserSaveData::Load().ClearCount());
-        }
+        data.Save();
+        // A value as long as the record as stored, under a key of its own.
+        std::string stored = Engine::PlayerPrefs::GetString(Tarn::UserSaveData::SaveDataKey());
+        if (stored.empty()) stored.assign(512, 'x');
+        TarnBench::RunPaired(
+            state,
+            [&] {
+                data.SetClearCount(++count);
+                benchmark::DoNotOptimize(data.Save());
+                benchmark::DoNotOptimize(Tarn::UserSaveData::Load().ClearCount());
+            },
+            [&] {
+                stored[count % stored.size()] = static_cast<char>('a' + count % 26);
+                Engine::PlayerPrefs::SetString("Bench.Plain", stored);
+                benchmark::DoNotOptimize(Engine::PlayerPrefs::Save());
+                benchmark::DoNotOptimize(Engine::PlayerPrefs::GetString("Bench.Plain").size());
+            });
     }
     if (!folder.empty()) std::filesystem::remove_all(folder);
 }
@@ -48,11 +70,23 @@ void BM_PreferenceStoreSave(benchmark::State& state) {
     std::string folder = TempFolder();
     {
         Engine::PreferenceStore store(folder + "/prefs.db");
+        const std::string plain = folder + "/plain.txt";
         int n = 0;
-        for (auto _ : state) {
-            for (int k = 0; k < state.range(0); ++k) store.SetString("key" + std::to_string(k), std::to_string(++n));
-            benchmark::DoNotOptimize(store.Save());
-        }
+        TarnBench::RunPaired(
+            state,
+            [&] {
+                for (int k = 0; k < state.range(0); ++k) store.SetString("key" + std::to_string(k), std::to_string(++n));
+                benchmark::DoNotOptimize(store.Save());
+            },
+            [&] {
+                std::string text;
+                for (int k = 0; k < state.range(0); ++k) text += "key" + std::to_string(k) + "=" + std::to_string(++n) + "\n";
+                int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0) return;
+                benchmark::DoNotOptimize(::write(fd, text.data(), text.size()));
+                ::fsync(fd);
+                ::close(fd);
+            });
     }
     std::filesystem::remove_all(folder);
 }

@@ -1,9 +1,14 @@
 // Cost of the UI per frame: layout of the sample canvas, building its triangles, pointer hit
 // tests, laying out a paragraph, and one immediate-mode GUI frame (all on the CPU, no surface).
+// Each runs in turn with its baseline: the same step on an empty canvas (a frame of it for the
+// frame), the font's advances of the paragraph's characters, reading the font files' bytes, and
+// an immediate-mode frame without windows.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tarn/engine/core/GameObject.h"
@@ -16,6 +21,9 @@
 #include "tarn/engine/ui/TextLayout.h"
 #include "tarn/app/demos/UiGallery.h"
 #include "tarn/engine/ui/UiSystem.h"
+#include "tarn/engine/ui/Canvas.h"
+#include "tarn/engine/ui/RectTransform.h"
+#include "tarn/bench/Paired.h"
 
 namespace {
 
@@ -28,48 +36,83 @@ struct Scene {
         rt.StartFirstScene("Bench");
         Screen::SetPlatformSize(1280, 720);
         auto* cam = GameObject::Create("UICamera")->AddComponent<Camera>();
-        gallery = UI::UiGallery::Build(std::string(TARN_SOURCE_DIR) + "/content", cam);
+        gallery = UI::UiGallery::Build(TARN_BINARY_DIR "/share/tarn/content", cam);
         rt.StepFrames(2);
     }
 };
 
+// A runtime with the same camera and an empty screen-space canvas.
+struct EmptyCanvas {
+    Runtime rt;
+    EmptyCanvas() {
+        Runtime::CurrentScope current(rt);
+        rt.StartFirstScene("Empty");
+        auto* cam = GameObject::Create("UICamera")->AddComponent<Camera>();
+        auto* canvas = RectTransform::Create("Canvas")->gameObject()->AddComponent<Canvas>();
+        canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+        canvas->SetWorldCamera(cam);
+        rt.StepFrames(2);
+    }
+};
+
+// `measured` in the gallery's runtime beside `baseline` in an empty canvas's, in turn.
+template <class M, class B>
+void BesideEmpty(benchmark::State& state, Scene& s, M measured, B baseline) {
+    EmptyCanvas empty;
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            Runtime::CurrentScope current(s.rt);
+            measured();
+        },
+        [&] {
+            Runtime::CurrentScope current(empty.rt);
+            baseline();
+        });
+}
+
 void BM_UiLayoutSampleCanvas(benchmark::State& state) {
     Scene s;
-    auto& ui = UI::UiSystem::Get();
-    for (auto _ : state) ui.UpdateLayout();
+    auto layout = [] { UI::UiSystem::Get().UpdateLayout(); };
+    BesideEmpty(state, s, layout, layout);
 }
 BENCHMARK(BM_UiLayoutSampleCanvas);
 
 // The pass after a label changed its text (a counter ticking).
 void BM_UiLayoutSampleCanvasTextChanged(benchmark::State& state) {
     Scene s;
-    auto& ui = UI::UiSystem::Get();
     int n = 0;
-    for (auto _ : state) {
-        s.gallery.clicksLabel->SetText("Clicks: " + std::to_string(++n % 2));
-        ui.UpdateLayout();
-    }
+    BesideEmpty(
+        state, s,
+        [&] {
+            s.gallery.clicksLabel->SetText("Clicks: " + std::to_string(++n % 2));
+            UI::UiSystem::Get().UpdateLayout();
+        },
+        [] { UI::UiSystem::Get().UpdateLayout(); });
 }
 BENCHMARK(BM_UiLayoutSampleCanvasTextChanged);
 
 // A full layout: the screen turns between landscape and portrait every pass.
 void BM_UiLayoutSampleCanvasScreenTurned(benchmark::State& state) {
     Scene s;
-    auto& ui = UI::UiSystem::Get();
     bool portrait = false;
-    for (auto _ : state) {
+    auto turned = [&] {
         portrait = !portrait;
         Screen::SetPlatformSize(portrait ? 720 : 1280, portrait ? 1280 : 720);
-        ui.UpdateLayout();
-    }
+        UI::UiSystem::Get().UpdateLayout();
+    };
+    BesideEmpty(state, s, turned, turned);
 }
 BENCHMARK(BM_UiLayoutSampleCanvasScreenTurned);
 
 void BM_UiBuildTrianglesSampleCanvas(benchmark::State& state) {
     Scene s;
-    auto& ui = UI::UiSystem::Get();
     std::size_t vertices = 0;
-    for (auto _ : state) vertices = ui.BuildDrawData().vertices.size();
+    BesideEmpty(
+        state, s, [&] { vertices = UI::UiSystem::Get().BuildDrawData().vertices.size(); },
+        [] { benchmark::DoNotOptimize(UI::UiSystem::Get().BuildDrawData().vertices.size()); });
+    Runtime::CurrentScope current(s.rt);
+    auto& ui = UI::UiSystem::Get();
     state.counters["graphics"] = ui.graphicsDrawn();
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["drawCalls"] = static_cast<double>(ui.drawData().commands.size());
@@ -78,14 +121,17 @@ BENCHMARK(BM_UiBuildTrianglesSampleCanvas);
 
 void BM_UiRaycastSampleCanvas(benchmark::State& state) {
     Scene s;
-    auto* events = UI::EventSystem::current();
-    for (auto _ : state) benchmark::DoNotOptimize(events->RaycastAll({640, 360}));
+    auto raycast = [] {
+        if (auto* events = UI::EventSystem::current()) benchmark::DoNotOptimize(events->RaycastAll({640, 360}));
+    };
+    BesideEmpty(state, s, raycast, raycast);
 }
 BENCHMARK(BM_UiRaycastSampleCanvas);
 
 void BM_UiSampleCanvasFrame(benchmark::State& state) {
     Scene s;
-    for (auto _ : state) s.rt.Step(1 / 60.f);
+    auto step = [] { Runtime::Current().Step(1 / 60.f); };
+    BesideEmpty(state, s, step, step);
 }
 BENCHMARK(BM_UiSampleCanvasFrame);
 
@@ -97,7 +143,14 @@ void BM_TextLayoutParagraph(benchmark::State& state) {
     st.rect = {0, 0, 400, 1000};
     std::string text;
     for (int i = 0; i < 10; ++i) text += "The <color=red>quick</color> brown fox jumps over the lazy dog \u8a2d\u5b9a\u3092\u53cd\u6620. ";
-    for (auto _ : state) benchmark::DoNotOptimize(UI::LayoutText(text, st).quads.size());
+    const std::u32string chars = UI::DecodeUtf8(text);
+    TarnBench::RunPaired(
+        state, [&] { benchmark::DoNotOptimize(UI::LayoutText(text, st).quads.size()); },
+        [&] {
+            float x = 0;
+            for (char32_t c : chars) x += font->Advance(c, 20);
+            benchmark::DoNotOptimize(x);
+        });
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 BENCHMARK(BM_TextLayoutParagraph);
@@ -106,11 +159,21 @@ BENCHMARK(BM_TextLayoutParagraph);
 // process does once.
 void BM_UiFontFilesLoad(benchmark::State& state) {
     auto files = FontLibrary::ResolvedFontFiles();
-    for (auto _ : state)
-        for (auto& f : files) {
-            std::string error;
-            benchmark::DoNotOptimize(Font::LoadFile(f, error));
-        }
+    TarnBench::RunPaired(
+        state,
+        [&] {
+            for (auto& f : files) {
+                std::string error;
+                benchmark::DoNotOptimize(Font::LoadFile(f, error));
+            }
+        },
+        [&] {
+            for (auto& f : files) {
+                std::ifstream in(f, std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                benchmark::DoNotOptimize(bytes.data());
+            }
+        });
     state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_UiFontFilesLoad)->Unit(benchmark::kMillisecond);
@@ -124,7 +187,17 @@ void BM_ImGuiFrameWithLogWindow(benchmark::State& state) {
         for (int i = 0; i < 40; ++i) UI::Gui::RichText("<color=yellow>warning</color> line with some text");
         ImGui::End();
     });
-    for (auto _ : state) gui.BuildFrame();
+    Runtime bare;
+    {
+        Runtime::CurrentScope current(bare);
+        bare.StartFirstScene("Bare");
+    }
+    TarnBench::RunPaired(
+        state, [&] { gui.BuildFrame(); },
+        [&] {
+            Runtime::CurrentScope current(bare);
+            UI::ImGuiLayer::Get().BuildFrame();
+        });
 }
 BENCHMARK(BM_ImGuiFrameWithLogWindow);
 

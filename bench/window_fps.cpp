@@ -2,7 +2,9 @@
 // and with 4x multisampling: stage 1 on screen while a finger circles, so that the player walks
 // and the camera follows. The window opens on a private virtual X display (Xvfb) that this
 // program starts and stops; without Xvfb it says so and skips. Frames are not held to the game's
-// target frame rate here, so the figure is what a frame costs, not the 60 fps a player sees.
+// target frame rate here, so the figure is what a frame costs, not the 60 fps a player sees. Each
+// frame runs in turn with a bare GL ES program's frame in a second window of the same size and
+// samples (clear and swap): what the display and the renderer cost before the game draws anything.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -29,6 +31,10 @@
 #include "tarn/engine/render/WindowSurface.h"
 #include "tarn/game/GameSetup.h"
 #include "tarn/game/flow/MainGameScene.h"
+#include "tarn/bench/Paired.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
 
 extern char** environ;
 
@@ -90,7 +96,46 @@ private:
     pid_t pid_ = -1;
 };
 
-double g_plainFrameSeconds = 0;  // the run without multisampling, the baseline of the others
+// A window with a GL ES 3.0 context of its own that only clears and shows each frame.
+class BareGlWindow {
+public:
+    BareGlWindow(int samples, std::string& error) {
+        SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) error = std::string("no bare GL ES window: ") + SDL_GetError();
+        else SDL_GL_SetSwapInterval(0);
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    }
+    ~BareGlWindow() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+    explicit operator bool() const { return context_ != nullptr; }
+    // One frame, leaving the caller's context current again.
+    void Frame() {
+        SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+        SDL_GL_MakeCurrent(window_, context_);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.19f, 0.3f, 0.47f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
 
 void BM_WindowFrame(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
@@ -141,14 +186,16 @@ void BM_WindowFrame(benchmark::State& state) {
             rt.Step(kStep);
         };
         for (int i = 0; i < 60; ++i) circle();  // the stage's first frames settle
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) circle();
-        const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                                static_cast<double>(state.iterations());
-        state.counters["fps"] = 1.0 / perFrame;
+        BareGlWindow bare(window->samples(), error);
+        if (!bare) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (int i = 0; i < 10; ++i) bare.Frame();
+        TarnBench::RunPaired(state, circle, [&] { bare.Frame(); });
+        state.counters["fps"] = state.counters["us"] > 0 ? 1e6 / state.counters["us"] : 0;
+        state.counters["bare_fps"] = state.counters["baseline_us"] > 0 ? 1e6 / state.counters["baseline_us"] : 0;
         state.counters["samples"] = window->samples();  // what the display gave
-        if (samples == 0) g_plainFrameSeconds = perFrame;
-        else if (g_plainFrameSeconds > 0) state.counters["x_msaa0"] = perFrame / g_plainFrameSeconds;
         Engine::Input::Submit(Engine::InputEvents::TouchUp(1, anchor));
     }
     std::filesystem::remove_all(dir);
@@ -169,8 +216,7 @@ int main(int argc, char** argv) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
     Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);  // the game's own news would bury the table
-    // The time per iteration (wall clock: the renderer draws on its own threads) is the time per
-    // frame; the run without multisampling goes first, as the baseline of the other.
+    // Wall clock: the renderer draws on its own threads.
     benchmark::RegisterBenchmark("BM_WindowFrame", BM_WindowFrame)
         ->ArgName("msaa")
         ->Arg(0)

@@ -1,14 +1,54 @@
-# `cmake --install`: the game and the tools, the content they read, and the engine and framework
-# libraries with their headers, as a CMake package (find_package(Tarn), targets Tarn::*) and a
-# pkg-config file (tarn.pc).
+# `cmake --install`: the game and the tools, the content they read, the game's desktop entry and
+# icon, man pages, and the engine and framework libraries with their headers, as a CMake package
+# (find_package(Tarn), targets Tarn::*) and a pkg-config file (tarn.pc). `cmake --install build
+# --strip` leaves the programs' debugging symbols out (docs/package.md).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tarn tarn-bundle tarn-devserver tarn-ramp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The content an installed program finds beside itself (<prefix>/share/tarn/content).
+# Man pages made from each program's --help and --version at build time (help2man, from
+# scripts/setup); a build without help2man installs none and says so once.
+find_program(TARN_HELP2MAN help2man)
+set(tarn_man_dir ${PROJECT_BINARY_DIR}/share/man/man1)
+set(tarn_man_pages)
+if(TARN_HELP2MAN)
+  foreach(entry "tarn|play the Tarn stage game, in a window or headless"
+                "tarn-bundle|build and inspect Tarn asset bundles and their custom manifest"
+                "tarn-devserver|Tarn's development game server and asset server, on the loopback interface"
+                "tarn-ramp|paint a Tarn ramp texture from a list of colour stops")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 program)
+    list(GET entry 1 summary)
+    set(page ${tarn_man_dir}/${program}.1)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${tarn_man_dir}
+      COMMAND ${TARN_HELP2MAN} --no-info --section=1 --name=${summary} --output=${page} $<TARGET_FILE:${program}>
+      DEPENDS ${program}
+      COMMENT "Writing the man page of ${program}"
+      VERBATIM)
+    list(APPEND tarn_man_pages ${page})
+  endforeach()
+  add_custom_target(tarn_man_pages ALL DEPENDS ${tarn_man_pages})
+  install(FILES ${tarn_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+endif()
+
+# The game in the desktop's menus.
+install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/tarn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Its icon is the browser build's (tarn-webicons paints the logo's emblem at build time).
+foreach(size 192 512)
+  install(FILES ${PROJECT_BINARY_DIR}/share/tarn/web/icon-${size}.png RENAME tarn.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The content an installed program finds beside itself (<prefix>/share/tarn/content). The level
+# designer's notes are documentation, not content.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarn/content
-  PATTERN "Sound" EXCLUDE)
+  PATTERN "Sound" EXCLUDE PATTERN "LEVELS.md" EXCLUDE)
+install(FILES ${PROJECT_SOURCE_DIR}/content/LEVELS.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarn)
 install(DIRECTORY ${TARN_BUILD_CONTENT_DIR}/Sound DESTINATION ${CMAKE_INSTALL_DATADIR}/tarn/content)
 # The content files' JSON Schemas, for editors (index.json says which files each is for).
 install(DIRECTORY ${TARN_BUILD_SCHEMA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarn/schemas)
@@ -43,6 +83,19 @@ foreach(layer engine framework)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarn/${layer}
     FILES_MATCHING PATTERN "*.h" PATTERN "web" EXCLUDE)
 endforeach()
+
+# --strip strips programs only; the archives' debugging sections go as well (their symbols stay,
+# a program still links against them).
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB tarn_archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libtarn_*.a\")
+    foreach(archive \${tarn_archives})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \${archive} RESULT_VARIABLE tarn_strip_status)
+      if(NOT tarn_strip_status EQUAL 0)
+        message(WARNING \"could not strip \${archive}\")
+      endif()
+    endforeach()
+  endif()")
 
 set(tarn_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarn)
 install(EXPORT TarnTargets NAMESPACE Tarn:: DESTINATION ${tarn_cmake_dir})

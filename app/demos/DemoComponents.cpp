@@ -1,5 +1,6 @@
 #include "tarn/app/demos/DemoComponents.h"
 
+#include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Time.h"
 #include "tarn/engine/render/Renderer.h"
@@ -59,6 +60,15 @@ void DemoCameraDirector::Show(std::size_t index) {
     index_ = index;
     for (std::size_t i = 0; i < cameras.size(); ++i)
         if (VirtualCamera* v = cameras[i].Get()) v->SetPriority(i == index ? 2 : 1);
+}
+
+void RegisterDemoComponents() {
+    auto& r = Engine::ComponentRegistry::Instance();
+    r.Register<DemoSpinner>("DemoSpinner");
+    r.Register<DemoBouncer>("DemoBouncer");
+    r.Register<DemoMaterialCycler>("DemoMaterialCycler");
+    r.Register<DemoEffectPulse>("DemoEffectPulse");
+    r.Register<DemoCameraDirector>("DemoCameraDirector");
 }
 
 }  // namespace Demos

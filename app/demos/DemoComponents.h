@@ -105,4 +105,7 @@ private:
     std::size_t index_ = 0;
 };
 
+// Registers the components above under their names, for the demo scenes and the schema tool.
+void RegisterDemoComponents();
+
 }  // namespace Demos

@@ -19,15 +19,6 @@ namespace Demos {
 
 using namespace Engine;
 
-void RegisterDemoComponents() {
-    auto& r = ComponentRegistry::Instance();
-    r.Register<DemoSpinner>("DemoSpinner");
-    r.Register<DemoBouncer>("DemoBouncer");
-    r.Register<DemoMaterialCycler>("DemoMaterialCycler");
-    r.Register<DemoEffectPulse>("DemoEffectPulse");
-    r.Register<DemoCameraDirector>("DemoCameraDirector");
-}
-
 
 int RunRender(const DemoOptions& o) {
     RegisterContentComponents();

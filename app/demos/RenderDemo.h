@@ -9,8 +9,4 @@ namespace Demos {
 // Returns the process exit code.
 int RunRender(const DemoOptions& options);
 
-// Registers the demo's own components (DemoSpinner, DemoBouncer, DemoMaterialCycler,
-// DemoEffectPulse, DemoCameraDirector).
-void RegisterDemoComponents();
-
 }  // namespace Demos

@@ -201,7 +201,12 @@ bool BundleRequest::isFromCache() const {
 
 void BundleRequest::Dispose() {
     Advance();
-    if (done_) return;
+    if (done_) {
+        // The outcome stays readable; the bytes and the bundle are the caller's to keep.
+        Bytes().swap(data_);
+        bundle_.reset();
+        return;
+    }
     job_.reset();
     done_ = true;
     networkError_ = true;

@@ -62,7 +62,8 @@ public:
     // The bundle came from the download cache.
     bool isFromCache() const;
 
-    // Abandons a running transfer; the request then reads as done with an error.
+    // Abandons a running transfer; the request then reads as done with an error. A request that is
+    // done keeps its outcome (status, errors) and lets go of its bytes and its bundle.
     void Dispose();
 
 private:

@@ -44,22 +44,27 @@ GameObject* FindInScene(void* scope, std::string_view path) {
 }
 }  // namespace
 
-bool SceneFile::Build(std::string& error) const {
-    std::vector<GameObject*> built;
+// Builds every root under `parent` (the scene itself when null) and resolves the links between
+// them; what was built is in `built` whether or not it succeeded.
+bool SceneFile::BuildRoots(Transform* parent, std::vector<GameObject*>& built, std::string& error) const {
     built.reserve(roots_.size());
     ObjectLinks links;
-    bool ok = true;
     for (const auto& node : roots_) {
         GameObject* created = nullptr;
-        ok = detail::BuildNode(node, nullptr, links, file_, created, error);
+        const bool ok = detail::BuildNode(node, parent, links, file_, created, error);
         if (created) built.push_back(created);
-        if (!ok) break;
+        if (!ok) return false;
     }
-    if (ok && !links.Empty()) {
-        std::string why;
-        ok = links.Resolve(&FindInScene, &built, why);
-        if (!ok) error = file_ + ": " + why;
-    }
+    if (links.Empty()) return true;
+    std::string why;
+    if (links.Resolve(&FindInScene, &built, why)) return true;
+    error = file_ + ": " + why;
+    return false;
+}
+
+bool SceneFile::Build(std::string& error) const {
+    std::vector<GameObject*> built;
+    const bool ok = BuildRoots(nullptr, built, error);
     if (!ok) {
         for (auto it = built.rbegin(); it != built.rend(); ++it) DestroyImmediate(*it);
     }
@@ -71,19 +76,7 @@ bool SceneFile::Check(std::string& error) const {
     GameObject* holder = GameObject::Create("scene check");
     holder->SetActive(false);
     std::vector<GameObject*> built;
-    ObjectLinks links;
-    bool ok = true;
-    for (const auto& node : roots_) {
-        GameObject* created = nullptr;
-        ok = detail::BuildNode(node, holder->transform(), links, file_, created, error);
-        if (created) built.push_back(created);
-        if (!ok) break;
-    }
-    if (ok && !links.Empty()) {
-        std::string why;
-        ok = links.Resolve(&FindInScene, &built, why);
-        if (!ok) error = file_ + ": " + why;
-    }
+    const bool ok = BuildRoots(holder->transform(), built, error);
     DestroyImmediate(holder);
     return ok;
 }

@@ -27,6 +27,8 @@ public:
     bool Check(std::string& error) const;
 
 private:
+    bool BuildRoots(Transform* parent, std::vector<GameObject*>& built, std::string& error) const;
+
     std::string file_;
     std::vector<TemplateNode> roots_;
 };

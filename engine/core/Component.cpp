@@ -3,6 +3,7 @@
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Runtime.h"
@@ -26,6 +27,10 @@ void Component::FixedUpdate() {
 void Component::LateUpdate() {
     if (auto* rt = Runtime::TryCurrent()) rt->LacksHook(this, Runtime::kLateList);
 }
+
+void Component::OnTriggerEnter(Collider&) { NoteLacks(TriggerHook::Enter); }
+void Component::OnTriggerStay(Collider&) { NoteLacks(TriggerHook::Stay); }
+void Component::OnTriggerExit(Collider&) { NoteLacks(TriggerHook::Exit); }
 
 Component::~Component() {
     if (auto* rt = Runtime::TryCurrent()) rt->UnregisterComponent(this);

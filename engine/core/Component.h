@@ -55,11 +55,6 @@ public:
     // Keeps a subscription until this component is destroyed.
     void AddDisposable(const Disposable& d) { disposables_.Add(d); }
 
-    // Trigger contacts of a collider on this object with another collider (physics module).
-    virtual void OnTriggerEnter(Collider& other) {}
-    virtual void OnTriggerStay(Collider& other) {}
-    virtual void OnTriggerExit(Collider& other) {}
-
     bool HasStarted() const { return started_; }
     bool HasAwoken() const { return awoken_; }
 
@@ -87,6 +82,18 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class Transform;
+    friend class PhysicsWorld;
+
+    // Trigger contacts of a collider on this object with another collider (physics module): a
+    // class overrides the ones it wants. The defaults are reached only by a class without its
+    // own: they note that the class lacks the hook, so that contacts skip it from then on.
+    virtual void OnTriggerEnter(Collider& other);
+    virtual void OnTriggerStay(Collider& other);
+    virtual void OnTriggerExit(Collider& other);
+    enum class TriggerHook : std::uint8_t { Enter = 1, Stay = 2, Exit = 4 };
+    // Learnt per component, which costs each one call of a default it lacks and no lookup after.
+    bool LacksTriggerHook(TriggerHook hook) const { return (lacksTrigger_ & static_cast<std::uint8_t>(hook)) != 0; }
+    void NoteLacks(TriggerHook hook) { lacksTrigger_ |= static_cast<std::uint8_t>(hook); }
 
     // The runtime visits a component in a phase only while it may have work there. These default
     // hooks are reached only by a class that does not override them: they take the component out
@@ -104,6 +111,7 @@ private:
     bool started_ = false;
     bool enabledState_ = false;
     bool destroying_ = false;
+    std::uint8_t lacksTrigger_ = 0;
     mutable std::uint32_t kind_ = 0;
     std::size_t registryIndex_ = static_cast<std::size_t>(-1);
     // Creation order, and the place in each of the runtime's phase lists (see Runtime::PhaseList).

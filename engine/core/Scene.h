@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ enum class LoadSceneMode { Single = 0, Additive = 1 };
 // A loaded scene: a name and its root objects.
 class Scene {
 public:
-    explicit Scene(std::string name, int buildIndex = -1) : name_(std::move(name)), buildIndex_(buildIndex) {}
+    // Out of line with the destructor: the roots' type is complete only there.
+    explicit Scene(std::string name, int buildIndex = -1);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -72,6 +72,12 @@ public:
     Transform* root() const;
     bool IsChildOf(const Transform* ancestor) const;
 
+    // For values worked out elsewhere from this transform's world placement (a camera's
+    // matrices): take a reading when working one out; it stays right while
+    // WorldUnchangedSince(reading) holds.
+    static std::uint64_t ChangeClockReading() { return Tick(); }
+    bool WorldUnchangedSince(std::uint64_t reading) const { return UnchangedSince(reading); }
+
 private:
     friend class GameObject;
     friend class Runtime;

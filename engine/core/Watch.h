@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -27,7 +28,7 @@ Observable<T> ObserveEveryValueChanged(const Object* owner, F getter) {
         auto* clock = FrameClock::Current();
         if (!clock) return Disposable::Empty();
         auto sub = std::make_shared<Disposable>();
-        *sub = clock->UpdateTicks().Subscribe([o, life, getter, last, sub](const FrameClock::Tick&) {
+        *sub = clock->Every(FrameClock::Phase::Update, [o, life, getter, last, sub](const FrameClock::Tick&) {
             if (life && !life->alive) {
                 sub->Dispose();
                 if (o.onCompleted) o.onCompleted();
@@ -38,7 +39,7 @@ Observable<T> ObserveEveryValueChanged(const Object* owner, F getter) {
                 *last = now;
                 if (o.onNext) o.onNext(now);
             }
-        });
+        }, std::numeric_limits<long>::min());
         return Disposable([sub] { sub->Dispose(); });
     });
 }

@@ -1,5 +1,5 @@
 // The desktop HTTP transport: libcurl's multi interface, moved on by Poll() without blocking.
-#include <curl/curl.h>
+#include "tarn/engine/net/CurlLibrary.h"
 
 #include <map>
 #include <utility>
@@ -14,28 +14,30 @@ namespace {
 
 class CurlHttpTransport final : public detail::PolledHttpTransport<std::unique_ptr<detail::HttpTransfer>> {
 public:
-    CurlHttpTransport() : multi_(curl_multi_init()) {}
+    CurlHttpTransport() = default;
     ~CurlHttpTransport() override {
         for (auto& [id, p] : pending_)
-            if (p.transfer && multi_) curl_multi_remove_handle(multi_, static_cast<CURL*>(p.transfer->Handle()));
+            if (p.transfer && multi_) detail::Curl().multi_remove_handle(multi_, static_cast<CURL*>(p.transfer->Handle()));
         pending_.clear();
-        if (multi_) curl_multi_cleanup(multi_);
+        if (multi_) detail::Curl().multi_cleanup(multi_);
     }
 
     Id Start(HttpRequest request, Callback done) override {
         auto [id, at] = Open(request, std::move(done));
         Pending& p = *at;
         p.transfer = detail::HttpTransfer::Create(std::move(request), p.setupError);
+        // Made with the first request, once the library is open (making a transfer opened it).
+        if (p.transfer && !multi_) multi_ = detail::Curl().multi_init();
         if (p.transfer && !multi_) {
             p.transfer.reset();
             p.setupError = "the HTTP transport is not available";
         }
         if (p.transfer) {
             CURL* easy = static_cast<CURL*>(p.transfer->Handle());
-            CURLMcode mc = curl_multi_add_handle(multi_, easy);
+            CURLMcode mc = detail::Curl().multi_add_handle(multi_, easy);
             if (mc != CURLM_OK) {
                 p.transfer.reset();
-                p.setupError = curl_multi_strerror(mc);
+                p.setupError = detail::Curl().multi_strerror(mc);
             } else {
                 byHandle_[easy] = id;
             }
@@ -62,9 +64,9 @@ public:
         std::vector<std::pair<Id, HttpProgress>> moved;
         if (multi_ && !byHandle_.empty()) {
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            detail::Curl().multi_perform(multi_, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* msg = detail::Curl().multi_info_read(multi_, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* easy = msg->easy_handle;
                 CURLcode code = msg->data.result;
@@ -72,7 +74,7 @@ public:
                 if (h == byHandle_.end()) continue;
                 Id id = h->second;
                 byHandle_.erase(h);
-                curl_multi_remove_handle(multi_, easy);
+                detail::Curl().multi_remove_handle(multi_, easy);
                 auto it = pending_.find(id);
                 if (it == pending_.end()) continue;
                 Pending& p = it->second;
@@ -111,7 +113,7 @@ public:
 private:
     void Abort(std::unique_ptr<detail::HttpTransfer>& transfer) override {
         CURL* easy = static_cast<CURL*>(transfer->Handle());
-        curl_multi_remove_handle(multi_, easy);
+        detail::Curl().multi_remove_handle(multi_, easy);
         byHandle_.erase(easy);
     }
 

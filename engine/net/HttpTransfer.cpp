@@ -1,7 +1,7 @@
 #include "tarn/engine/net/HttpTransfer.h"
 #include "tarn/engine/net/HttpHeaderLine.h"
 
-#include <curl/curl.h>
+#include "tarn/engine/net/CurlLibrary.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +12,6 @@
 namespace Engine::detail {
 
 namespace {
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsTokenChar(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -53,7 +48,7 @@ bool ValidHeader(const std::string& name, const std::string& value, std::string&
 }  // namespace
 
 std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::string& error) {
-    GlobalInit();
+    if (!OpenCurl(error)) return nullptr;
     request.onProgress = nullptr;  // reported by the transport, not kept with the transfer
     if (request.url.empty()) {
         error = "no URL";
@@ -71,7 +66,7 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::str
 
     std::unique_ptr<HttpTransfer> t(new HttpTransfer());
     t->request_ = std::move(request);
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().easy_init();
     if (!easy) {
         error = "cannot create a transfer";
         return nullptr;
@@ -79,61 +74,61 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Create(HttpRequest request, std::str
     t->easy_ = easy;
     const HttpRequest& r = t->request_;
 
-    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Callers verify signatures over the exact bytes sent, so the body is never decoded here.
-    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText_);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    Curl().easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText_);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     // An announced length past the limit is refused before any byte of the body is taken; the body
     // callback enforces the limit for answers without a length.
     if (r.maxBodyBytes > 0 && r.maxBodyBytes <= static_cast<std::uint64_t>(INT64_MAX))
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     if (r.timeoutSeconds > 0) {
         long ms = static_cast<long>(r.timeoutSeconds * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms > 0 ? ms : 1L);
+        Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms > 0 ? ms : 1L);
     }
     // Loopback never goes through a proxy from the environment.
     const char* envNoProxy = std::getenv("no_proxy");
     if (!envNoProxy) envNoProxy = std::getenv("NO_PROXY");
     t->noProxy_ = envNoProxy && *envNoProxy ? std::string(envNoProxy) + ",localhost,127.0.0.1,::1" : "localhost,127.0.0.1,::1";
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, t->noProxy_.c_str());
+    Curl().easy_setopt(easy, CURLOPT_NOPROXY, t->noProxy_.c_str());
 
     if (r.method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
         if (r.method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            Curl().easy_setopt(easy, CURLOPT_POST, 1L);
         } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
         }
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.empty() ? "" : reinterpret_cast<const char*>(r.body.data()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.empty() ? "" : reinterpret_cast<const char*>(r.body.data()));
     }
 
     curl_slist* list = nullptr;
     for (const auto& [name, value] : r.headers) {
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        list = curl_slist_append(list, line.c_str());
+        list = Curl().slist_append(list, line.c_str());
     }
     // No "Expect: 100-continue" round trip, and no form content type on a byte body.
-    if (!r.headers.Contains("Expect")) list = curl_slist_append(list, "Expect:");
-    if (r.method != "GET" && !r.headers.Contains("Content-Type")) list = curl_slist_append(list, "Content-Type:");
+    if (!r.headers.Contains("Expect")) list = Curl().slist_append(list, "Expect:");
+    if (r.method != "GET" && !r.headers.Contains("Content-Type")) list = Curl().slist_append(list, "Content-Type:");
     t->headerList_ = list;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     return t;
 }
 
 HttpTransfer::~HttpTransfer() {
-    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
-    if (headerList_) curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    if (easy_) Curl().easy_cleanup(static_cast<CURL*>(easy_));
+    if (headerList_) Curl().slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
 // Returning fewer bytes than given stops the exchange. Nothing may be thrown through the
@@ -175,7 +170,7 @@ HttpProgress HttpTransfer::Progress() const {
     HttpProgress p;
     p.received = response_.body.size();
     curl_off_t length = -1;
-    if (curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+    if (Curl().easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         p.expected = length;
     return p;
 }
@@ -185,7 +180,7 @@ HttpResponse HttpTransfer::Finish(int resultCode) {
     response_ = HttpResponse{};
     auto code = static_cast<CURLcode>(resultCode);
     long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
     out.status = status;
     if (code == CURLE_OK) {
         out.received = status > 0;
@@ -208,13 +203,13 @@ HttpResponse HttpTransfer::Finish(int resultCode) {
                                  : "the answer is larger than the limit of " + std::to_string(request_.maxBodyBytes) + " bytes";
         return out;
     }
-    out.error = curl_easy_strerror(code);
+    out.error = Curl().easy_strerror(code);
     if (errorText_[0]) out.error += std::string(": ") + errorText_;
     return out;
 }
 
 HttpResponse HttpTransfer::Perform() {
-    CURLcode code = curl_easy_perform(static_cast<CURL*>(easy_));
+    CURLcode code = Curl().easy_perform(static_cast<CURL*>(easy_));
     return Finish(static_cast<int>(code));
 }
 

@@ -264,27 +264,32 @@ void PhysicsWorld::Step(float dt) {
     for (Rigidbody* b : bodies_) {
         if (!b->isKinematic_ && b->velocity_ != Vector3(0)) b->transform()->Translate(b->velocity_ * dt);
     }
-    std::vector<Contact> found;
+    std::vector<Contact> found = std::move(stepFound_);
+    found.clear();
     FindOverlaps(found);
     // Contact changes without sorting every pair: each pair found is looked up among the
     // contacts so far (kept sorted); only the new ones are sorted, and the contacts that stay
     // keep their order, so the events go out in pair order as before.
     IndexContacts();
-    std::vector<char> still(contacts_.size(), 0);
-    std::vector<Contact> enters;
+    std::vector<char> still = std::move(stepStill_);
+    still.assign(contacts_.size(), 0);
+    std::vector<Contact> enters = std::move(stepEnters_);
+    enters.clear();
     for (const Contact& c : found) {
         const std::int32_t at = FindContact(c.lo, c.hi);
         if (at >= 0) still[static_cast<std::size_t>(at)] = 1;
         else enters.push_back(c);
     }
     std::sort(enters.begin(), enters.end());
-    std::vector<Contact> exits, stays;
-    stays.reserve(found.size() - enters.size());
+    // Exits are few and their handlers may step the world again: theirs is a list of its own.
+    std::vector<Contact> exits;
+    std::vector<Contact> stays = std::move(stepStays_);
+    stays.clear();
     for (std::size_t i = 0; i < contacts_.size(); ++i) (still[i] ? stays : exits).push_back(contacts_[i]);
-    std::vector<Contact> now;
-    now.reserve(found.size());
+    std::vector<Contact> now = std::move(stepNow_);
+    now.clear();
     std::merge(enters.begin(), enters.end(), stays.begin(), stays.end(), std::back_inserter(now));
-    contacts_ = now;
+    contacts_.assign(now.begin(), now.end());
     for (const auto& k : exits) DeliverExit(k.a, k.b);
     // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
     const std::uint64_t departures = departures_;
@@ -293,6 +298,13 @@ void PhysicsWorld::Step(float dt) {
         bool entered = !enters.empty() && std::binary_search(enters.begin(), enters.end(), k);
         DeliverPair(entered ? Kind::Enter : Kind::Stay, k);
     }
+    // The buffers keep their room for the next step (a handler stepping the world again got
+    // fresh ones).
+    stepFound_ = std::move(found);
+    stepStill_ = std::move(still);
+    stepEnters_ = std::move(enters);
+    stepStays_ = std::move(stays);
+    stepNow_ = std::move(now);
 }
 
 namespace {
@@ -343,11 +355,43 @@ void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Con
     // hears its exits, whatever the order of its components, so that what heard an enter hears
     // the exit too.
     if (!go || go->IsPendingDestroy() || (kind != Kind::Exit && !go->activeInHierarchy())) return;
+    const Component::TriggerHook hook = kind == Kind::Enter  ? Component::TriggerHook::Enter
+                                        : kind == Kind::Stay ? Component::TriggerHook::Stay
+                                                             : Component::TriggerHook::Exit;
+    // Whether a component hears the event now: its class has the hook, and it is enabled as the
+    // event needs (an exit reaches what heard the enter, also while it is being deactivated).
+    auto hears = [&](Component* comp) {
+        if (comp->LacksTriggerHook(hook)) return false;
+        return kind == Kind::Exit ? comp->enabled() && comp->HasAwoken() : comp->isActiveAndEnabled();
+    };
+    auto call = [&](Component* comp) {
+        switch (kind) {
+        case Kind::Enter: comp->OnTriggerEnter(other); break;
+        case Kind::Stay: comp->OnTriggerStay(other); break;
+        case Kind::Exit: comp->OnTriggerExit(other); break;
+        }
+    };
+    // Most objects have one component that listens: it is called with nothing to watch for, as
+    // nothing can have happened before its call (stays are most of the events of a step).
+    const std::size_t count = go->Components().size();
+    Component* only = nullptr;
+    int listeners = 0;
+    for (std::size_t i = 0; i < count && listeners < 2; ++i) {
+        Component* comp = go->Components()[i].get();
+        if (hears(comp)) {
+            only = comp;
+            ++listeners;
+        }
+    }
+    if (listeners == 0) return;
+    if (listeners == 1) {
+        call(only);
+        return;
+    }
     Ref<GameObject> goRef(go);
     Ref<Collider> otherRef(&other);
     const std::uint64_t departures = departures_;
     // Handlers may add components (they hear from the next contact on) or destroy this object.
-    const std::size_t count = go->Components().size();
     for (std::size_t i = 0; i < count; ++i) {
         // A handler may have ended the contact (its exit went out then) or destroyed either side.
         if (!goRef || !otherRef) return;
@@ -355,13 +399,7 @@ void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Con
         const auto& list = go->Components();
         if (i >= list.size()) return;
         Component* comp = list[i].get();
-        bool listens = kind == Kind::Exit ? comp->enabled() && comp->HasAwoken() : comp->isActiveAndEnabled();
-        if (!listens) continue;
-        switch (kind) {
-        case Kind::Enter: comp->OnTriggerEnter(other); break;
-        case Kind::Stay: comp->OnTriggerStay(other); break;
-        case Kind::Exit: comp->OnTriggerExit(other); break;
-        }
+        if (hears(comp)) call(comp);
     }
 }
 

@@ -87,6 +87,8 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Contact> contacts_;  // sorted
+    std::vector<Contact> stepFound_, stepEnters_, stepStays_, stepNow_;  // a step's lists, kept for their room
+    std::vector<char> stepStill_;
     std::size_t lastCandidates_ = 0;
 
     // Scratch space kept between steps.

@@ -46,41 +46,27 @@ Vector2Int Camera::targetSize() const {
     return {Screen::width(), Screen::height()};
 }
 
-Rect Camera::pixelRect() const {
-    Vector2Int s = targetSize();
+const Camera::Kept& Camera::Current() const {
+    const Vector2Int s = targetSize();
+    Lens lens;
+    std::memset(&lens, 0, sizeof lens);
+    lens = {fieldOfView_, near_, far_, orthographicSize_, rect_.x, rect_.y, rect_.width, rect_.height, orthographic_ ? 1 : 0, s.x, s.y};
+    Transform* t = transform();
+    if (kept_.stamp != 0 && t->WorldUnchangedSince(kept_.stamp) && SameBits(kept_.lens, lens)) return kept_;
+    kept_.lens = lens;
+
     // The viewport is clipped to the target, as a rect partly outside it would draw nothing there.
     float x0 = Mathf::Clamp01(rect_.x), y0 = Mathf::Clamp01(rect_.y);
     float x1 = Mathf::Clamp01(rect_.x + rect_.width), y1 = Mathf::Clamp01(rect_.y + rect_.height);
-    return {x0 * s.x, y0 * s.y, std::max(0.f, x1 - x0) * s.x, std::max(0.f, y1 - y0) * s.y};
-}
+    const Rect r{x0 * s.x, y0 * s.y, std::max(0.f, x1 - x0) * s.x, std::max(0.f, y1 - y0) * s.y};
+    kept_.pixel = r;
 
-float Camera::aspect() const {
-    Rect r = pixelRect();
-    return r.height > 0 ? r.width / r.height : 1.f;
-}
+    Matrix4 m = glm::translate(Matrix4(1.f), t->position()) * glm::mat4_cast(t->rotation());
+    kept_.view = glm::inverse(m);
 
-Matrix4 Camera::worldToCameraMatrix() const {
-    Transform* t = transform();
-    ViewKey key;
-    std::memset(&key, 0, sizeof key);
-    key.position = t->position();
-    key.rotation = t->rotation();
-    if (view_.valid && SameBits(view_.key, key)) return view_.matrix;
-    Matrix4 m = glm::translate(Matrix4(1.f), key.position) * glm::mat4_cast(key.rotation);
-    view_ = {true, key, glm::inverse(m)};
-    return view_.matrix;
-}
-
-Matrix4 Camera::projectionMatrix() const {
-    const Vector2Int size = targetSize();
-    ProjectionKey key;
-    std::memset(&key, 0, sizeof key);
-    key = {fieldOfView_, near_,        far_,           orthographicSize_, rect_.x, rect_.y, rect_.width, rect_.height,
-           orthographic_ ? 1 : 0, size.x, size.y};
-    if (projection_.valid && SameBits(projection_.key, key)) return projection_.matrix;
     // View space is +X right, +Y up, +Z forward; clip w is the distance in front of the camera.
     float n = std::max(near_, 1e-4f), f = std::max(far_, n + 1e-3f);
-    float a = aspect();
+    float a = r.height > 0 ? r.width / r.height : 1.f;
     Matrix4 p(0.f);
     if (orthographic_) {
         float h = std::max(orthographicSize_, 1e-4f);
@@ -90,29 +76,51 @@ Matrix4 Camera::projectionMatrix() const {
         p[3][2] = -(f + n) / (f - n);
         p[3][3] = 1.f;
     } else {
-        float t = 1.f / std::tan(0.5f * fieldOfView_ * Mathf::Deg2Rad);
-        p[0][0] = t / a;
-        p[1][1] = t;
+        float tn = 1.f / std::tan(0.5f * fieldOfView_ * Mathf::Deg2Rad);
+        p[0][0] = tn / a;
+        p[1][1] = tn;
         p[2][2] = (f + n) / (f - n);
         p[3][2] = -2.f * f * n / (f - n);
         p[2][3] = 1.f;
     }
-    projection_ = {true, key, p};
-    return p;
+    kept_.projection = p;
+    kept_.stamp = Transform::ChangeClockReading();
+    return kept_;
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector3 v = Vector3(worldToCameraMatrix() * Vector4(world, 1.f));
-    Vector4 clip = projectionMatrix() * Vector4(v, 1.f);
+Rect Camera::pixelRect() const { return Current().pixel; }
+
+float Camera::aspect() const {
+    const Rect& r = Current().pixel;
+    return r.height > 0 ? r.width / r.height : 1.f;
+}
+
+Matrix4 Camera::worldToCameraMatrix() const { return Current().view; }
+Matrix4 Camera::projectionMatrix() const { return Current().projection; }
+
+Vector3 Camera::ViewportPointOf(const Kept& k, const Vector3& world) {
+    Vector3 v = Vector3(k.view * Vector4(world, 1.f));
+    Vector4 clip = k.projection * Vector4(v, 1.f);
     float w = clip.w;
     if (std::fabs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;
     return {clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, v.z};
 }
 
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const { return ViewportPointOf(Current(), world); }
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-    Vector3 vp = WorldToViewportPoint(world);
-    Rect r = pixelRect();
-    return {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+    Vector3 screen;
+    WorldToScreenPoints(&world, &screen, 1);
+    return screen;
+}
+
+void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
+    const Kept& k = Current();
+    const Rect& r = k.pixel;
+    for (int i = 0; i < count; ++i) {
+        const Vector3 vp = ViewportPointOf(k, world[i]);
+        screen[i] = {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
+    }
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {

@@ -56,9 +56,15 @@ public:
 
     Matrix4 worldToCameraMatrix() const;
     Matrix4 projectionMatrix() const;
+    // Changes whenever what projecting goes through changes (the transform, the lens, the
+    // target's size): what was worked out from this camera's projections with one value still
+    // holds while it stays the same.
+    std::uint64_t projectionStamp() const { return Current().stamp; }
 
     // x, y in pixels from the bottom-left; z = distance in front of the camera (negative behind).
     Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // WorldToScreenPoint of `count` points, with one look at whether the camera changed.
+    void WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const;
     // x, y in 0..1 over the camera's rect; z as above.
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     // The point at z world units in front of the camera under the screen point (x, y).
@@ -106,25 +112,23 @@ private:
     int cullingMask_ = -1;
     std::shared_ptr<RenderTexture> target_;
 
-    // The matrices of the last projection, reused while everything they are made of holds the
-    // same bits: labels and UI rectangles project many points a frame through cameras that
-    // have not moved since the last one.
-    template <class Key>
-    struct Cached {
-        bool valid = false;
-        Key key{};
-        Matrix4 matrix{1.f};
-    };
-    struct ViewKey {
-        Vector3 position;
-        Quaternion rotation;
-    };
-    struct ProjectionKey {
+    // What projecting goes through, worked out once and kept while the camera's transform is
+    // unchanged (the transforms' change clock) and the lens and target hold the same bits: labels
+    // and UI rectangles project many points a frame through cameras that have not moved.
+    struct Lens {
         float fieldOfView, near, far, orthographicSize, rectX, rectY, rectWidth, rectHeight;
         int orthographic, targetWidth, targetHeight;
     };
-    mutable Cached<ViewKey> view_;
-    mutable Cached<ProjectionKey> projection_;
+    struct Kept {
+        std::uint64_t stamp = 0;  // 0: never worked out
+        Lens lens{};
+        Matrix4 view{1.f};
+        Matrix4 projection{1.f};
+        Rect pixel{};
+    };
+    const Kept& Current() const;
+    static Vector3 ViewportPointOf(const Kept& k, const Vector3& world);
+    mutable Kept kept_;
 };
 
 }  // namespace Engine

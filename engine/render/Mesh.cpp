@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "tarn/engine/content/JsonSchema.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Strings.h"
 #include "tarn/engine/render/GraphicsDevice.h"
@@ -382,6 +383,24 @@ std::shared_ptr<Mesh> PartMesh(const MeshPart& p, std::string& error) {
 }
 
 }  // namespace
+
+nlohmann::json Mesh::DescriptionSchema() {
+    using J = nlohmann::json;
+    J part = SchemaOf<MeshPart>();
+    J names = J::array();
+    for (PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule,
+                            PrimitiveType::Plane, PrimitiveType::Cone, PrimitiveType::Quad, PrimitiveType::RoundedBox})
+        names.push_back(PrimitiveName(t));
+    part["properties"]["primitive"] = {{"enum", names}};
+    // One primitive with its name beside its fields, or a shape of parts.
+    J single = part;
+    single["properties"]["name"] = {{"type", "string"}};
+    J composed = {{"type", "object"},
+                  {"required", {"parts"}},
+                  {"properties", {{"name", {{"type", "string"}}}, {"parts", {{"type", "array"}, {"items", part}, {"minItems", 1}}}}},
+                  {"additionalProperties", false}};
+    return {{"oneOf", {single, composed}}};
+}
 
 std::shared_ptr<Mesh> Mesh::FromJson(const nlohmann::json& doc, std::string& error) {
     if (!doc.is_object()) {

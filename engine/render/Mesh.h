@@ -58,6 +58,8 @@ public:
     static std::shared_ptr<Mesh> CreateRoundedBox(float radius, int segments);
     // "Box" (or "Cube"), "Sphere", "Cylinder", "Capsule", "Plane", "Cone", "Quad", "RoundedBox"; case-insensitive.
     static bool ParsePrimitive(std::string_view name, PrimitiveType& out);
+    // The JSON Schema of a mesh description (FromJson; docs/content.md).
+    static nlohmann::json DescriptionSchema();
     static const char* PrimitiveName(PrimitiveType type);
     // True (with its type) when `mesh` is one of the shared built-in shapes.
     static bool IsPrimitive(const Mesh* mesh, PrimitiveType& out);

@@ -1,5 +1,6 @@
 #include "tarn/engine/render/Texture2D.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tarn/engine/core/Log.h"
@@ -21,8 +22,16 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
         Log::WarningF("Texture size {}x{} is outside 0..{}; clamped", width, height, kMaxSide);
     SetName("Texture2D");
     // Colour formats start opaque black; alpha-only starts transparent.
-    if (format_ != TextureFormat::Alpha8)
-        for (std::size_t i = 3; i < image_.rgba.size(); i += 4) image_.rgba[i] = 255;
+    // One pixel, then copies of what is filled so far: a large atlas fills in a few copies.
+    std::vector<std::uint8_t>& px = image_.rgba;
+    if (format_ != TextureFormat::Alpha8 && px.size() >= 4) {
+        px[3] = 255;
+        for (std::size_t filled = 4; filled < px.size();) {
+            const std::size_t n = std::min(filled, px.size() - filled);
+            std::memcpy(px.data() + filled, px.data(), n);
+            filled += n;
+        }
+    }
 }
 
 Texture2D::~Texture2D() { GraphicsDevice::Release(gpu_); }

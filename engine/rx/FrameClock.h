@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,9 @@ public:
         long frame;
     };
 
+    using TickFn = std::function<void(const Tick&)>;
+    enum class Phase { Update = 0, LateUpdate = 1 };
+
     FrameClock();
     ~FrameClock();
     FrameClock(const FrameClock&) = delete;
@@ -29,16 +34,45 @@ public:
     long Frame() const { return frame_; }
 
     // Called by the frame loop after the components' Update and after their LateUpdate.
-    void TickUpdate(const Tick& t) { lastTick_ = t; update_.OnNext(t); }
-    void TickLateUpdate(const Tick& t) { late_.OnNext(t); }
+    void TickUpdate(const Tick& t) {
+        lastTick_ = t;
+        Run(state_->lists[0], t);
+    }
+    void TickLateUpdate(const Tick& t) { Run(state_->lists[1], t); }
 
-    Observable<Tick> UpdateTicks() const { return update_.AsObservable(); }
-    Observable<Tick> LateUpdateTicks() const { return late_.AsObservable(); }
+    // A subscriber called on each tick of `phase` of the frames after `afterFrame`, in the order
+    // subscribers were added, until the handle is disposed. One flat list per phase: a tick costs
+    // one call per subscriber, whatever stream sits on top. Subscribers added during a tick wait
+    // for the next one; removed ones hear nothing more. `onDetach` runs if the clock ends first.
+    Disposable Every(Phase phase, TickFn fn, long afterFrame, std::function<void()> onDetach = {});
+
+    Observable<Tick> UpdateTicks() const { return Ticks(Phase::Update); }
+    Observable<Tick> LateUpdateTicks() const { return Ticks(Phase::LateUpdate); }
     const Tick& LastTick() const { return lastTick_; }
 
 private:
-    Subject<Tick> update_;
-    Subject<Tick> late_;
+    struct Subscriber {
+        std::uint64_t id;
+        long afterFrame;
+        TickFn fn;
+        std::function<void()> onDetach;
+        bool alive;
+    };
+    struct List {
+        // A deque keeps every subscriber where it is while a tick appends to it.
+        std::deque<Subscriber> items;
+        bool walking = false;
+        bool removed = false;
+    };
+    struct State {
+        List lists[2];
+        std::uint64_t nextId = 1;
+    };
+    static void Run(List& list, const Tick& t);
+    static void Remove(State& state, int list, std::uint64_t id);
+    Observable<Tick> Ticks(Phase phase) const;
+
+    std::shared_ptr<State> state_;
     Tick lastTick_{0, 0, 0};
     long frame_ = 0;
     FrameClock* previous_;

@@ -412,4 +412,14 @@ std::shared_ptr<Font> FontLibrary::DefaultFont() {
     return s.font;
 }
 
+nlohmann::json FontLibrary::ListSchema() {
+    return {{"type", "object"},
+            {"required", {"fonts"}},
+            {"properties",
+             {{"fonts", {{"type", "array"},
+                         {"items", {{"type", "string"}, {"description", "a font file; when missing there, looked for by name under /usr/share/fonts"}}},
+                         {"description", "the main font first, then its fallbacks"}}}}},
+            {"additionalProperties", false}};
+}
+
 }  // namespace Engine

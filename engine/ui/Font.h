@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/core/Object.h"
 
@@ -102,6 +104,8 @@ public:
     static bool ParseFontList(std::string_view json, std::vector<std::string>& files, std::string& error);
     // Japanese-capable fallback fonts are searched by these names.
     static const std::vector<std::string>& BuiltInFontFiles();
+    // The JSON Schema of ui/fonts.json: {"fonts": ["file", ...]}.
+    static nlohmann::json ListSchema();
 };
 
 }  // namespace Engine

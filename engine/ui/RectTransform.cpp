@@ -43,7 +43,16 @@ Rect RectTransform::ParentRect() const {
     return p ? p->rect() : Rect{};
 }
 
-Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+Rect RectTransform::rect() const {
+    const std::uint64_t now = shapeClock_.load(std::memory_order_relaxed);
+    const Transform* parent = transform()->parent();
+    if (rectAt_ != now || rectParent_ != parent) {
+        rect_ = RectIn(ParentRect());
+        rectAt_ = now;
+        rectParent_ = parent;
+    }
+    return rect_;
+}
 
 Rect RectTransform::RectIn(const Rect& pr) const {
     Vector2 size = (anchorMax_ - anchorMin_) * Vector2(pr.width, pr.height) + sizeDelta_;
@@ -129,6 +138,7 @@ Vector3 RectTransform::anchoredPosition3D() const {
 }
 
 void RectTransform::Changed(Change what, bool moved) {
+    if (what == Change::Shape && moved) ShapeChanged();
     if (depth_ == 0) SyncSubtree();
     if (!moved) return;
     if (what == Change::Place) PlaceMoved();
@@ -146,9 +156,18 @@ void RectTransform::PlaceMoved() const {
         }
 }
 
-void RectTransform::OnEnable() { Canvas::MarkLayoutDirty(transform()); }
-void RectTransform::OnDisable() { Canvas::MarkLayoutDirty(transform()); }
-void RectTransform::OnTransformChildrenChanged() { Canvas::MarkLayoutDirty(transform()); }
+void RectTransform::OnEnable() {
+    ShapeChanged();
+    Canvas::MarkLayoutDirty(transform());
+}
+void RectTransform::OnDisable() {
+    ShapeChanged();
+    Canvas::MarkLayoutDirty(transform());
+}
+void RectTransform::OnTransformChildrenChanged() {
+    ShapeChanged();
+    Canvas::MarkLayoutDirty(transform());
+}
 
 void RectTransform::SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta) {
     Adopt();
@@ -157,6 +176,7 @@ void RectTransform::SetLayoutValues(Vector2 anchorMin, Vector2 anchorMax, Vector
     anchorMax_ = anchorMax;
     pivot_ = pivot;
     sizeDelta_ = sizeDelta;
+    ShapeChanged();
     Canvas::MarkLayoutDirty(transform());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "tarn/engine/core/Component.h"
@@ -26,7 +28,8 @@ public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
-    RectTransform() = default;
+    RectTransform() { ShapeChanged(); }
+    ~RectTransform() override { ShapeChanged(); }
 
     // A new object under `parent` (null: a root) with a RectTransform.
     static RectTransform* Create(std::string name, Transform* parent = nullptr);
@@ -75,6 +78,9 @@ public:
     // Local-to-world matrix with the local position brought up to date first.
     Matrix4 localToWorldMatrix() const;
 
+    // Changes whenever some element's shape (size, anchors, pivot) or parent changes anywhere.
+    static std::uint64_t ShapeClock() { return shapeClock_.load(std::memory_order_relaxed); }
+
     // The RectTransform of the parent object, or null.
     RectTransform* parentRect() const;
 
@@ -107,6 +113,7 @@ public:
 
     template <class V>
     void VisitFields(V& v) {
+        ShapeChanged();
         v("anchorMin", anchorMin_);
         v("anchorMax", anchorMax_);
         v("pivot", pivot_);
@@ -137,6 +144,15 @@ private:
     void Changed(Change what, bool moved);
     void PlaceMoved() const;
     static inline thread_local int depth_ = 0;
+
+    // A rectangle is kept until some element's shape changes anywhere (one clock for all) or the
+    // element moves to another parent: shapes change seldom beside the many rectangle queries of
+    // a frame (labels and hit tests ask again and again for the same ones).
+    static inline std::atomic<std::uint64_t> shapeClock_{1};
+    static void ShapeChanged() { shapeClock_.fetch_add(1, std::memory_order_relaxed); }
+    mutable std::uint64_t rectAt_ = 0;
+    mutable const Transform* rectParent_ = nullptr;
+    mutable Rect rect_{};
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};

@@ -3,11 +3,8 @@
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/rx/Observable.h"
 #include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/engine/ui/EventSystem.h"
-
-namespace Engine {
-class RectTransform;
-}
 
 namespace Engine::UI {
 

@@ -2,11 +2,8 @@
 #include "tarn/engine/core/Event.h"
 #include "tarn/engine/rx/Observable.h"
 #include "tarn/engine/rx/Subject.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "tarn/engine/ui/Selectable.h"
-
-namespace Engine {
-class RectTransform;
-}
 
 namespace Engine::UI {
 

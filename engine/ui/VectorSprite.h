@@ -29,6 +29,8 @@ public:
     static bool Paint(const nlohmann::json& doc, Image& out, std::string& error);
     static std::shared_ptr<Sprite> FromJson(const nlohmann::json& doc, const std::string& name, std::string& error);
     static std::shared_ptr<Sprite> LoadFile(const std::string& path, std::string& error);
+    // The JSON Schema of a description (docs/content.md), for editors and the content check.
+    static nlohmann::json DescriptionSchema();
 };
 
 }  // namespace Engine

@@ -1,31 +1,9 @@
 #include "tarn/framework/assets/AssetLoaderFromWWW.h"
 
-#include "tarn/engine/bundle/BundleRequest.h"
 #include "tarn/engine/bundle/LegacyDownload.h"
 #include "tarn/framework/assets/SourceFetch.h"
 
 namespace QV::AssetBundle {
-
-void AssetLoaderFromWWW::LoadCustomManifest(const std::string& url,
-                                            std::function<void(std::shared_ptr<CustomAssetBundleManifest>)> completedEvent,
-                                            ErrorCallback errorEvent) {
-    auto request = Engine::BundleRequest::Get(url);
-    request->Send();
-    AddFrameStep([request, completedEvent, errorEvent] {
-        if (!request->isDone()) return false;
-        if (request->isNetworkError() || request->isHttpError()) {
-            if (errorEvent) errorEvent(AssetBundleException(ErrorType::NotFound));
-            return true;
-        }
-        auto manifest = detail::ManifestFrom(request->data());
-        if (!manifest) {
-            if (errorEvent) errorEvent(AssetBundleException(ErrorType::Null));
-        } else if (completedEvent) {
-            completedEvent(manifest);
-        }
-        return true;
-    });
-}
 
 void AssetLoaderFromWWW::LoadManifest(const std::string& url, BundleCallback completedEvent, ErrorCallback errorEvent) {
     auto download = std::make_shared<Engine::LegacyDownload>(ManifestBundleUrl(url, std::time(nullptr)));

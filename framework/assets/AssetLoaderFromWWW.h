@@ -12,8 +12,6 @@ public:
 
 protected:
     void LoadManifest(const std::string& url, BundleCallback completedEvent, ErrorCallback errorEvent) override;
-    void LoadCustomManifest(const std::string& url, std::function<void(std::shared_ptr<CustomAssetBundleManifest>)> completedEvent,
-                            ErrorCallback errorEvent) override;
     void LoadBundle(const std::shared_ptr<CachedAssetBundleData>& cachedAssetData, BundleCallback completedEvent,
                     ErrorCallback errorEvent) override;
     void ClearInstance() override { SourceInstance<AssetLoaderFromWWW>::Clear(); }

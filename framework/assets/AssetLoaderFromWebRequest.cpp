@@ -6,27 +6,6 @@
 
 namespace QV::AssetBundle {
 
-void AssetLoaderFromWebRequest::LoadCustomManifest(const std::string& url,
-                                                   std::function<void(std::shared_ptr<CustomAssetBundleManifest>)> completedEvent,
-                                                   ErrorCallback errorEvent) {
-    auto request = Engine::BundleRequest::Get(url);
-    request->Send();
-    AddFrameStep([request, completedEvent, errorEvent] {
-        if (!request->isDone()) return false;
-        if (request->isNetworkError() || request->isHttpError()) {
-            if (errorEvent) errorEvent(AssetBundleException(ErrorType::NotFound));
-            return true;
-        }
-        auto manifest = detail::ManifestFrom(request->data());
-        if (!manifest) {
-            if (errorEvent) errorEvent(AssetBundleException(ErrorType::Null));
-        } else if (completedEvent) {
-            completedEvent(manifest);
-        }
-        return true;
-    });
-}
-
 void AssetLoaderFromWebRequest::LoadManifest(const std::string& url, BundleCallback completedEvent, ErrorCallback errorEvent) {
     auto request = Engine::BundleRequest::GetAssetBundle(ManifestBundleUrl(url, std::time(nullptr)));
     request->Send();

@@ -1,8 +1,10 @@
 #include "tarn/framework/assets/OptimizedAssetLoaderBase.h"
 
+#include "tarn/engine/bundle/BundleRequest.h"
 #include "tarn/engine/core/Time.h"
 #include "tarn/framework/assets/AssetBundleConfig.h"
 #include "tarn/framework/assets/AssetBundleLog.h"
+#include "tarn/framework/assets/SourceFetch.h"
 #include "tarn/framework/assets/StringExtensions.h"
 
 namespace QV::AssetBundle {
@@ -13,6 +15,28 @@ std::string LastSegment(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 }  // namespace
+
+void OptimizedAssetLoaderBase::LoadCustomManifest(const std::string& url,
+                                                  std::function<void(std::shared_ptr<CustomAssetBundleManifest>)> completedEvent,
+                                                  ErrorCallback errorEvent) {
+    auto request = Engine::BundleRequest::Get(url);
+    request->Send();
+    AddFrameStep([request, completedEvent, errorEvent] {
+        if (!request->isDone()) return false;
+        std::shared_ptr<CustomAssetBundleManifest> manifest;
+        ErrorType failure = ErrorType::None;
+        if (request->isNetworkError() || request->isHttpError()) failure = ErrorType::NotFound;
+        else if (!(manifest = detail::ManifestFrom(request->data()))) failure = ErrorType::Null;
+        // Decided: the request lets go of its bytes before the callbacks run on.
+        request->Dispose();
+        if (failure != ErrorType::None) {
+            if (errorEvent) errorEvent(AssetBundleException(failure));
+        } else if (completedEvent) {
+            completedEvent(manifest);
+        }
+        return true;
+    });
+}
 
 std::string OptimizedAssetLoaderBase::PassedName(const std::string& assetBundleName) const {
     return StringExtensions::ToLower(assetBundleName);

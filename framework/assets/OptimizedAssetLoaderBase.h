@@ -51,6 +51,11 @@ public:
     static std::string ManifestBundleUrl(const std::string& url, std::time_t now);
 
 protected:
+    // The custom manifest over HTTP, for the web-request and legacy sources (the streaming-assets
+    // source reads its file instead): a failure or an error status is NotFound, bytes that are no
+    // manifest are Null. The request is disposed once the outcome is decided.
+    void LoadCustomManifest(const std::string& url, std::function<void(std::shared_ptr<CustomAssetBundleManifest>)> completedEvent,
+                            ErrorCallback errorEvent) override;
     void LoadFiles(const std::string& assetBundleName, const std::vector<std::string>& assetNames, const AssetQuery& query,
                    bool isAutoUnload, AssetsCallback completedEvent, ErrorCallback errorEvent,
                    RetryHandlingDelegate retryHandlingEvent);

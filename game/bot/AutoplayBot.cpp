@@ -19,7 +19,7 @@
 #include "tarn/game/flow/MainGameScene.h"
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/gimmicks/GimmickGoldController.h"
-#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/gimmicks/GoldWorkerController.h"
 #include "tarn/game/gimmicks/RunningPersonController.h"
 #include "tarn/game/level/StageController.h"
@@ -302,7 +302,7 @@ void AutoplayBot::Track(MainGameScene* scene, double now) {
     auto levels = [](StageController& s) {
         int n = 0;
         for (auto* g : s.Gimmicks())
-            if (g && g->Model() && g->Model()->Type() != GimmickType::Goal) n += g->Model()->Level();
+            if (g && g->Model() && !GimmickKinds::Of(g->Model()->Type()).isGoal) n += g->Model()->Level();
         return n;
     };
     PlayerController* player = scene->Player();
@@ -448,11 +448,12 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         if (!g || !g->Model()) continue;
         const GimmickModel& m = *g->Model();
         const std::string name = g->gameObject()->Name();
-        if (m.Type() == GimmickType::Goal) continue;
+        const GimmickKind& kind = GimmickKinds::Of(m.Type());
+        if (kind.isGoal) continue;
         if (m.Level() > 0 && g->ItemStock()) {
             const float interval = m.ProduceInterval();
-            const float rate = m.Type() == GimmickType::Money ? (interval > 0 ? 1.f / interval : 60.f) : 0.f;
-            addPile(g->ItemStock(), "the pile of " + name, rate, m.Type() == GimmickType::Gold);
+            const float rate = kind.pileItem == Bill ? (interval > 0 ? 1.f / interval : 60.f) : 0.f;
+            addPile(g->ItemStock(), "the pile of " + name, rate, kind.pileItem == Gold);
         }
         if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
             if (gold->ItemStock() && gold->ItemStock()->Model()) v.goldComing += Count(*gold->ItemStock()->Model(), Gold);
@@ -483,12 +484,13 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
             if (c && c->ItemImport() == info.point) g = c;
         if (!g) continue;
         const GimmickModel& m = *g->Model();
+        const GimmickKind& kind = GimmickKinds::Of(m.Type());
         bool buy = true;
         if (settings_.policy == AutoplayPolicy::BuyNone) {
-            const bool firstMoney = m.Type() == GimmickType::Money && m.Id() == 1 && m.Level() == 0;
-            const bool goldMine = m.Type() == GimmickType::Gold && m.Level() == 0 && goldWanted;
+            const bool firstMoney = kind.pileItem == Bill && m.Id() == 1 && m.Level() == 0;
+            const bool goldMine = kind.pileItem == Gold && m.Level() == 0 && goldWanted;
             buy = firstMoney || goldMine;
-        } else if (m.Type() == GimmickType::Gold && !goldWanted && m.Level() > 0) {
+        } else if (kind.pileItem == Gold && !goldWanted && m.Level() > 0) {
             // More workers are no use once the goal has all its gold.
             buy = false;
         }

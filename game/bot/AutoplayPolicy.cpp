@@ -2,11 +2,22 @@
 
 #include <array>
 
+#include "tarn/game/data/GimmickKind.h"
+
 namespace Tarn {
 
 namespace {
 
-constexpr std::int32_t Money = 2, Gold = 3, Machine = 4;
+// Kinds as the routes see them, from what each kind is (GimmickKind), not from its number.
+constexpr std::int32_t kBill = 1, kGold = 2;
+bool IsMoney(std::int32_t type) { return GimmickKinds::Of(type).pileItem == kBill; }
+bool IsGoldMine(std::int32_t type) { return GimmickKinds::Of(type).pileItem == kGold; }
+bool IsSpeedUp(std::int32_t type) { return GimmickKinds::Of(type).givesSpeedOffset; }
+std::int32_t GoldMineType() {
+    for (const GimmickKind* kind : GimmickKinds::All())
+        if (kind->pileItem == kGold) return kind->type;
+    return 0;
+}
 
 struct Named {
     AutoplayPolicy policy;
@@ -48,18 +59,18 @@ const char* AutoplayPolicyName(AutoplayPolicy policy) {
 
 AutoplayRank RankPurchase(AutoplayPolicy policy, std::int32_t type, std::int32_t id, std::int32_t level,
                           std::int32_t stage, std::uint64_t seed) {
-    const bool firstMoney = type == Money && id == 1 && level == 0;
+    const bool firstMoney = IsMoney(type) && id == 1 && level == 0;
     if (firstMoney) return {0, true};
     switch (policy) {
         case AutoplayPolicy::MachineFirst:
-            if (type == Money) return {id == 1 ? 0 : 1, true};
-            if (type == Machine) return {2, true};
-            if (type == Gold && level == 0) return {3, true};
+            if (IsMoney(type)) return {id == 1 ? 0 : 1, true};
+            if (IsSpeedUp(type)) return {2, true};
+            if (IsGoldMine(type) && level == 0) return {3, true};
             return {4, false};
         case AutoplayPolicy::BuildsFirst:
             if (level == 0) {
-                if (type == Money) return {id == 1 ? 0 : 1, true};
-                if (type == Gold) return {2, true};
+                if (IsMoney(type)) return {id == 1 ? 0 : 1, true};
+                if (IsGoldMine(type)) return {2, true};
                 return {3, false};
             }
             return {4, false};
@@ -71,11 +82,11 @@ AutoplayRank RankPurchase(AutoplayPolicy policy, std::int32_t type, std::int32_t
             // has just built it feeds it.
             const std::uint64_t drawn = Mix(seed, static_cast<std::uint64_t>(stage));
             auto place = [&](std::int32_t t, std::int32_t i, std::int32_t l) {
-                const int tier = t == Money ? 0 : (l == 0 ? 1 : 2);
+                const int tier = IsMoney(t) ? 0 : (l == 0 ? 1 : 2);
                 return 1 + 64 * tier + static_cast<int>(Mix(Mix(Mix(drawn, t), i), l) % 64);
             };
             const int rank = place(type, id, level);
-            return {rank, rank <= place(Gold, 1, 0)};
+            return {rank, rank <= place(GoldMineType(), 1, 0)};
         }
         case AutoplayPolicy::BuyAll:
         case AutoplayPolicy::BuyNone:
@@ -83,8 +94,8 @@ AutoplayRank RankPurchase(AutoplayPolicy policy, std::int32_t type, std::int32_t
     }
     // What pays off first: the money installations (every later bill comes from them), then the
     // gold mine, whose gold takes the longest to come, then what only speeds the others up.
-    if (type == Money) return {id == 1 ? 0 : 1, true};
-    if (type == Gold && level == 0) return {2, true};
+    if (IsMoney(type)) return {id == 1 ? 0 : 1, true};
+    if (IsGoldMine(type) && level == 0) return {2, true};
     return {3, false};
 }
 

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/data/GimmickMaster.h"
 #include "tarn/game/data/StageMaster.h"
 
@@ -10,8 +11,16 @@ namespace {
 // The values that reach the tables (stored data: they never change). Item types are 1 (bill)
 // and 2 (gold), 0 for none; the gimmick kinds and condition kinds are those of the gimmicks.
 constexpr std::int32_t kLastItemType = 2;
-constexpr std::int32_t kGoalType = 1;
-constexpr std::int32_t kFirstTableGimmickType = 2, kLastTableGimmickType = 4;
+// The kinds a gimmick row may have, as "2: Money, 3: Gold, ...".
+std::string TableKinds() {
+    std::string out;
+    for (const GimmickKind* kind : GimmickKinds::All()) {
+        if (kind->isGoal) continue;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(kind->type) + ": " + kind->name;
+    }
+    return out;
+}
 constexpr std::int32_t kConditionAlways = 0, kConditionGimmickClear = 1, kConditionMax = 99;
 
 // Collects the first refused value of a table.
@@ -70,10 +79,11 @@ bool GimmickMaster::CheckValues(std::string& error) const {
     for (std::size_t i = 0; i < param.size(); ++i) {
         const Param& r = param[i];
         RowCheck c(i, error);
-        if (r.type == kGoalType) {
-            c.Fail("type", "1 is the goal, which is made from the stage table and has no gimmick row");
-        } else if (r.type < kFirstTableGimmickType || r.type > kLastTableGimmickType) {
-            c.Fail("type", fmt::format("{} is not a gimmick type (2: money, 3: gold, 4: running machine)", r.type));
+        const GimmickKind* kind = GimmickKinds::Find(r.type);
+        if (kind && kind->isGoal) {
+            c.Fail("type", fmt::format("{} is the goal, which is made from the stage table and has no gimmick row", r.type));
+        } else if (!kind) {
+            c.Fail("type", fmt::format("{} is not a gimmick type ({})", r.type, TableKinds()));
         }
         c.NotNegative("level", r.level);
         if (r.conditionType != kConditionAlways && r.conditionType != kConditionGimmickClear &&

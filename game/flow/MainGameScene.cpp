@@ -9,7 +9,7 @@
 #include "tarn/game/flow/MainGameModel.h"
 #include "tarn/game/gimmicks/GimmickConditionModel.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
-#include "tarn/game/gimmicks/GimmickType.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/services/AdNetworkManager.h"
 #include "tarn/game/stage/CameraFraming.h"
 #include "tarn/game/stage/CameraManager.h"
@@ -240,8 +240,9 @@ void MainGameScene::PlayMain(Callback onCompleted) {
         [onCompleted](const std::shared_ptr<GimmickModel>& gimmick) {
             if (!gimmick) return;
             if (auto playerModel = MainGameModel::Instance()->Player()) playerModel->SetStockItem(gimmick->ProduceItemType());
-            if (gimmick->Type() != GimmickType::Goal) MainGameModel::Instance()->EndTutorial();
-            if (gimmick->Type() == GimmickType::Goal && onCompleted) onCompleted();
+            const bool goal = GimmickKinds::Of(gimmick->Type()).isGoal;
+            if (!goal) MainGameModel::Instance()->EndTutorial();
+            if (goal && onCompleted) onCompleted();
         }));
 }
 

@@ -4,6 +4,7 @@
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/game/data/GameConfig.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/data/GimmickMasterExtension.h"
 #include "tarn/game/data/MasterDataManager.h"
 #include "tarn/game/data/StageMasterExtension.h"
@@ -50,7 +51,7 @@ GimmickModel::GimmickModel(const StageMaster::Param& stageRow)
       itemImport_(std::make_shared<ItemImportModel>(StageMasterExtension::GetItems(stageRow), nullptr, true)) {}
 
 bool GimmickModel::IsLocked() const {
-    return !condition_->IsCompleted() && level_ == 0 && type_ != GimmickType::Goal;
+    return !condition_->IsCompleted() && level_ == 0 && !GimmickKinds::Of(type_).isGoal;
 }
 
 std::int32_t GimmickModel::ProduceItemType() const { return master_ ? master_->produceItemType : 0; }
@@ -91,7 +92,7 @@ void GimmickModel::Refresh() {
 }
 
 void GimmickModel::RefreshEnergyImport() {
-    if (type_ != GimmickType::Gold) return;
+    if (!GimmickKinds::Of(type_).hasEnergyImport) return;
     if (level_ <= 0) {
         energyItemImport_ = nullptr;
         return;
@@ -116,7 +117,7 @@ void GimmickModel::SetLevel(std::int32_t level) {
 }
 
 void GimmickModel::Levelup() {
-    if (type_ == GimmickType::Goal) return;
+    if (GimmickKinds::Of(type_).isGoal) return;
     ++level_;
     Refresh();
 }

@@ -2,8 +2,7 @@
 
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/game/gimmicks/DispChangeContoller.h"
-#include "tarn/game/gimmicks/GimmickGoalController.h"
-#include "tarn/game/gimmicks/GimmickMoneyController.h"
+#include "tarn/game/gimmicks/GimmickKinds.h"
 #include "tarn/game/gimmicks/GimmickProduceController.h"
 #include "tarn/game/stage/ImportFillRing.h"
 #include "tarn/game/stage/ItemImportController.h"
@@ -14,8 +13,7 @@ namespace Tarn {
 void RegisterGimmickComponents() {
     auto& r = Engine::ComponentRegistry::Instance();
     detail::RegisterDispChangeContoller();
-    r.Register<GimmickGoalController>("GimmickGoalController");
-    r.Register<GimmickMoneyController>("GimmickMoneyController");
+    GimmickKinds::RegisterComponents();
     r.Register<GimmickProduceController>("GimmickProduceController");
     r.Register<ItemImportController>("ItemImportController");
     r.Register<ImportFillRing>("ImportFillRing");

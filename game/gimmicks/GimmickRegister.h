@@ -2,9 +2,9 @@
 
 namespace Tarn {
 
-// Registers the gimmick components (GimmickGoalController, GimmickMoneyController,
-// GimmickProduceController, DispChangeContoller) and the import point (ItemImportController) with
-// the content registry.
+// Registers the gimmick components with the content registry: every gimmick kind's controller
+// (GimmickKinds), GimmickProduceController, DispChangeContoller and the import point
+// (ItemImportController).
 void RegisterGimmickComponents();
 
 }  // namespace Tarn

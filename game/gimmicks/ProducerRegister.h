@@ -2,9 +2,9 @@
 
 namespace Tarn {
 
-// Registers the gold mine (GimmickGoldController, GoldWorkerController, HelicopterController) and
-// the running machine (GimmickRunningMachineController, RunningPersonController) with the content
-// registry.
+// Registers what the producing gimmicks stand on (animators, physics) and every gimmick kind's
+// components (GimmickKinds: the gold mine with its workers and helicopter, the running machine
+// with its runner, ...) with the content registry.
 void RegisterProducerComponents();
 
 }  // namespace Tarn

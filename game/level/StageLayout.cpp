@@ -10,6 +10,7 @@
 #include "tarn/engine/content/ConfigAsset.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Transform.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/data/GimmickMaster.h"
 #include "tarn/game/data/GimmickMasterExtension.h"
 #include "tarn/game/data/MasterDataManager.h"
@@ -46,12 +47,9 @@ struct Placed {
 };
 
 std::string Describe(std::int32_t type, std::int32_t id) {
-    switch (type) {
-        case 1: return "the goal";
-        case 2: return fmt::format("money installation {}", id);
-        case 3: return fmt::format("gold mine {}", id);
-        case 4: return fmt::format("running machine {}", id);
-    }
+    const GimmickKind* kind = GimmickKinds::Find(type);
+    if (kind && kind->isGoal) return "the goal";
+    if (kind && !kind->label.empty()) return fmt::format("{} {}", kind->label, id);
     return fmt::format("gimmick type {} id {}", type, id);
 }
 
@@ -81,14 +79,24 @@ public:
         for (int z = 0; z < nz_; ++z)
             for (int x = 0; x < nx_; ++x) {
                 const Vector2 c = Centre(x, z);
-                bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
-                            c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
-                for (const Placed& p : placed)
-                    for (const LayoutRect& s : p.solids)
-                        if (open && c.x > s.min.x - kPlayerRadius && c.x < s.max.x + kPlayerRadius &&
-                            c.y > s.min.y - kPlayerRadius && c.y < s.max.y + kPlayerRadius)
-                            open = false;
+                const bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
+                                  c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
                 free_[Index(x, z)] = open ? 1 : 0;
+            }
+        // Each solid closes the cells whose centre it covers (grown by the player's radius): only
+        // the cells around it are looked at, a cell more on each side than its span, rather
+        // than every solid for every cell (every stage is checked at start).
+        for (const Placed& p : placed)
+            for (const LayoutRect& s : p.solids) {
+                const int x0 = Around(s.min.x - kPlayerRadius, plot.min.x, nx_, -1), x1 = Around(s.max.x + kPlayerRadius, plot.min.x, nx_, 1);
+                const int z0 = Around(s.min.y - kPlayerRadius, plot.min.y, nz_, -1), z1 = Around(s.max.y + kPlayerRadius, plot.min.y, nz_, 1);
+                for (int z = z0; z <= z1; ++z)
+                    for (int x = x0; x <= x1; ++x) {
+                        const Vector2 c = Centre(x, z);
+                        if (c.x > s.min.x - kPlayerRadius && c.x < s.max.x + kPlayerRadius && c.y > s.min.y - kPlayerRadius &&
+                            c.y < s.max.y + kPlayerRadius)
+                            free_[Index(x, z)] = 0;
+                    }
             }
     }
 
@@ -121,6 +129,16 @@ public:
     }
 
 private:
+    // The cell index of `at` along an axis of `count` cells from `origin`, one cell further out
+    // on `side` (-1: the low end of a range, 1: the high end), kept inside the grid; a range
+    // wholly outside the grid (or not a number) comes out empty.
+    static int Around(float at, float origin, int count, int side) {
+        const float cell = std::floor((at - origin) / kCell) + static_cast<float>(side);
+        if (std::isnan(cell)) return side < 0 ? count : -1;
+        if (cell < 0) return side < 0 ? 0 : -1;
+        if (cell > static_cast<float>(count - 1)) return side < 0 ? count : count - 1;
+        return static_cast<int>(cell);
+    }
     int CellX(float x) const { return static_cast<int>(std::floor((x - plot_.min.x) / kCell)); }
     int CellZ(float z) const { return static_cast<int>(std::floor((z - plot_.min.y) / kCell)); }
     bool Valid(int x, int z) const { return x >= 0 && z >= 0 && x < nx_ && z < nz_; }
@@ -267,13 +285,8 @@ private:
 }  // namespace
 
 const char* LayoutKindOf(std::int32_t gimmickType) {
-    switch (gimmickType) {
-        case 1: return "Goal";
-        case 2: return "Money";
-        case 3: return "Gold";
-        case 4: return "RunningMachine";
-    }
-    return "";
+    const GimmickKind* kind = GimmickKinds::Find(gimmickType);
+    return kind ? kind->name.c_str() : "";
 }
 
 Vector2 PlacePoint(Vector2 local, Vector2 at, float yaw) {
@@ -332,12 +345,19 @@ const LayoutFootprint* StageLayouts::Footprint(const std::string& kind) const {
 }
 
 bool StageLayouts::CheckValues(std::string& error) const {
-    static const std::set<std::string> kinds{"Goal", "Money", "Gold", "RunningMachine", "Pile", "Player"};
+    // Every gimmick kind has a footprint kind of its name, beside the stage's pile and the player.
+    std::set<std::string> kinds{"Pile", "Player"};
+    std::string kindList;
+    for (const GimmickKind* kind : GimmickKinds::All()) {
+        kinds.insert(kind->name);
+        kindList += kind->name + ", ";
+    }
+    kindList += "Pile, Player";
     std::set<std::string> seenKinds;
     for (std::size_t i = 0; i < footprints.size(); ++i) {
         const LayoutFootprint& f = footprints[i];
         if (!kinds.count(f.kind)) {
-            error = fmt::format("footprints[{}].kind: \"{}\" is not a kind (Goal, Money, Gold, RunningMachine, Pile, Player)", i, f.kind);
+            error = fmt::format("footprints[{}].kind: \"{}\" is not a kind ({})", i, f.kind, kindList);
             return false;
         }
         if (!seenKinds.insert(f.kind).second) {

@@ -2,6 +2,7 @@
 
 #include "tarn/engine/core/Log.h"
 #include "tarn/game/data/DebugConfig.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/data/GimmickMasterExtension.h"
 #include "tarn/game/data/MasterDataManager.h"
 #include "tarn/game/data/StageMasterExtension.h"
@@ -65,8 +66,9 @@ StageModel::StageModel(std::int32_t id, std::shared_ptr<const StageMaster> stage
     std::shared_ptr<GimmickModel> money;
     GimmickModel::List machines;
     for (const auto& gimmick : gimmicks_) {
-        if (!money && gimmick->Type() == GimmickType::Money) money = gimmick;
-        if (gimmick->Type() == GimmickType::RunningMachine) machines.push_back(gimmick);
+        const GimmickKind& kind = GimmickKinds::Of(gimmick->Type());
+        if (!money && kind.addsUpSpeedOffsets) money = gimmick;
+        if (kind.givesSpeedOffset) machines.push_back(gimmick);
     }
     if (money) money->SetObserveGimmick(std::move(machines));
 }

@@ -18,6 +18,31 @@ std::vector<HudArea*>& Live() {
     return areas;
 }
 
+// The HUD's screen rectangles are asked for many times a frame (by the camera's framing, the
+// guide arrow and every floating label) and seldom change: they are kept while the set of areas,
+// each area's transform chain, its canvas camera's projection, every shape and the screen's size
+// stay as they were, and are then exactly what measuring again would give.
+struct KeptRects {
+    struct Area {
+        const HudArea* area;
+        bool active;
+        std::uint64_t stamp;
+        Engine::Ref<Engine::Canvas> canvas;  // the topmost canvas above it
+        const Engine::Camera* camera;
+        std::uint64_t cameraStamp;
+    };
+    bool valid = false;
+    std::uint64_t liveVersion = 0, shapes = 0;
+    int width = 0, height = 0;
+    std::vector<Area> areas;
+    std::vector<Engine::Rect> rects;
+};
+std::uint64_t g_liveVersion = 1;
+KeptRects& Kept() {
+    static KeptRects kept;
+    return kept;
+}
+
 struct Bounds {
     float x0 = std::numeric_limits<float>::infinity(), y0 = x0;
     float x1 = -std::numeric_limits<float>::infinity(), y1 = x1;
@@ -42,7 +67,13 @@ Engine::Camera* CameraOf(const Engine::RectTransform* rect, bool* found = nullpt
 void AddCorners(Bounds& b, const Engine::RectTransform* rect, const Engine::Camera* camera) {
     std::array<Engine::Vector3, 4> corners;
     rect->GetWorldCorners(corners);
-    for (const auto& c : corners) b.Add(Engine::RectTransformUtility::WorldToScreenPoint(camera, c));
+    if (!camera) {
+        for (const auto& c : corners) b.Add(Engine::Vector2(c));
+        return;
+    }
+    std::array<Engine::Vector3, 4> screen;
+    camera->WorldToScreenPoints(corners.data(), screen.data(), 4);
+    for (const auto& c : screen) b.Add(Engine::Vector2(c));
 }
 
 bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
@@ -52,9 +83,13 @@ bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
 
 }  // namespace
 
-void HudArea::OnEnable() { Live().push_back(this); }
+void HudArea::OnEnable() {
+    ++g_liveVersion;
+    Live().push_back(this);
+}
 
 void HudArea::OnDisable() {
+    ++g_liveVersion;
     auto& live = Live();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -90,13 +125,49 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
 }
 
 std::vector<Engine::Rect> HudArea::ScreenRects() {
-    std::vector<Engine::Rect> rects;
-    for (HudArea* area : Live()) {
-        if (!area->isActiveAndEnabled()) continue;
-        Engine::Rect r = ScreenRectOf(area->GetComponent<Engine::RectTransform>());
-        if (r.width > 0 && r.height > 0) rects.push_back(r);
+    KeptRects& kept = Kept();
+    const auto& live = Live();
+    auto same = [&] {
+        if (!kept.valid || kept.liveVersion != g_liveVersion || kept.shapes != Engine::RectTransform::ShapeClock() ||
+            kept.width != Engine::Screen::width() || kept.height != Engine::Screen::height() || kept.areas.size() != live.size())
+            return false;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            const KeptRects::Area& a = kept.areas[i];
+            if (a.area != live[i] || a.active != live[i]->isActiveAndEnabled()) return false;
+            if (!a.active) continue;
+            if (!live[i]->transform()->WorldUnchangedSince(a.stamp)) return false;
+            Engine::Canvas* canvas = a.canvas.Get();
+            const Engine::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+            if (camera != a.camera || (camera && camera->projectionStamp() != a.cameraStamp)) return false;
+        }
+        return true;
+    };
+    if (same()) return kept.rects;
+    kept.valid = false;
+    kept.areas.clear();
+    kept.rects.clear();
+    for (HudArea* area : live) {
+        KeptRects::Area a{area, area->isActiveAndEnabled(), 0, nullptr, nullptr, 0};
+        if (a.active) {
+            const auto* rect = area->GetComponent<Engine::RectTransform>();
+            Engine::Rect r = ScreenRectOf(rect);
+            if (r.width > 0 && r.height > 0) kept.rects.push_back(r);
+            Engine::Canvas* canvas = rect ? rect->GetComponentInParent<Engine::Canvas>(true) : nullptr;
+            if (canvas) canvas = canvas->rootCanvas();
+            a.canvas = canvas;
+            a.camera = canvas ? canvas->eventCamera() : nullptr;
+            a.cameraStamp = a.camera ? a.camera->projectionStamp() : 0;
+            // Taken after measuring: bringing a rectangle up to date may write its position.
+            a.stamp = Engine::Transform::ChangeClockReading();
+        }
+        kept.areas.push_back(std::move(a));
     }
-    return rects;
+    kept.liveVersion = g_liveVersion;
+    kept.shapes = Engine::RectTransform::ShapeClock();
+    kept.width = Engine::Screen::width();
+    kept.height = Engine::Screen::height();
+    kept.valid = true;
+    return kept.rects;
 }
 
 bool HudArea::Covers(const Engine::Rect& rect) { return Covers(ScreenRects(), rect); }

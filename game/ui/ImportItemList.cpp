@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Watch.h"
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/data/GimmickKind.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/ScreenFollow.h"
@@ -44,7 +45,7 @@ void ImportItemList::Initialize(std::shared_ptr<const GimmickModel> model, Engin
     Engine::ObserveEveryValueChanged(this, [model] { return model->Level(); })
         .Subscribe([this, model, lastLevel](const std::int32_t& level) {
             if (auto* text = headerText.Get()) text->SetText(Heading(model->Type(), level));
-            if (level > *lastLevel && model->Type() != GimmickType::Goal) PopLevelup(level);
+            if (level > *lastLevel && !GimmickKinds::Of(model->Type()).isGoal) PopLevelup(level);
             *lastLevel = level;
         })
         .AddTo(this);
@@ -96,13 +97,7 @@ void ImportItemList::InitializeForEnergy(std::shared_ptr<const GimmickModel> mod
 
 std::string ImportItemList::Heading(GimmickType type, std::int32_t level) {
     if (level > 0) return "LEVEL " + std::to_string(level + 1);
-    switch (type) {
-        case GimmickType::Money: return "BUILD CASH PRESS";
-        case GimmickType::Gold: return "BUILD GOLD MINE";
-        case GimmickType::RunningMachine: return "BUILD TREADMILL";
-        case GimmickType::Goal: return "DELIVER";
-        default: return "BUILD";
-    }
+    return GimmickKinds::Of(type).buildHeading;
 }
 
 void ImportItemList::WatchPayments(std::function<std::shared_ptr<const ItemImportModel>()> import) {

@@ -126,25 +126,9 @@ bool CheckKeys(const json& obj, std::initializer_list<const char*> known, const 
     return true;
 }
 
-bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& error) {
-    json doc;
-    if (!ReadJson(configFile, doc, error)) return false;
-    const std::string where = configFile;
-    if (!doc.is_object()) {
-        error = where + ": expected an object";
-        return false;
-    }
-    if (!CheckKeys(doc, {"contentRoot", "folderName", "version", "platform", "filenameExtension",
-                         "customManifestExtension", "bundles"},
-                   where, error))
-        return false;
-    std::string contentRoot = "..";
-    if (!Text(doc, "contentRoot", contentRoot, where, error)) return false;
-    out.contentRoot = (fs::path(configFile).parent_path() / contentRoot).lexically_normal().string();
-    if (out.contentRoot.empty()) out.contentRoot = ".";
-
-    // Values the build file leaves out come from the loader's configuration asset, so that the
-    // published folder is where the game looks for it.
+// Where the bundles are published: values the build file leaves out come from the loader's
+// configuration asset, so that the published folder is where the game looks for it.
+bool ReadPublishSettings(const json& doc, BuildFile& out, const std::string& where, std::string& error) {
     json config = json::object();
     const std::string configAsset = out.contentRoot + "/Resources/QV.AssetBundle.Config.json";
     if (fs::exists(configAsset) && !ReadJson(configAsset, config, error)) return false;
@@ -178,88 +162,88 @@ bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& 
             return false;
         }
     }
+    return true;
+}
 
-    auto bundles = doc.find("bundles");
-    if (bundles == doc.end() || !bundles->is_array()) {
-        error = where + ".bundles: expected a list of bundles";
+// One entry of a bundle's "sources": a folder inside the content and, optionally, the kind of its files.
+bool ReadSource(const json& s, Source& src, const std::string& sat, std::string& error) {
+    if (!s.is_object() || !CheckKeys(s, {"folder", "kind"}, sat, error)) {
+        if (error.empty()) error = sat + ": expected {\"folder\": ..., \"kind\": ...}";
         return false;
     }
-    std::set<std::string> names;
-    for (std::size_t i = 0; i < bundles->size(); ++i) {
-        const json& b = (*bundles)[i];
-        const std::string at = where + ".bundles[" + std::to_string(i) + "]";
-        if (!b.is_object()) {
-            error = at + ": expected an object";
+    std::string kind, clean, why;
+    if (!Text(s, "folder", src.folder, sat, error) || !Text(s, "kind", kind, sat, error)) return false;
+    if (!Engine::CleanRelativePath(src.folder, clean, why)) {
+        error = sat + ".folder: " + why;
+        return false;
+    }
+    src.folder = clean;
+    if (!kind.empty()) {
+        src.kind = Engine::ParseAssetKind(kind);
+        if (!src.kind) {
+            error = sat + ".kind: \"" + kind + "\" is not Text, Config, Template, Texture, AudioClip or Scene";
             return false;
         }
-        if (!CheckKeys(b, {"name", "sources", "dependencies", "byPlatform"}, at, error)) return false;
-        BundleSpec spec;
-        if (!Text(b, "name", spec.name, at, error)) return false;
-        std::string clean, why;
-        if (spec.name.empty() || !Engine::CleanRelativePath(spec.name, clean, why) || clean != spec.name) {
-            // A name that cleans to another one (a/./b, a//b) is refused too: it would be stored as neither.
-            if (why.empty()) why = spec.name.empty() ? "empty" : "write it \"" + clean + "\"";
-            error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + why + ")";
+    }
+    return true;
+}
+
+// One entry of "bundles"; its name is lower-cased (manifests hold lower-case names, and lookups
+// lower-case the asked name) and must not be taken yet.
+bool ReadBundle(const json& b, BundleSpec& spec, std::set<std::string>& names, const std::string& at, std::string& error) {
+    if (!b.is_object()) {
+        error = at + ": expected an object";
+        return false;
+    }
+    if (!CheckKeys(b, {"name", "sources", "dependencies", "byPlatform"}, at, error)) return false;
+    if (!Text(b, "name", spec.name, at, error)) return false;
+    std::string clean, why;
+    if (spec.name.empty() || !Engine::CleanRelativePath(spec.name, clean, why) || clean != spec.name) {
+        // A name that cleans to another one (a/./b, a//b) is refused too: it would be stored as neither.
+        if (why.empty()) why = spec.name.empty() ? "empty" : "write it \"" + clean + "\"";
+        error = at + ".name: \"" + spec.name + "\" is not a bundle name (" + why + ")";
+        return false;
+    }
+    spec.name = StringExtensions::ToLower(spec.name);
+    if (!names.insert(spec.name).second) {
+        error = at + ".name: \"" + spec.name + "\" is listed twice";
+        return false;
+    }
+    if (auto it = b.find("byPlatform"); it != b.end()) {
+        if (!it->is_boolean()) {
+            error = at + ".byPlatform: expected true or false";
             return false;
         }
-        // Manifests hold lower-case names, and lookups lower-case the asked name.
-        spec.name = StringExtensions::ToLower(spec.name);
-        if (!names.insert(spec.name).second) {
-            error = at + ".name: \"" + spec.name + "\" is listed twice";
+        spec.byPlatform = it->get<bool>();
+    }
+    if (auto it = b.find("dependencies"); it != b.end()) {
+        if (!it->is_array()) {
+            error = at + ".dependencies: expected a list of bundle names";
             return false;
         }
-        if (auto it = b.find("byPlatform"); it != b.end()) {
-            if (!it->is_boolean()) {
-                error = at + ".byPlatform: expected true or false";
-                return false;
-            }
-            spec.byPlatform = it->get<bool>();
-        }
-        if (auto it = b.find("dependencies"); it != b.end()) {
-            if (!it->is_array()) {
+        for (auto& d : *it) {
+            if (!d.is_string()) {
                 error = at + ".dependencies: expected a list of bundle names";
                 return false;
             }
-            for (auto& d : *it) {
-                if (!d.is_string()) {
-                    error = at + ".dependencies: expected a list of bundle names";
-                    return false;
-                }
-                spec.dependencies.push_back(StringExtensions::ToLower(d.get<std::string>()));
-            }
+            spec.dependencies.push_back(StringExtensions::ToLower(d.get<std::string>()));
         }
-        auto sources = b.find("sources");
-        if (sources == b.end() || !sources->is_array() || sources->empty()) {
-            error = at + ".sources: expected a list of folders";
-            return false;
-        }
-        for (std::size_t k = 0; k < sources->size(); ++k) {
-            const json& s = (*sources)[k];
-            const std::string sat = at + ".sources[" + std::to_string(k) + "]";
-            if (!s.is_object() || !CheckKeys(s, {"folder", "kind"}, sat, error)) {
-                if (error.empty()) error = sat + ": expected {\"folder\": ..., \"kind\": ...}";
-                return false;
-            }
-            Source src;
-            std::string kind;
-            if (!Text(s, "folder", src.folder, sat, error) || !Text(s, "kind", kind, sat, error)) return false;
-            if (!Engine::CleanRelativePath(src.folder, clean, why)) {
-                error = sat + ".folder: " + why;
-                return false;
-            }
-            src.folder = clean;
-            if (!kind.empty()) {
-                src.kind = Engine::ParseAssetKind(kind);
-                if (!src.kind) {
-                    error = sat + ".kind: \"" + kind + "\" is not Text, Config, Template, Texture, AudioClip or Scene";
-                    return false;
-                }
-            }
-            spec.sources.push_back(src);
-        }
-        out.bundles.push_back(std::move(spec));
     }
-    for (auto& spec : out.bundles) {
+    auto sources = b.find("sources");
+    if (sources == b.end() || !sources->is_array() || sources->empty()) {
+        error = at + ".sources: expected a list of folders";
+        return false;
+    }
+    for (std::size_t k = 0; k < sources->size(); ++k) {
+        Source src;
+        if (!ReadSource((*sources)[k], src, at + ".sources[" + std::to_string(k) + "]", error)) return false;
+        spec.sources.push_back(src);
+    }
+    return true;
+}
+
+bool CheckDependencies(const BuildFile& file, const std::set<std::string>& names, const std::string& where, std::string& error) {
+    for (auto& spec : file.bundles) {
         for (auto& d : spec.dependencies) {
             if (!names.contains(d)) {
                 error = where + ": the bundle \"" + spec.name + "\" depends on \"" + d + "\", which is not listed";
@@ -268,6 +252,38 @@ bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& 
         }
     }
     return true;
+}
+
+bool ParseBuildFile(const std::string& configFile, BuildFile& out, std::string& error) {
+    json doc;
+    if (!ReadJson(configFile, doc, error)) return false;
+    const std::string where = configFile;
+    if (!doc.is_object()) {
+        error = where + ": expected an object";
+        return false;
+    }
+    if (!CheckKeys(doc, {"contentRoot", "folderName", "version", "platform", "filenameExtension",
+                         "customManifestExtension", "bundles"},
+                   where, error))
+        return false;
+    std::string contentRoot = "..";
+    if (!Text(doc, "contentRoot", contentRoot, where, error)) return false;
+    out.contentRoot = (fs::path(configFile).parent_path() / contentRoot).lexically_normal().string();
+    if (out.contentRoot.empty()) out.contentRoot = ".";
+    if (!ReadPublishSettings(doc, out, where, error)) return false;
+
+    auto bundles = doc.find("bundles");
+    if (bundles == doc.end() || !bundles->is_array()) {
+        error = where + ".bundles: expected a list of bundles";
+        return false;
+    }
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < bundles->size(); ++i) {
+        BundleSpec spec;
+        if (!ReadBundle((*bundles)[i], spec, names, where + ".bundles[" + std::to_string(i) + "]", error)) return false;
+        out.bundles.push_back(std::move(spec));
+    }
+    return CheckDependencies(out, names, where, error);
 }
 
 AssetKind KindFromExtension(const std::string& ext) {
@@ -446,14 +462,14 @@ int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& er
     Bytes bytes;
     std::string error;
     if (!ReadFile(manifestFile, bytes, error)) {
-        err << error << "\n";
+        err << "tarn-bundle: " << error << "\n";
         return 1;
     }
     CustomAssetBundleManifest manifest;
     try {
         manifest.Load(bytes);
     } catch (const std::exception& e) {
-        err << manifestFile << ": " << e.what() << "\n";
+        err << "tarn-bundle: " << manifestFile << ": " << e.what() << "\n";
         return 1;
     }
     for (std::size_t i = 0; i < manifest.Count(); ++i) {
@@ -465,6 +481,38 @@ int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& er
             << (deps.empty() ? "-" : deps) << '\n';
     }
     return 0;
+}
+
+json BuildFileSchema() {
+    const json text = {{"type", "string"}};
+    const json plainName = {{"type", "string"}, {"minLength", 1}, {"pattern", "^[^/\\\\]+$"}};
+    const json source = {
+        {"type", "object"},
+        {"required", {"folder"}},
+        {"properties",
+         {{"folder", {{"type", "string"}, {"description", "a folder of the content, relative to contentRoot"}}},
+          {"kind", {{"enum", {"Text", "Config", "Template", "Texture", "AudioClip", "Scene"}}}}}},
+        {"additionalProperties", false}};
+    const json bundle = {
+        {"type", "object"},
+        {"required", {"name", "sources"}},
+        {"properties",
+         {{"name", {{"type", "string"}, {"minLength", 1}}},
+          {"sources", {{"type", "array"}, {"items", source}, {"minItems", 1}}},
+          {"dependencies", {{"type", "array"}, {"items", text}}},
+          {"byPlatform", {{"type", "boolean"}}}}},
+        {"additionalProperties", false}};
+    return {{"type", "object"},
+            {"required", {"bundles"}},
+            {"properties",
+             {{"contentRoot", {{"type", "string"}, {"description", "the content folder, relative to this file (default \"..\")"}}},
+              {"folderName", plainName},
+              {"version", plainName},
+              {"platform", plainName},
+              {"filenameExtension", text},
+              {"customManifestExtension", text},
+              {"bundles", {{"type", "array"}, {"items", bundle}}}}},
+            {"additionalProperties", false}};
 }
 
 }  // namespace TarnBundle

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tarn/engine/codec/Hash128.h"
 
 // Builds asset bundles from folders of the content tree and publishes them with their manifest.
@@ -36,5 +38,8 @@ bool CheckBuildFile(const std::string& configFile, std::string& error);
 //   <name> <32 hex digit hash> <file size> <by-platform 0|1> <dependencies comma-separated, or ->
 // Returns the process exit code: 0, or 1 after writing the reason to `err`.
 int Inspect(const std::string& manifestFile, std::ostream& out, std::ostream& err);
+
+// The JSON Schema of the build file (bundles.json; docs/content.md).
+nlohmann::json BuildFileSchema();
 
 }  // namespace TarnBundle

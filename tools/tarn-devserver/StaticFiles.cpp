@@ -81,7 +81,7 @@ struct StaticFiles::Impl {
             }
             generation = faultGeneration;
         }
-        if (options.verbose) std::fprintf(stderr, "GET %s\n", req.path.c_str());
+        if (options.verbose) std::fprintf(stderr, "tarn-devserver: GET %s\n", req.path.c_str());
         // No idle connection is kept open, so that Stop never waits for one to time out.
         res.set_header("Connection", "close");
         if (status) {

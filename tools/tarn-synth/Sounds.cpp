@@ -275,19 +275,23 @@ public:
     Track l, r;
 };
 
-// A cheerful 32-second loop at 120 beats a minute in C major: sixteen bars of
-// C G Am F / C G F-G C, then F G Em Am / Dm G F G leading back to the top, with bass, off-beat
-// piano chords, a soft pad, a bell-like tune with an echo, and a light drum kit. Everything is
-// laid into looping tracks, so tails ring on into the start and the loop has no seam.
-Samples Music() {
-    constexpr int kEighth = kRate / 4;  // 120 bpm
-    constexpr int kBar = 8 * kEighth;
-    constexpr int kBars = 16;
-    const int n = kBars * kBar;
-    Stereo mix(n);
-    Track lead(n, true);
-    Random rnd(16);
+constexpr int kEighth = kRate / 4;  // 120 bpm
+constexpr int kBar = 8 * kEighth;
+constexpr int kBars = 16;
 
+// A note of `seconds` with a release tail, laid into the stereo mix.
+template <class Voice>
+void AddNote(Stereo& mix, long start, double seconds, double release, Voice&& voice, float gain, float pan) {
+    long len = Frames(seconds + release);
+    for (long i = 0; i < len; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double gate = t < seconds ? 1.0 : std::exp(-(t - seconds) / (release / 4));
+        mix.Add(start + i, static_cast<float>(voice(t) * gate * gain), pan);
+    }
+}
+
+// The tune: a bell-like voice, on a track of its own (its echo is added after the loop is laid out).
+void LayTune(Track& lead) {
     const std::vector<std::string> tune = {
         "E5:1 G5:1 C6:2 B5:1 C6:1 G5:2", "D6:1 C6:1 B5:1 G5:1 D5:2 G5:2",
         "C6:1 B5:1 A5:2 E5:1 A5:1 C6:2", "A5:1 G5:1 F5:1 A5:1 G5:4",
@@ -298,25 +302,6 @@ Samples Music() {
         "F5:1 A5:1 D6:2 C6:1 D6:1 F6:2", "E6:1 D6:1 B5:2 G5:1 A5:1 B5:2",
         "C6:1 A5:1 F5:1 A5:1 C6:1 D6:1 E6:1 F6:1", "G6:2 F6:1 E6:1 D6:1 B5:1 G5:2",
     };
-    // Two chords a bar (first and second half).
-    const std::vector<std::string> chords = {"C", "C", "G", "G", "Am", "Am", "F", "F", "C", "C", "G", "G",
-                                             "F", "G", "C", "C", "F", "F", "G", "G", "Em", "Em", "Am", "Am",
-                                             "Dm", "Dm", "G", "G", "F", "F", "G", "G"};
-    const std::map<std::string, std::vector<int>> voicing{
-        {"C", {60, 64, 67}}, {"G", {59, 62, 67}}, {"Am", {57, 60, 64}},
-        {"F", {57, 60, 65}}, {"Em", {59, 64, 67}}, {"Dm", {57, 62, 65}}};
-    const std::map<std::string, int> root{{"C", 36}, {"G", 43}, {"Am", 45}, {"F", 41}, {"Em", 40}, {"Dm", 38}};
-
-    auto note = [&](long start, double seconds, double release, auto&& voice, float gain, float pan) {
-        long len = Frames(seconds + release);
-        for (long i = 0; i < len; ++i) {
-            double t = static_cast<double>(i) / kRate;
-            double gate = t < seconds ? 1.0 : std::exp(-(t - seconds) / (release / 4));
-            mix.Add(start + i, static_cast<float>(voice(t) * gate * gain), pan);
-        }
-    };
-
-    // Tune: a bell-like voice, its echo added after the loop is laid out.
     for (const Event& e : ParseBars(tune)) {
         double hz = MidiHz(e.note);
         long start = static_cast<long>(e.bar) * kBar + static_cast<long>(e.eighth) * kEighth;
@@ -330,6 +315,17 @@ Samples Music() {
             lead.Add(start + i, static_cast<float>(v * gate * 0.26));
         }
     }
+}
+
+// The chords, two a bar (first and second half): a soft pad, off-beat piano stabs and the bass.
+void LayChords(Stereo& mix) {
+    const std::vector<std::string> chords = {"C", "C", "G", "G", "Am", "Am", "F", "F", "C", "C", "G", "G",
+                                             "F", "G", "C", "C", "F", "F", "G", "G", "Em", "Em", "Am", "Am",
+                                             "Dm", "Dm", "G", "G", "F", "F", "G", "G"};
+    const std::map<std::string, std::vector<int>> voicing{
+        {"C", {60, 64, 67}}, {"G", {59, 62, 67}}, {"Am", {57, 60, 64}},
+        {"F", {57, 60, 65}}, {"Em", {59, 64, 67}}, {"Dm", {57, 62, 65}}};
+    const std::map<std::string, int> root{{"C", 36}, {"G", 43}, {"Am", 45}, {"F", 41}, {"Em", 40}, {"Dm", 38}};
 
     for (int half = 0; half < kBars * 2; ++half) {
         const std::string& chord = chords[half];
@@ -337,20 +333,20 @@ Samples Music() {
         // Pad: the chord held softly, a hair detuned between the sides.
         for (int m : voicing.at(chord)) {
             double hz = MidiHz(m);
-            note(halfStart, 0.95, 0.3, [hz](double t) { return Env(t, 0.08, 10.0) * (Sine(hz, t) + 0.3 * Sine(2 * hz, t)); },
-                 0.035f, -0.6f);
-            note(halfStart, 0.95, 0.3,
-                 [hz](double t) { return Env(t, 0.08, 10.0) * (Sine(hz * 1.003, t) + 0.3 * Sine(2 * hz * 1.003, t)); },
-                 0.035f, 0.6f);
+            AddNote(mix, halfStart, 0.95, 0.3, [hz](double t) { return Env(t, 0.08, 10.0) * (Sine(hz, t) + 0.3 * Sine(2 * hz, t)); },
+                    0.035f, -0.6f);
+            AddNote(mix, halfStart, 0.95, 0.3,
+                    [hz](double t) { return Env(t, 0.08, 10.0) * (Sine(hz * 1.003, t) + 0.3 * Sine(2 * hz * 1.003, t)); },
+                    0.035f, 0.6f);
         }
         // Off-beat piano stabs on the "and" of each beat.
         for (int beat = 0; beat < 2; ++beat) {
             long at = halfStart + (2 * beat + 1) * kEighth;
             for (int m : voicing.at(chord)) {
                 double hz = MidiHz(m + 12);
-                note(at, 0.12, 0.08,
-                     [hz](double t) { return Env(t, 0.003, 0.12) * (Sine(hz, t) + 0.4 * Sine(2 * hz, t) + 0.15 * Sine(3 * hz, t)); },
-                     0.075f, -0.25f);
+                AddNote(mix, at, 0.12, 0.08,
+                        [hz](double t) { return Env(t, 0.003, 0.12) * (Sine(hz, t) + 0.4 * Sine(2 * hz, t) + 0.15 * Sine(3 * hz, t)); },
+                        0.075f, -0.25f);
             }
         }
         // Bass: root, root, octave / root, fifth, octave on the eighths of each half bar.
@@ -360,13 +356,16 @@ Samples Music() {
         const auto& use = half % 2 == 0 ? steps : steps2;
         for (const auto& s : use) {
             double hz = MidiHz(r + s[1]);
-            note(halfStart + s[0] * kEighth, s[0] == 0 ? 0.22 : 0.12, 0.05,
-                 [hz](double t) { return Env(t, 0.004, 0.25) * (Sine(hz, t) + 0.5 * Sine(2 * hz, t) + 0.2 * Sine(3 * hz, t)); },
-                 0.30f, 0.f);
+            AddNote(mix, halfStart + s[0] * kEighth, s[0] == 0 ? 0.22 : 0.12, 0.05,
+                    [hz](double t) { return Env(t, 0.004, 0.25) * (Sine(hz, t) + 0.5 * Sine(2 * hz, t) + 0.2 * Sine(3 * hz, t)); },
+                    0.30f, 0.f);
         }
     }
+}
 
-    // Drums.
+// The drum kit: kick on the beats (and a pickup every fourth bar), snare on two and four with a
+// fill at the end, closed hats on every eighth and an open one at the end of each second bar.
+void LayDrums(Stereo& mix, Random& rnd) {
     for (int bar = 0; bar < kBars; ++bar) {
         long barStart = static_cast<long>(bar) * kBar;
         for (int e = 0; e < 8; ++e) {
@@ -393,7 +392,6 @@ Samples Music() {
                     }
                 }
             }
-            // Closed hats on every eighth, an open one at the end of each second bar.
             bool open = e == 7 && bar % 2 == 1;
             auto air = Biquad::HighPass(7000, 0.7);
             float gain = e % 2 ? 0.11f : 0.07f;
@@ -403,8 +401,10 @@ Samples Music() {
             }
         }
     }
+}
 
-    // The tune in the middle with a dotted-eighth echo to the left and twice that to the right.
+// The tune in the middle with a dotted-eighth echo to the left and twice that to the right.
+void MixTuneWithEcho(Stereo& mix, const Track& lead, int n) {
     Samples dry = lead.data();
     auto echoOf = [&](int delay, float feedback) {
         Samples wet = dry;
@@ -423,6 +423,21 @@ Samples Music() {
         mix.l.Add(i, 0.707f * dry[i] + 0.22f * echoL[i]);
         mix.r.Add(i, 0.707f * dry[i] + 0.22f * echoR[i]);
     }
+}
+
+// A cheerful 32-second loop at 120 beats a minute in C major: sixteen bars of
+// C G Am F / C G F-G C, then F G Em Am / Dm G F G leading back to the top, with bass, off-beat
+// piano chords, a soft pad, a bell-like tune with an echo, and a light drum kit. Everything is
+// laid into looping tracks, so tails ring on into the start and the loop has no seam.
+Samples Music() {
+    const int n = kBars * kBar;
+    Stereo mix(n);
+    Track lead(n, true);
+    Random rnd(16);
+    LayTune(lead);
+    LayChords(mix);
+    LayDrums(mix, rnd);
+    MixTuneWithEcho(mix, lead, n);
 
     Samples out(static_cast<std::size_t>(n) * 2);
     for (int i = 0; i < n; ++i) {

@@ -38,9 +38,11 @@ bool WriteAtomically(const fs::path& path, const std::vector<std::uint8_t>& byte
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(stderr, "usage: tarn-synth <output folder> [name...]\nnames:");
-        for (auto& n : TarnSynth::SoundNames()) std::fprintf(stderr, " %s", n.c_str());
-        std::fprintf(stderr, "\n");
+        // --help answers on stdout; a missing folder is an error, on stderr with the program's name.
+        std::FILE* to = argc < 2 ? stderr : stdout;
+        std::fprintf(to, "%susage: tarn-synth <output folder> [name...]\nnames:", argc < 2 ? "tarn-synth: " : "");
+        for (auto& n : TarnSynth::SoundNames()) std::fprintf(to, " %s", n.c_str());
+        std::fprintf(to, "\n");
         return argc < 2 ? 2 : 0;
     }
     fs::path root = argv[1];

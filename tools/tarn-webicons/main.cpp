@@ -74,9 +74,13 @@ bool Icon(const json& logo, int size, float fill, const char* background, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) == "--help") {
-        std::fprintf(stderr, "Usage: tarn-webicons <logo .sprite.json> <output folder>\n");
-        return argc == 2 ? 0 : 2;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::printf("Usage: tarn-webicons <logo .sprite.json> <output folder>\n");
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "tarn-webicons: usage: tarn-webicons <logo .sprite.json> <output folder>\n");
+        return 2;
     }
     std::ifstream in(argv[1]);
     json logo = json::parse(in, nullptr, false);

@@ -84,3 +84,20 @@ TEST(DownloadSizeLimit, ABundleLargerThanItsLimitIsNotReadFromAFileEither) {
     EXPECT_TRUE(job->body.empty());
     std::filesystem::remove_all(dir);
 }
+
+// The asset loader disposes a request once it has decided on its answer: the outcome stays
+// readable, the bytes go.
+TEST(BundleRequestDispose, ADecidedRequestKeepsItsOutcomeAndLetsGoOfItsBytes) {
+    LoopbackServer server = HostileServer();
+    Runtime rt;
+    auto request = BundleRequest::Get(server.Url("/small"));
+    request->Send();
+    Finish(rt, request);
+    ASSERT_EQ(ToText(request->data()), "0123456789");
+    request->Dispose();
+    EXPECT_TRUE(request->isDone());
+    EXPECT_FALSE(request->isNetworkError()) << request->error();
+    EXPECT_EQ(request->responseCode(), 200);
+    EXPECT_TRUE(request->data().empty());
+    EXPECT_EQ(request->assetBundle(), nullptr);
+}

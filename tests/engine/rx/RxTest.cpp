@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tarn/engine/rx/FrameClock.h"
@@ -83,6 +84,35 @@ TEST(ObservableTest, CompositeClearEndsEverythingAndStaysUsable) {
     s.Subscribe([&](const int&) { ++count; }).AddTo(cd);  // added after Dispose: ended at once
     s.OnNext(4);
     EXPECT_EQ(count, 2);
+}
+
+TEST(FrameStreamTest, TickSubscribersAddedOrRemovedDuringATickAndAtTheClocksEnd) {
+    std::vector<std::string> heard;
+    bool detached = false;
+    {
+        FrameClock clock;
+        clock.BeginFrame(1);
+        Disposable late, second;
+        auto first = Rx::EveryUpdate().Subscribe([&] {
+            heard.push_back("first");
+            if (!late) late = Rx::EveryUpdate().Subscribe([&] { heard.push_back("late"); });
+            second.Dispose();
+        });
+        second = Rx::EveryUpdate().Subscribe([&] { heard.push_back("second"); });
+        clock.UpdateTicks().Subscribe(Observer<FrameClock::Tick>{[](const FrameClock::Tick&) {}, {}, {}, [&] { detached = true; }});
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, 1});  // the subscription's own frame: nothing for EveryUpdate
+        clock.BeginFrame(2);
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, 2});
+        clock.BeginFrame(3);
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, 3});
+        first.Dispose();
+        clock.BeginFrame(4);
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, 4});
+        EXPECT_FALSE(detached);
+    }
+    // "second" was ended by "first" in the same tick, before its turn; "late" starts a frame later.
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "late", "late"}));
+    EXPECT_TRUE(detached) << "a clock that ends lets go of its listeners";
 }
 
 TEST(FrameStreamTest, ThrottleFirstFrameDropsClicksForTheWindow) {

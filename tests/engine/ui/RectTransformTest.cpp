@@ -273,3 +273,22 @@ TEST(RectTransformCornersTest, WorldCornersAreTheRectThroughTheWorldMatrixAfterE
         }
     }
 }
+
+// Rectangles asked for again and again are kept; every change they are made of must still show.
+TEST_F(RectTransformTest, KeptRectanglesFollowParentsResizesAndReparenting) {
+    auto* a = Parent({0.5f, 0.5f});                // 400 x 300
+    auto* b = RectTransform::Create("B");          // 100 x 100
+    auto* child = RectTransform::Create("Child", a);
+    child->SetAnchors({0, 0}, {1, 1});
+    child->SetSizeDelta({-10, -10});
+    ExpectRect(child->rect(), {-195, -145, 390, 290}, "stretched in A");
+    a->SetSizeDelta({200, 100});
+    ExpectRect(child->rect(), {-95, -45, 190, 90}, "A resized");
+    child->transform()->SetParent(b->transform(), false);
+    ExpectRect(child->rect(), {-45, -45, 90, 90}, "moved under B");
+    child->transform()->SetParent(nullptr, false);
+    ExpectRect(child->rect(), {5, 5, -10, -10}, "a root has no parent rectangle");
+    auto* plain = GameObject::Create("Plain", b->transform());
+    child->transform()->SetParent(plain->transform(), false);
+    ExpectRect(child->rect(), {5, 5, -10, -10}, "under an object without a rectangle");
+}

@@ -120,6 +120,10 @@ TEST_F(ToolFixture, CommandLineBuildsAndInspectPrintsOneLinePerBundle) {
     auto bad = RunCommand(tool + " inspect " + BuildFile(kTwo) + " 2>&1");
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_NE(bad.out.find("not a gzip stream"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.rfind("tarn-bundle: ", 0), 0u) << "errors carry the program's name: " << bad.out;
+    auto missing = RunCommand(tool + " inspect " + (dir / "no-such-manifest") + " 2>&1");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out.rfind("tarn-bundle: cannot open ", 0), 0u) << missing.out;
     EXPECT_EQ(RunCommand(tool + " build --config 2>&1").exitCode, 2);
 }
 

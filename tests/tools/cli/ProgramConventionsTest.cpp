@@ -48,6 +48,9 @@ const Case kCases[] = {
     {TARN_PATH, "--help", 0, Stream::Out, "Environment variables:"},
     {TARN_PATH, "-h", 0, Stream::Out, "Exit codes:"},
     {TARN_PATH, "--help", 0, Stream::Out, "TARN_CONTENT_DIR"},
+    {TARN_PATH, "--help", 0, Stream::Out, "SDL_VIDEODRIVER"},
+    {TARN_PATH, "--help", 0, Stream::Out, "http_proxy, HTTPS_PROXY"},
+    {TARN_PATH, "--help", 0, Stream::Out, "NO_PROXY"},
     {TARN_BUNDLE_PATH, "--help", 0, Stream::Out, "Exit codes:"},
     {TARN_BUNDLE_PATH, "build --help", 0, Stream::Out, "--config"},
     {TARN_DEVSERVER_PATH, "--help", 0, Stream::Out, "TARN_NETWORK_SHARED_KEY_VM"},
@@ -105,6 +108,13 @@ TEST(ProgramConventionsTest, EveryProgramKeepsTheSameCommandLineConventions) {
         const std::string& other = c.stream == Stream::Out ? r.err : r.out;
         EXPECT_NE(where.find(c.text), std::string::npos) << "stdout: " << r.out << "\nstderr: " << r.err;
         if (c.exitCode != 1) EXPECT_EQ(other, "") << "help and usage errors use one stream each";
+        // Every error line names the program it comes from.
+        const std::string program = std::string(c.program).substr(std::string(c.program).rfind('/') + 1);
+        if (c.exitCode != 0) {
+            std::istringstream lines(r.err);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_EQ(line.rfind(program + ": ", 0), 0u) << "stderr: " << r.err;
+        }
     }
 }
 

@@ -52,6 +52,13 @@ TEST(ContentSchema, BrokenFilesDoNotValidate) {
         {"scenes/NoRoots.json", R"({"objects": []})", "objects"},
         {"catalog/Numbers.json", R"({"Sound/SE/bill": 3})", "Sound/SE/bill"},
         {"Resources/GameConfig.json", R"({"noSuchSetting": 1})", "noSuchSetting"},
+        {"ui/sprites/NoRect.sprite.json", R"({"size": [8, 8], "shapes": [{"type": "ellipse", "fill": "red"}]})", "rect"},
+        {"ui/sprites/Star.sprite.json", R"({"size": [8, 8], "shapes": [{"type": "star"}]})", "star"},
+        {"ui/sprites/Huge.sprite.json", R"({"size": [9000, 8], "shapes": []})", "9000"},
+        {"demo/meshes/Blob.json", R"({"primitive": "Blob"})", "Blob"},
+        {"templates/AMeshes/NoParts.json", R"({"name": "Empty", "parts": []})", "parts"},
+        {"ui/fonts.json", R"({"fonts": "DejaVuSans.ttf"})", "fonts"},
+        {"bundles/bundles.json", R"({"bundles": [{"name": "a", "sources": [{"folder": "x", "kind": "Sound"}]}]})", "Sound"},
     };
     TestFs::TempDir content;
     std::string files;

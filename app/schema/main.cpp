@@ -1,17 +1,22 @@
 // tarn-schema: writes the JSON Schemas of the content files, made from the field visitors that
-// read them, and index.json, which names the files each schema is for (first match wins).
+// read them, and index.json, which names the files each schema is for (first match wins). It
+// describes every component the program registers (the game's, the demos' and the samples'), so
+// it is built here, beside the program, where all of them are visible.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "tarn/app/demos/DemoComponents.h"
 #include "tarn/app/samples/SampleCatalog.h"
-#include "tarn/app/demos/RenderDemo.h"
 #include "tarn/engine/anim/AnimatorController.h"
 #include "tarn/engine/content/JsonSchema.h"
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Material.h"
+#include "tarn/engine/render/Mesh.h"
+#include "tarn/engine/ui/Font.h"
+#include "tarn/engine/ui/VectorSprite.h"
 #include "tarn/framework/assets/AssetBundleConfig.h"
 #include "tarn/framework/core/BasicConfig.h"
 #include "tarn/framework/core/TextConfig.h"
@@ -29,6 +34,7 @@
 #include "tarn/game/level/StageTheme.h"
 #include "tarn/game/services/ShareConfig.h"
 #include "tarn/tools/cli/CommandLine.h"
+#include "tarn/tools/tarn-bundle/BundleBuild.h"
 #include "tarn/tools/tarn-ramp/Ramp.h"
 
 namespace {
@@ -66,7 +72,10 @@ std::vector<SchemaFile> AllSchemas() {
         Config<Tarn::InitializeObjectData>("config/InitializeObjectData"),
         {"material", {"demo/materials/*.json", "templates/*Materials/*.json"}, Engine::SchemaOf<Engine::Material>()},
         {"animator", {"templates/*Animators/*.json"}, Engine::SchemaOf<Engine::AnimatorController>()},
-        {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, nullptr},
+        {"mesh", {"demo/meshes/*.json", "templates/*Meshes/*.json"}, Engine::Mesh::DescriptionSchema()},
+        {"sprite", {"*.sprite.json"}, Engine::VectorSprite::DescriptionSchema()},
+        {"fonts", {"ui/fonts.json"}, Engine::FontLibrary::ListSchema()},
+        {"bundles", {"bundles/bundles.json"}, TarnBundle::BuildFileSchema()},
         // Inputs of tarn-ramp (docs/ramp.md).
         {"ramp", {"ramps/*.json"}, Engine::SchemaOf<TarnRamp::RampSpec>()},
         {"catalog", {"catalog/*.json", "demo/catalog/*.json"}, Engine::CatalogueSchema()},
