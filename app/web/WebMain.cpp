@@ -32,6 +32,7 @@
 #include "tarn/game/data/UserSaveData.h"
 #include "tarn/game/flow/MainGameScene.h"
 #include "tarn/game/level/StageController.h"
+#include "tarn/game/services/AdsCanvasPresenter.h"
 #include "tarn/game/stage/ItemStockModel.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/PlayerModel.h"
@@ -209,6 +210,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarn_web_state() {
                 auto* backing = strip->GetComponent<Engine::UI::Image>();
                 s["bannerBacked"] = backing && backing->enabled();
             }
+        // The stand-in advert drawn on the strip, while one is on screen.
+        if (auto* overlay = g_game->runtime->Find(Tarn::AdsCanvasPresenter::ObjectName))
+            if (auto* advert = overlay->transform()->Find("Banner"); advert && advert->gameObject()->activeInHierarchy())
+                s["advert"] = rect(Tarn::HudArea::ScreenRectOf(advert->GetComponent<Engine::RectTransform>()));
     }
     text = s.dump();
     return text.c_str();

@@ -2,6 +2,7 @@
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Runtime.h"
+#include "tarn/engine/core/Time.h"
 #include "tarn/engine/render/RenderSystem.h"
 #include "tarn/engine/render/Surface.h"
 #include "tarn/engine/ui/Button.h"
@@ -10,6 +11,8 @@
 #include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/engine/ui/Text.h"
+
+#include <algorithm>
 
 namespace Tarn {
 
@@ -68,6 +71,28 @@ void AddBadge(RectTransform* parent, Vector2 corner, Vector2 offset) {
 }
 }  // namespace
 
+// A notched phone's home indicator (or a camera cut-out at the top) lies outside the safe area:
+// the advert sits just inside it, on the game's strip that reaches under the inset, so the player
+// can read and tap it. Followed every frame, as a turn of the phone moves the insets.
+class AdBannerSafeArea final : public Engine::Component {
+public:
+    bool top = false;
+
+    void Apply() {
+        auto* rect = GetComponent<RectTransform>();
+        auto* canvas = rect ? rect->gameObject()->GetComponentInParent<Engine::Canvas>(true) : nullptr;
+        if (!canvas || canvas->scaleFactor() <= 0) return;
+        const Engine::Rect safe = Engine::Screen::safeArea();
+        const float insetPx = top ? static_cast<float>(Engine::Screen::height()) - safe.yMax() : safe.y;
+        const float units = std::max(insetPx, 0.f) / canvas->scaleFactor();
+        const Vector2 wanted{0, top ? -units : units};
+        if (rect->anchoredPosition() != wanted) rect->SetAnchoredPosition(wanted);
+    }
+
+protected:
+    void LateUpdate() override { Apply(); }
+};
+
 AdsCanvasPresenter::~AdsCanvasPresenter() {
     if (Engine::Runtime::TryCurrent() && root) Engine::Destroy(root.Get());
 }
@@ -107,6 +132,7 @@ void AdsCanvasPresenter::Build() {
     AddImage(install, kAction);
     AddText(Node(install, "Label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), "Install", 28)->SetColor(kCard);
     AddBadge(strip, {0, 1}, {4, -4});
+    bannerSafeArea = strip->gameObject()->AddComponent<AdBannerSafeArea>();
     banner = strip->gameObject();
     bannerRect = strip;
     banner->SetActive(false);
@@ -146,7 +172,8 @@ void AdsCanvasPresenter::ShowBanner(Engine::AdBannerPosition position, std::func
     onBannerClicked = std::move(onClicked);
     float y = position == Engine::AdBannerPosition::Top ? 1.f : 0.f;
     bannerRect->SetLayoutValues({0.5f, y}, {0.5f, y}, {0.5f, y}, {640, 100});
-    bannerRect->SetAnchoredPosition({0, 0});
+    bannerSafeArea->top = position == Engine::AdBannerPosition::Top;
+    bannerSafeArea->Apply();
     banner->SetActive(true);
 }
 

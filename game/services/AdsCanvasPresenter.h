@@ -15,6 +15,8 @@ class Text;
 
 namespace Tarn {
 
+class AdBannerSafeArea;
+
 // Draws the local ad network's ads with the UI toolkit on a canvas above everything: a strip at
 // the bottom (or top) of the screen for the banner, and a full-screen panel with a close button
 // for interstitials and rewarded videos. The canvas is a persistent object made on first use.
@@ -47,6 +49,7 @@ private:
     Engine::Ref<Engine::GameObject> root;
     Engine::Ref<Engine::GameObject> banner;
     Engine::Ref<Engine::RectTransform> bannerRect;
+    Engine::Ref<AdBannerSafeArea> bannerSafeArea;
     Engine::Ref<Engine::GameObject> fullScreen;
     Engine::Ref<Engine::UI::Button> bannerButton;
     Engine::Ref<Engine::UI::Button> closeButton;

@@ -12,6 +12,9 @@
 #include "tarn/game/services/AdNetworkConfig.h"
 #include "tarn/game/services/AdNetworkManager.h"
 #include "tarn/game/services/AdsCanvasPresenter.h"
+#include "tarn/game/ui/HudArea.h"
+#include "tarn/engine/core/Time.h"
+#include "tarn/engine/ui/RectTransform.h"
 #include "ServicesFixture.h"
 
 using namespace Tarn;
@@ -248,6 +251,14 @@ TEST_F(ServicesFixture, LocalNetworkDrawsTheBannerAndAnInterstitialThatClosesByI
     EXPECT_TRUE(presenter->Banner()->activeInHierarchy());
     EXPECT_FALSE(presenter->FullScreen()->activeInHierarchy());
     EXPECT_FALSE(presenter->IsInteractive());
+    // On a notched phone the banner sits above the home indicator, and goes back down without one.
+    auto* bannerRect = presenter->Banner()->GetComponent<Engine::RectTransform>();
+    const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+    for (float inset : {0.05f * h, 0.f}) {
+        Engine::Screen::SetSafeArea({0, inset, w, h - inset});
+        rt->Step(1.f / 60.f);
+        EXPECT_NEAR(HudArea::ScreenRectOf(bannerRect).y, inset, 1.f) << "bottom inset " << inset;
+    }
     ASSERT_TRUE(ads->IsInterstitialValid());
 
     int closed = 0, errors = 0;

@@ -233,11 +233,21 @@ try {
   const notched = await waitFor(next, 'the safe area of the notched screen', (s) => s.safeArea && Math.abs(s.safeArea[1] - notch.bottom * ratio) <= 1, 10);
   const height = notched.height;
   if (Math.abs(height - notched.safeArea[3] - (notch.top + notch.bottom) * ratio) > 1) fail(`the safe area ${notched.safeArea} leaves out other than the insets`);
+  // The strip is the banner's 50 dp (a phone's shorter side counts as 360 of them) plus the inset;
+  // the advert on it sits above the inset, clear of the home indicator.
+  const insetPx = notch.bottom * ratio;
+  const stripPx = (50 * Math.min(portrait.width, portrait.height) / 360 + notch.bottom) * ratio;
+  const fitted = await waitFor(next, 'the banner strip and its advert on the notched screen',
+                               (s) => s.banner && s.advert && s.bannerBacked && s.banner[3] > insetPx, 10);
+  const strip = fitted.banner, advert = fitted.advert;
   await sleep(500);
-  const strip = (await state(next)).banner;
   await next.screenshot({path: path.join(out, 'notched-bottom.png'), clip: {x: 0, y: 844 - 140, width: 390, height: 140}});
-  console.log(`notched: safe area ${notched.safeArea}, banner strip ${strip}`);
-  if (!(strip[1] <= 0.5 && strip[3] > notch.bottom * ratio)) fail(`the banner strip ${strip} does not include the bottom inset of ${notch.bottom * ratio} px`);
+  console.log(`notched: safe area ${notched.safeArea}, banner strip ${strip} (${(strip[3] / ratio).toFixed(1)} CSS px, ` +
+              `50 dp + ${notch.bottom} = ${(stripPx / ratio).toFixed(1)}), advert ${advert}`);
+  if (!(strip[1] <= 0.5 && Math.abs(strip[3] - stripPx) <= ratio))
+    fail(`the banner strip ${strip} is not 50 dp plus the bottom inset of ${insetPx} px (${stripPx} px)`);
+  if (advert[1] < insetPx - 1 || advert[1] + advert[3] > strip[1] + strip[3] + 1)
+    fail(`the advert ${advert} is not on the strip ${strip} above the bottom inset of ${insetPx} px`);
   await nextCdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 0, bottom: 0, left: 0, right: 0}});
 
   // 10. No WebGL 2: the player's message, in the page's own look.
