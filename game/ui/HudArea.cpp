@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "tarn/engine/core/GameObject.h"
@@ -101,14 +102,11 @@ Engine::Rect HudArea::ScreenRectOf(const Engine::RectTransform* rect) {
     return b.ToRect();
 }
 
-Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
-    if (!root) return {};
+namespace {
+
+Engine::Rect MeasureDrawn(const Engine::RectTransform* root, bool underCanvas, Engine::Camera* rootCamera) {
     Bounds b;
     const Engine::Transform* top = root->transform();
-    // Under a canvas every graphic below the root is drawn through that canvas's topmost one, so
-    // the camera is looked up once; without one each graphic may bring its own canvas.
-    bool underCanvas = false;
-    Engine::Camera* rootCamera = CameraOf(root, &underCanvas);
     for (auto* graphic : root->GetComponentsInChildren<Engine::UI::Graphic>(true)) {
         // What is switched off below the root's own children is not drawn even when they are shown.
         bool off = false;
@@ -122,6 +120,145 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
         if (own.width > 0 && own.height > 0) AddCorners(b, rect, underCanvas ? rootCamera : CameraOf(rect));
     }
     return b.ToRect();
+}
+
+// A label moves every frame but seldom changes inside: its drawn rectangle is kept with where its
+// own origin was on screen, and while nothing under it, no shape, nothing above it and nothing of
+// its camera changed, only the origin moved and the rectangle moves with it.
+struct KeptDrawn {
+    struct Node {
+        const Engine::Transform* t;
+        Engine::Vector3 position;
+        Engine::Quaternion rotation;
+        Engine::Vector3 scale;
+        bool active;
+        std::size_t components;
+        int children;
+    };
+    Engine::Ref<Engine::RectTransform> root;
+    std::uint64_t shapes = 0, stamp = 0, cameraStamp = 0;
+    const Engine::Camera* camera = nullptr;
+    bool underCanvas = false;
+    int width = 0, height = 0;
+    std::size_t components = 0;  // the root's own
+    Engine::Quaternion rotation;
+    Engine::Vector3 scale;
+    Engine::Vector2 origin;
+    std::vector<Node> nodes;  // below the root, depth first
+    std::vector<std::pair<const Engine::UI::Graphic*, bool>> graphics;  // with whether each was enabled
+    Engine::Rect rect;
+};
+
+std::vector<KeptDrawn>& KeptDrawnRects() {
+    static std::vector<KeptDrawn> kept;
+    return kept;
+}
+
+void CollectBelow(const Engine::Transform* t, std::vector<KeptDrawn::Node>& nodes,
+                  std::vector<std::pair<const Engine::UI::Graphic*, bool>>& graphics) {
+    for (int i = 0; i < t->childCount(); ++i) {
+        const Engine::Transform* c = t->GetChild(i);
+        const Engine::GameObject* go = c->gameObject();
+        nodes.push_back({c, c->localPosition(), c->localRotation(), c->localScale(), go->activeSelf(),
+                         go->Components().size(), c->childCount()});
+        if (auto* g = go->GetComponent<Engine::UI::Graphic>()) graphics.emplace_back(g, g->enabled());
+        CollectBelow(c, nodes, graphics);
+    }
+}
+
+// Whether the tree below `t` is node for node what was kept, from `next` on.
+bool SameBelow(const Engine::Transform* t, const KeptDrawn& k, std::size_t& next, std::size_t& nextGraphic) {
+    for (int i = 0; i < t->childCount(); ++i) {
+        const Engine::Transform* c = t->GetChild(i);
+        if (next >= k.nodes.size()) return false;
+        const KeptDrawn::Node& n = k.nodes[next++];
+        const Engine::GameObject* go = c->gameObject();
+        if (n.t != c || n.active != go->activeSelf() || n.children != c->childCount() ||
+            n.components != go->Components().size() ||
+            std::memcmp(&n.position, &c->localPosition(), sizeof n.position) != 0 ||
+            std::memcmp(&n.rotation, &c->localRotation(), sizeof n.rotation) != 0 ||
+            std::memcmp(&n.scale, &c->localScale(), sizeof n.scale) != 0)
+            return false;
+        if (auto* g = go->GetComponent<Engine::UI::Graphic>()) {
+            if (nextGraphic >= k.graphics.size()) return false;
+            const auto& kg = k.graphics[nextGraphic++];
+            if (kg.first != g || kg.second != g->enabled()) return false;
+        }
+        if (!SameBelow(c, k, next, nextGraphic)) return false;
+    }
+    return true;
+}
+
+Engine::Vector2 OriginOnScreen(const Engine::RectTransform* root, const Engine::Camera* camera) {
+    const Engine::Vector3 p = root->position();
+    if (!camera) return Engine::Vector2(p);
+    return Engine::Vector2(camera->WorldToScreenPoint(p));
+}
+
+}  // namespace
+
+Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
+    if (!root) return {};
+    // Under a canvas every graphic below the root is drawn through that canvas's topmost one, so
+    // the camera is looked up once; without one each graphic may bring its own canvas.
+    bool underCanvas = false;
+    Engine::Camera* rootCamera = CameraOf(root, &underCanvas);
+    // Moving with the origin holds for a flat tree drawn through one camera (each graphic may
+    // bring its own without a canvas).
+    if (!underCanvas) return MeasureDrawn(root, underCanvas, rootCamera);
+    const Engine::Transform* t = root->transform();
+    auto& all = KeptDrawnRects();
+    KeptDrawn* k = nullptr;
+    for (auto& e : all)
+        if (e.root.Get() == root) k = &e;
+    auto same = [&] {
+        if (!k || k->shapes != Engine::RectTransform::ShapeClock() || k->camera != rootCamera ||
+            (rootCamera && rootCamera->projectionStamp() != k->cameraStamp) || k->width != Engine::Screen::width() ||
+            k->height != Engine::Screen::height())
+            return false;
+        if (t->parent() && !t->parent()->WorldUnchangedSince(k->stamp)) return false;
+        if (std::memcmp(&k->rotation, &t->localRotation(), sizeof k->rotation) != 0 ||
+            std::memcmp(&k->scale, &t->localScale(), sizeof k->scale) != 0)
+            return false;
+        std::size_t next = 0, nextGraphic = 0;
+        return t->gameObject()->Components().size() == k->components && SameBelow(t, *k, next, nextGraphic) &&
+               next == k->nodes.size() && nextGraphic == k->graphics.size();
+    };
+    if (k && same()) {
+        const Engine::Vector2 origin = OriginOnScreen(root, rootCamera);
+        Engine::Rect r = k->rect;
+        if (r.width > 0 || r.height > 0) {
+            r.x += origin.x - k->origin.x;
+            r.y += origin.y - k->origin.y;
+        }
+        return r;
+    }
+    const Engine::Rect measured = MeasureDrawn(root, underCanvas, rootCamera);
+    // Only roots that carry no graphic of their own are kept (the labels): the root's own graphic
+    // would need its own bookkeeping for no gain.
+    if (t->gameObject()->GetComponent<Engine::UI::Graphic>()) return measured;
+    if (!k) {
+        all.erase(std::remove_if(all.begin(), all.end(), [](const KeptDrawn& e) { return !e.root.Get(); }), all.end());
+        all.emplace_back();
+        k = &all.back();
+        k->root = const_cast<Engine::RectTransform*>(root);
+    }
+    k->nodes.clear();
+    k->graphics.clear();
+    CollectBelow(t, k->nodes, k->graphics);
+    k->shapes = Engine::RectTransform::ShapeClock();
+    k->camera = rootCamera;
+    k->cameraStamp = rootCamera ? rootCamera->projectionStamp() : 0;
+    k->width = Engine::Screen::width();
+    k->height = Engine::Screen::height();
+    k->components = t->gameObject()->Components().size();
+    k->rotation = t->localRotation();
+    k->scale = t->localScale();
+    k->origin = OriginOnScreen(root, rootCamera);
+    k->rect = measured;
+    // Taken after measuring: bringing a rectangle up to date may write its position.
+    k->stamp = Engine::Transform::ChangeClockReading();
+    return measured;
 }
 
 std::vector<Engine::Rect> HudArea::ScreenRects() {
