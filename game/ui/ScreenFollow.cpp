@@ -82,21 +82,32 @@ std::optional<Engine::Rect> ScreenRectOf(const AfterCamerasStep::Avoided& a) {
     return Engine::Rect{std::min(foot.x, head.x) - h / 6, std::min(foot.y, head.y), w, h};
 }
 
-// What a label must keep clear of: the HUD, the avoided objects and the labels placed before it
-// in this step. Within the step the HUD and the objects are measured once for all the labels.
-std::vector<Engine::Rect> Obstacles() {
+// What a label must keep clear of, in the order they are tried: the HUD, the avoided objects, the
+// labels placed before it in this step and what it describes. Held as views of the step's lists,
+// since every label of the step shares them and copying them per label cost more than the test.
+struct Obstacles {
+    std::vector<Engine::Rect> own;  // the HUD, outside the step only
+    const std::vector<Engine::Rect>* parts[3] = {};
+    const Engine::Rect* extra = nullptr;
+};
+
+// Within the step the HUD and the objects are measured once for all the labels.
+void GatherObstacles(Obstacles& out) {
     AfterCamerasStep* step = RunningStep();
-    if (!step) return HudArea::ScreenRects();
+    if (!step) {
+        out.own = HudArea::ScreenRects();
+        out.parts[0] = &out.own;
+        return;
+    }
     if (!step->hud) step->hud = HudArea::ScreenRects();
     if (!step->obstacles) {
         step->obstacles.emplace();
         for (const auto& a : *step->avoided)
             if (auto r = ScreenRectOf(a)) step->obstacles->push_back(*r);
     }
-    std::vector<Engine::Rect> all = *step->hud;
-    all.insert(all.end(), step->obstacles->begin(), step->obstacles->end());
-    all.insert(all.end(), step->taken.begin(), step->taken.end());
-    return all;
+    out.parts[0] = &*step->hud;
+    out.parts[1] = &*step->obstacles;
+    out.parts[2] = &step->taken;
 }
 
 bool Overlaps(const Engine::Rect& a, const Engine::Rect& b) {
@@ -107,7 +118,7 @@ bool Overlaps(const Engine::Rect& a, const Engine::Rect& b) {
 // trying the four ways around the first obstacle in the way, up to three obstacles deep; none
 // when the label has no room.
 std::optional<Engine::Vector2> WayAround(const Engine::Rect& drawn, const Engine::Rect& screen,
-                                        const std::vector<Engine::Rect>& obstacles) {
+                                        const Obstacles& obstacles) {
     constexpr float gap = 4;
     auto moved = [&](Engine::Vector2 d) { return Engine::Rect{drawn.x + d.x, drawn.y + d.y, drawn.width, drawn.height}; };
     auto inside = [&](const Engine::Rect& r) {
@@ -115,8 +126,11 @@ std::optional<Engine::Vector2> WayAround(const Engine::Rect& drawn, const Engine
                r.yMax() <= screen.yMax() + 0.5f;
     };
     auto blocker = [&](const Engine::Rect& r) -> const Engine::Rect* {
-        for (const auto& o : obstacles)
-            if (Overlaps(r, o)) return &o;
+        for (const auto* part : obstacles.parts)
+            if (part)
+                for (const auto& o : *part)
+                    if (Overlaps(r, o)) return &o;
+        if (obstacles.extra && Overlaps(r, *obstacles.extra)) return obstacles.extra;
         return nullptr;
     };
     std::optional<Engine::Vector2> best;
@@ -237,12 +251,13 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
     // beneath the HUD. Where only its own installation leaves it no room, it stays over that, since
     // a price the player cannot see is worse than one over its installation.
     bool covered = false;
-    std::vector<Engine::Rect> obstacles = Obstacles();
+    Obstacles obstacles;
+    GatherObstacles(obstacles);
     std::optional<Engine::Vector2> way;
     if (avoid) {
-        obstacles.push_back(*avoid);
+        obstacles.extra = avoid;
         way = WayAround(drawn, inner, obstacles);
-        obstacles.pop_back();
+        obstacles.extra = nullptr;
     }
     if (!way) way = WayAround(drawn, inner, obstacles);
     if (way) {
