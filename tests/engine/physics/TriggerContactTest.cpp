@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,10 +269,12 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
     all.push_back(farToo);
 
     auto& world = PhysicsWorld::Current();
-    // Checks one step against every pair; returns the number of contacts.
+    // Checks one step against every pair; returns the number of contacts. The step looks again
+    // only at pairs with a collider in `changed` (all of them when empty).
+    std::set<const Collider*> changed;
     auto check = [&](const std::vector<Collider*>& in) {
         world.Step(0.02f);
-        std::size_t expected = 0, boundsMeet = 0;
+        std::size_t expected = 0, boundsMeet = 0, lookedAt = 0;
         for (std::size_t i = 0; i < in.size(); ++i)
             for (std::size_t j = i + 1; j < in.size(); ++j) {
                 Collider* a = in[i];
@@ -282,10 +285,11 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
                 const Bounds p = a->bounds(), q = b->bounds();
                 const bool meet = glm::all(glm::lessThanEqual(p.min(), q.max())) && glm::all(glm::lessThanEqual(q.min(), p.max()));
                 boundsMeet += meet && (a->isTrigger() || b->isTrigger());
+                lookedAt += meet && (a->isTrigger() || b->isTrigger()) && (changed.empty() || changed.count(a) || changed.count(b));
             }
         EXPECT_EQ(world.contactCount(), expected);
         // The broad phase on its own finds the same pairs as the step did, and no contact changes.
-        EXPECT_EQ(world.lastCandidatePairs(), boundsMeet);
+        EXPECT_EQ(world.lastCandidatePairs(), lookedAt);
         EXPECT_EQ(world.CountCandidatePairs(), boundsMeet);
         EXPECT_EQ(world.contactCount(), expected);
         return expected;
@@ -300,7 +304,10 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
     far->SetEnabled(false);
     farToo->SetEnabled(false);
     all.resize(all.size() - 2);
-    for (std::size_t i = 0; i < all.size(); i += 7) all[i]->transform()->Translate({next() * 30.f - 15.f, 0, next() * 30.f - 15.f});
+    for (std::size_t i = 0; i < all.size(); i += 7) {
+        all[i]->transform()->Translate({next() * 30.f - 15.f, 0, next() * 30.f - 15.f});
+        changed.insert(all[i]);
+    }
     {
         SCOPED_TRACE("a flat world");
         EXPECT_GT(check(all), 100u);
