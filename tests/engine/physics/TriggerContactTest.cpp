@@ -146,6 +146,79 @@ TEST(TriggerContacts, OnlyPairsWithATriggerOnDifferentBodiesReport) {
     EXPECT_EQ(f.Frame(), Log{});
 }
 
+// A collider keeps its world shape between steps while nothing it is made from changes: each of
+// these changes, without the collider's own transform moving (or moving a long way at once), is
+// seen on the next step.
+TEST(TriggerContacts, ChangesWithoutMovingAndLongMovesAreSeen) {
+    Fixture f;
+    auto* pileBox = f.pile->GetComponent<BoxCollider>();
+    auto* playerSphere = f.player->GetComponent<SphereCollider>();
+    GameObject* rig = GameObject::Create("rig");
+    const Log enter{"pile Enter player", "player Enter pile"}, stay{"pile Stay player", "player Stay pile"},
+        exit{"pile Exit player", "player Exit pile"};
+    struct Change {
+        const char* name;
+        void (*apply)(Fixture&, BoxCollider&, SphereCollider&, GameObject& rig);
+        const Log* heard;
+    } changes[] = {
+        {"the box grows", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetSize({12, 1, 1}); }, &enter},
+        {"nothing changes", [](Fixture&, BoxCollider&, SphereCollider&, GameObject&) {}, &stay},
+        {"the box shrinks", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetSize({1, 1, 1}); }, &exit},
+        {"the sphere grows", [](Fixture&, BoxCollider&, SphereCollider& s, GameObject&) { s.SetRadius(5); }, &enter},
+        {"the sphere shrinks", [](Fixture&, BoxCollider&, SphereCollider& s, GameObject&) { s.SetRadius(0.5f); }, &exit},
+        {"the box's center moves", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetCenter({4.5f, 0, 0}); }, &enter},
+        {"and back", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetCenter({0, 0, 0}); }, &exit},
+        {"a parent moves",
+         [](Fixture& f, BoxCollider&, SphereCollider&, GameObject& rig) {
+             f.player->transform()->SetParent(rig.transform());
+             rig.transform()->SetPosition({-5, 0, 0});
+         },
+         &enter},
+        {"the box joins the parent", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject& rig) { f.pile->transform()->SetParent(rig.transform()); }, &stay},
+        {"a body on the parent of both", [](Fixture&, BoxCollider&, SphereCollider&, GameObject& rig) { rig.AddComponent<Rigidbody>()->SetIsKinematic(true); }, &exit},
+        {"the body goes", [](Fixture&, BoxCollider&, SphereCollider&, GameObject& rig) { Destroy(rig.GetComponent<Rigidbody>()); }, &enter},
+        {"a long way off", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject&) { f.player->transform()->SetPosition({4000, 0, -9000}); }, &exit},
+        {"and back at once", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject&) { f.player->transform()->SetPosition({0.2f, 0, 0}); }, &enter},
+        {"then still", [](Fixture&, BoxCollider&, SphereCollider&, GameObject&) {}, &stay},
+    };
+    EXPECT_EQ(f.Frame(), Log{});
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(f, *pileBox, *playerSphere, *rig);
+        EXPECT_EQ(f.Frame(), *change.heard);
+    }
+}
+
+// Colliders leaving from the middle of the world leave the others findable, and a collider that
+// comes back starts afresh.
+TEST(TriggerContacts, CollidersLeavingAndComingBackAreFoundAfresh) {
+    Fixture f;
+    std::vector<GameObject*> row;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* go = GameObject::Create("row" + std::to_string(i));
+        go->transform()->SetPosition({10.f + 3.f * static_cast<float>(i), 0, 0});
+        go->AddComponent<SphereCollider>()->SetIsTrigger(true);
+        go->AddComponent<ContactLog>();
+        row.push_back(go);
+    }
+    EXPECT_EQ(f.Frame(), Log{});
+    Destroy(row[3]);
+    row[7]->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_EQ(f.Frame(), Log{});
+    // The last one made (moved into a freed place) and the first one still there come to the pile.
+    row[39]->transform()->SetPosition({0.3f, 0, 0});
+    row[0]->transform()->SetPosition({-0.3f, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter row0", "row0 Enter pile", "pile Enter row39", "row39 Enter pile", "row0 Enter row39",
+                              "row39 Enter row0"}));
+    // The disabled one comes back where the others are, without having moved.
+    row[7]->transform()->SetPosition({0, 0, 0.2f});
+    EXPECT_EQ(f.Frame(), (Log{"pile Stay row0", "row0 Stay pile", "pile Stay row39", "row39 Stay pile", "row0 Stay row39",
+                              "row39 Stay row0"}));
+    row[7]->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_EQ(f.Frame().size(), 12u);
+    EXPECT_EQ(PhysicsWorld::Current().contactCount(), 6u);
+}
+
 TEST(TriggerContacts, ABodyMovesByItsVelocityOnEachStep) {
     Fixture f;
     auto* body = f.player->AddComponent<Rigidbody>();
