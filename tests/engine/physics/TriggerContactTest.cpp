@@ -205,18 +205,17 @@ TEST(TriggerContacts, CollidersLeavingAndComingBackAreFoundAfresh) {
     Destroy(row[3]);
     row[7]->GetComponent<Collider>()->SetEnabled(false);
     EXPECT_EQ(f.Frame(), Log{});
-    // The last one made (moved into a freed place) and the first one still there come to the pile.
+    // The last one made took a freed place without moving; one that moves to it meets it there.
+    row[0]->transform()->SetPosition({127.3f, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"row0 Enter row39", "row39 Enter row0"}));
     row[39]->transform()->SetPosition({0.3f, 0, 0});
-    row[0]->transform()->SetPosition({-0.3f, 0, 0});
-    EXPECT_EQ(f.Frame(), (Log{"pile Enter row0", "row0 Enter pile", "pile Enter row39", "row39 Enter pile", "row0 Enter row39",
-                              "row39 Enter row0"}));
-    // The disabled one comes back where the others are, without having moved.
+    EXPECT_EQ(f.Frame(), (Log{"row0 Exit row39", "row39 Exit row0", "pile Enter row39", "row39 Enter pile"}));
+    // The disabled one comes back, moved while it was out, to where the others are.
     row[7]->transform()->SetPosition({0, 0, 0.2f});
-    EXPECT_EQ(f.Frame(), (Log{"pile Stay row0", "row0 Stay pile", "pile Stay row39", "row39 Stay pile", "row0 Stay row39",
-                              "row39 Stay row0"}));
     row[7]->GetComponent<Collider>()->SetEnabled(true);
-    EXPECT_EQ(f.Frame().size(), 12u);
-    EXPECT_EQ(PhysicsWorld::Current().contactCount(), 6u);
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter row7", "row7 Enter pile", "pile Stay row39", "row39 Stay pile", "row7 Enter row39",
+                              "row39 Enter row7"}));
+    EXPECT_EQ(PhysicsWorld::Current().contactCount(), 3u);
 }
 
 TEST(TriggerContacts, ABodyMovesByItsVelocityOnEachStep) {
