@@ -369,11 +369,18 @@ void PhysicsWorld::Step(float dt) {
     std::size_t candidates = 0;
     if (!changed.empty()) {
         const std::uint64_t mark = ++marks_;
-        for (const std::uint32_t i : changed) records_[i].collider->changedStep_ = mark;
+        // A bit per id (folded) says which contacts may have a changed side without reaching
+        // into both colliders of every contact.
+        std::uint64_t maybe[64] = {};
+        auto bit = [&](std::uint64_t id) { return maybe[(id >> 6) & 63] >> (id & 63) & 1; };
+        for (const std::uint32_t i : changed) {
+            records_[i].collider->changedStep_ = mark;
+            maybe[(records_[i].id >> 6) & 63] |= std::uint64_t{1} << (records_[i].id & 63);
+        }
         still.assign(contacts_.size(), 1);
         for (std::size_t i = 0; i < contacts_.size(); ++i) {
             const Contact& k = contacts_[i];
-            if (k.a->changedStep_ == mark || k.b->changedStep_ == mark) {
+            if ((bit(k.lo) && k.a->changedStep_ == mark) || (bit(k.hi) && k.b->changedStep_ == mark)) {
                 still[i] = 0;
                 pending.push_back(static_cast<std::uint32_t>(i));
             }
