@@ -1,6 +1,10 @@
 #include "tarn/engine/content/JsonParser.h"
 
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -290,11 +294,29 @@ private:
             }
         }
         double d = 0;
-        const auto r = std::from_chars(start, p_, d);
         // Out of a double's range (either way) is left to nlohmann's parser, which says what it makes of it.
-        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
+        if (!ToDouble(start, p_, d) || !std::isfinite(d)) return false;
         out = static_cast<nlohmann::json::number_float_t>(d);
         return true;
+    }
+
+    static bool ToDouble(const char* first, const char* last, double& d) {
+#if defined(__GLIBCXX__)
+        const auto r = std::from_chars(first, last, d);
+        return r.ec == std::errc() && r.ptr == last;
+#else
+        // The browser's C++ library has no from_chars for doubles: strtod, in the "C" locale only
+        // (elsewhere its decimal point may not be '.').
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        char buffer[64];
+        if (n >= sizeof buffer || std::localeconv()->decimal_point[0] != '.') return false;
+        std::memcpy(buffer, first, n);
+        buffer[n] = '\0';
+        errno = 0;
+        char* end = nullptr;
+        d = std::strtod(buffer, &end);
+        return errno == 0 && end == buffer + n;
+#endif
     }
 
     const char* p_;
