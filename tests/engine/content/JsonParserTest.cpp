@@ -48,7 +48,7 @@ json Reference(const std::string& text) { return json::parse(text, nullptr, true
 
 TEST(JsonParserTest, ReadsWhatNlohmannReadsKindForKind) {
     const char* texts[] = {
-        R"({"a": 1, "b": -1, "c": 0, "d": -0, "e": 1.5, "f": -2.25e-3, "g": 1E5, "h": 0.1, "i": 5e-324})",
+        R"({"a": 1, "b": -1, "c": 0, "d": -0, "e": 1.5, "f": -2.25e-3, "g": 1E5, "h": 0.1, "i": 1.7976931348623157e308})",
         R"([18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809, 123456789012345678901234567890])",
         R"({"z": 1, "a": {"m": [], "b": {}}, "z": [true, false, null]})",  // the later of two equal keys counts
         R"("\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \u65e5 \ud83d\ude00 \u0000")",
