@@ -76,13 +76,22 @@ public:
         nz_ = std::max(1, static_cast<int>(std::ceil((plot.max.y - plot.min.y) / kCell)));
         free_.assign(static_cast<std::size_t>(nx_ * nz_), 0);
         reached_.assign(free_.size(), 0);
-        for (int z = 0; z < nz_; ++z)
-            for (int x = 0; x < nx_; ++x) {
-                const Vector2 c = Centre(x, z);
-                const bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
-                                  c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
-                free_[Index(x, z)] = open ? 1 : 0;
-            }
+        // The fence test of a cell's centre splits into one along x and one along z: each column
+        // and row is tested once, and a cell is open where both are.
+        std::vector<unsigned char> openX(static_cast<std::size_t>(nx_)), openZ(static_cast<std::size_t>(nz_));
+        for (int x = 0; x < nx_; ++x) {
+            const float cx = Centre(x, 0).x;
+            openX[static_cast<std::size_t>(x)] = cx > plot.min.x + kPlayerRadius && cx < plot.max.x - kPlayerRadius;
+        }
+        for (int z = 0; z < nz_; ++z) {
+            const float cz = Centre(0, z).y;
+            openZ[static_cast<std::size_t>(z)] = cz > plot.min.y + kPlayerRadius && cz < plot.max.y - kPlayerRadius;
+        }
+        for (int z = 0; z < nz_; ++z) {
+            if (!openZ[static_cast<std::size_t>(z)]) continue;
+            unsigned char* row = free_.data() + Index(0, z);
+            for (int x = 0; x < nx_; ++x) row[x] = openX[static_cast<std::size_t>(x)];
+        }
         // Each solid closes the cells whose centre it covers (grown by the player's radius): only
         // the cells around it are looked at, a cell more on each side than its span, rather
         // than every solid for every cell (every stage is checked at start).
@@ -104,18 +113,30 @@ public:
     bool Flood(Vector2 start) {
         const int sx = CellX(start.x), sz = CellZ(start.y);
         if (!Valid(sx, sz) || !free_[Index(sx, sz)]) return false;
-        std::vector<std::pair<int, int>> open{{sx, sz}};
-        reached_[Index(sx, sz)] = 1;
-        while (!open.empty()) {
-            const auto [x, z] = open.back();
-            open.pop_back();
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& s : steps) {
-                const int nx = x + s[0], nz = z + s[1];
-                if (!Valid(nx, nz) || !free_[Index(nx, nz)] || reached_[Index(nx, nz)]) continue;
-                reached_[Index(nx, nz)] = 1;
-                open.emplace_back(nx, nz);
+        // Cells by index, with the grid's size and both arrays in locals: the stores into the
+        // byte arrays would otherwise make the compiler reload the members on every step.
+        const int nx = nx_, nz = nz_;
+        const unsigned char* open = free_.data();
+        unsigned char* reached = reached_.data();
+        std::vector<int> pending;
+        pending.reserve(free_.size() / 4 + 1);
+        const int first = static_cast<int>(Index(sx, sz));
+        reached[first] = 1;
+        pending.push_back(first);
+        auto visit = [&](int cell) {
+            if (open[cell] && !reached[cell]) {
+                reached[cell] = 1;
+                pending.push_back(cell);
             }
+        };
+        while (!pending.empty()) {
+            const int cell = pending.back();
+            pending.pop_back();
+            const int x = cell % nx, z = cell / nx;
+            if (x + 1 < nx) visit(cell + 1);
+            if (x > 0) visit(cell - 1);
+            if (z + 1 < nz) visit(cell + nx);
+            if (z > 0) visit(cell - nx);
         }
         return true;
     }
