@@ -1,5 +1,6 @@
 #include "tarn/engine/content/SceneFile.h"
 
+#include "tarn/engine/content/TemplateCheck.h"
 #include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
@@ -72,13 +73,8 @@ bool SceneFile::Build(std::string& error) const {
 }
 
 bool SceneFile::Check(std::string& error) const {
-    Runtime::ConstructionScope scope;
-    GameObject* holder = GameObject::Create("scene check");
-    holder->SetActive(false);
-    std::vector<GameObject*> built;
-    const bool ok = BuildRoots(holder->transform(), built, error);
-    DestroyImmediate(holder);
-    return ok;
+    TemplateCheck check;
+    return check.Check(*this, error);
 }
 
 namespace detail {

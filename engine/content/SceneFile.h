@@ -22,8 +22,8 @@ public:
     // Builds the roots into the active scene. Call inside a construction scope (scene loads open
     // one). On failure every root built so far is destroyed again.
     bool Build(std::string& error) const;
-    // Builds the roots under an inactive object and removes them again: every field and object
-    // reference is read as a load would, and no component wakes. False with the load's error.
+    // Reads every field and object reference as a load would, without making the objects, and no
+    // component wakes. False with the load's error.
     bool Check(std::string& error) const;
 
 private:
