@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -40,7 +41,13 @@ struct Font::Page {
     // Sized when first applied: until something draws (never, headless) the page is only its
     // coverage, a quarter of the picture's memory.
     std::shared_ptr<Texture2D> texture;
-    std::vector<std::uint8_t> alpha;  // glyph coverage, bottom row first, like the texture
+    // Glyph coverage, bottom row first, like the texture. Zeroed by calloc, whose fresh pages the
+    // system hands out already zero: only the rows glyphs are written to take up memory.
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> alpha;
+    static constexpr std::size_t kBytes = static_cast<std::size_t>(kPageSize) * kPageSize;
     int shelfX = 1, shelfY = 1, shelfHeight = 0;
     bool dirty = false;
 };
@@ -214,7 +221,8 @@ bool Font::Pack(int w, int h, int& pageIndex, int& x, int& y) {
         p->texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
         p->texture->SetName(Name() + " atlas");
         p->texture->SetWrapMode(TextureWrapMode::Clamp);
-        p->alpha.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+        p->alpha.reset(static_cast<std::uint8_t*>(std::calloc(Page::kBytes, 1)));
+        if (!p->alpha) throw std::bad_alloc();
         pages_.push_back(std::move(p));
         if (!fits(*pages_.back())) return false;
     }
@@ -285,7 +293,7 @@ void Font::ApplyPages() {
         if (!p->dirty) continue;
         if (p->texture->width() != kPageSize) p->texture->Reinitialize(kPageSize, kPageSize);
         // White glyphs: the text's colour tints them.
-        std::vector<Color32> pixels(p->alpha.size());
+        std::vector<Color32> pixels(Page::kBytes);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Color32{255, 255, 255, p->alpha[i]};
         p->texture->SetPixels32(pixels);
         p->texture->Apply(false);
