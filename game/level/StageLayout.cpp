@@ -113,30 +113,32 @@ public:
     bool Flood(Vector2 start) {
         const int sx = CellX(start.x), sz = CellZ(start.y);
         if (!Valid(sx, sz) || !free_[Index(sx, sz)]) return false;
-        // Cells by index, with the grid's size and both arrays in locals: the stores into the
-        // byte arrays would otherwise make the compiler reload the members on every step.
+        // Row by row: a seed fills its whole open run along x, then leaves one seed for each run
+        // of open cells beside it in the rows above and below (the four-way neighbours).
         const int nx = nx_, nz = nz_;
         const unsigned char* open = free_.data();
         unsigned char* reached = reached_.data();
-        std::vector<int> pending;
-        pending.reserve(free_.size() / 4 + 1);
-        const int first = static_cast<int>(Index(sx, sz));
-        reached[first] = 1;
-        pending.push_back(first);
-        auto visit = [&](int cell) {
-            if (open[cell] && !reached[cell]) {
-                reached[cell] = 1;
-                pending.push_back(cell);
+        auto fillable = [&](int cell) { return open[cell] && !reached[cell]; };
+        std::vector<int> seeds{static_cast<int>(Index(sx, sz))};
+        while (!seeds.empty()) {
+            const int cell = seeds.back();
+            seeds.pop_back();
+            if (reached[cell]) continue;
+            const int z = cell / nx, row = z * nx;
+            int lo = cell - row, hi = lo;
+            while (lo > 0 && fillable(row + lo - 1)) --lo;
+            while (hi + 1 < nx && fillable(row + hi + 1)) ++hi;
+            std::fill(reached + row + lo, reached + row + hi + 1, 1);
+            for (const int side : {z - 1, z + 1}) {
+                if (side < 0 || side >= nz) continue;
+                const int beside = side * nx;
+                bool inRun = false;
+                for (int x = lo; x <= hi; ++x) {
+                    const bool can = fillable(beside + x);
+                    if (can && !inRun) seeds.push_back(beside + x);
+                    inRun = can;
+                }
             }
-        };
-        while (!pending.empty()) {
-            const int cell = pending.back();
-            pending.pop_back();
-            const int x = cell % nx, z = cell / nx;
-            if (x + 1 < nx) visit(cell + 1);
-            if (x > 0) visit(cell - 1);
-            if (z + 1 < nz) visit(cell + nx);
-            if (z > 0) visit(cell - nx);
         }
         return true;
     }
