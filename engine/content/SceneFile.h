@@ -15,6 +15,8 @@ namespace Engine {
 class SceneFile {
 public:
     static std::shared_ptr<SceneFile> Parse(const nlohmann::json& doc, std::string file, std::string& error);
+    // The same from a document given up: the components' fields are moved out of it, not copied.
+    static std::shared_ptr<SceneFile> Parse(nlohmann::json&& doc, std::string file, std::string& error);
 
     const std::string& file() const { return file_; }
     const std::vector<TemplateNode>& roots() const { return roots_; }
@@ -27,6 +29,8 @@ public:
     bool Check(std::string& error) const;
 
 private:
+    template <class J>
+    static std::shared_ptr<SceneFile> ParseDocument(J& doc, std::string file, std::string& error);
     bool BuildRoots(Transform* parent, std::vector<GameObject*>& built, std::string& error) const;
 
     std::string file_;
