@@ -4,10 +4,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/JsonParser.h"
@@ -249,15 +248,24 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
         error = file + ": not a file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
+    // Read straight into one string: start-up reads some hundred of these files.
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    std::string text;
+    bool readFailed = !in;
+    if (in) {
+        std::setvbuf(in, nullptr, _IONBF, 0);
+        char buffer[16384];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+        readFailed = std::ferror(in) != 0;
+        std::fclose(in);
+    }
+    if (readFailed) {
         error = file + ": cannot be read";
         return false;
     }
     std::string message;
-    if (!ParseJson(text.str(), out, message)) {
+    if (!ParseJson(text, out, message)) {
         error = file + ": " + message;
         return false;
     }
