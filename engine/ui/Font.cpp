@@ -50,6 +50,15 @@ struct Font::Page {
     static constexpr std::size_t kBytes = static_cast<std::size_t>(kPageSize) * kPageSize;
     int shelfX = 1, shelfY = 1, shelfHeight = 0;
     bool dirty = false;
+    // Glyphs placed on the page but not yet drawn into its coverage: layout needs only their
+    // measures, so they are rasterised when the page is first applied (never, headless).
+    struct Pending {
+        const Face* face;
+        int glyph;
+        float scale;
+        int x, y, w, h;
+    };
+    std::vector<Pending> pending;
 };
 
 namespace {
@@ -262,14 +271,8 @@ const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
     bool blank = !usable || w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
     int pageIndex, x, y;
     if (!blank && Pack(w, h, pageIndex, x, y)) {
-        std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
-        stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale, scale, index);
         Page& page = *pages_[static_cast<std::size_t>(pageIndex)];
-        for (int row = 0; row < h; ++row) {
-            // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
-            std::uint8_t* dst = &page.alpha[static_cast<std::size_t>(y + h - 1 - row) * kPageSize + x];
-            std::memcpy(dst, &bitmap[static_cast<std::size_t>(row) * w], static_cast<std::size_t>(w));
-        }
+        page.pending.push_back({face, index, scale, x, y, w, h});
         page.dirty = true;
         g.drawable = true;
         g.page = pageIndex;
@@ -291,6 +294,17 @@ const Texture2D* Font::page(int index) const {
 void Font::ApplyPages() {
     for (auto& p : pages_) {
         if (!p->dirty) continue;
+        std::vector<unsigned char> bitmap;
+        for (const Page::Pending& g : p->pending) {
+            bitmap.resize(static_cast<std::size_t>(g.w) * g.h);
+            stbtt_MakeGlyphBitmap(&g.face->info, bitmap.data(), g.w, g.h, g.w, g.scale, g.scale, g.glyph);
+            for (int row = 0; row < g.h; ++row) {
+                // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
+                std::uint8_t* dst = &p->alpha[static_cast<std::size_t>(g.y + g.h - 1 - row) * kPageSize + g.x];
+                std::memcpy(dst, &bitmap[static_cast<std::size_t>(row) * g.w], static_cast<std::size_t>(g.w));
+            }
+        }
+        p->pending.clear();
         if (p->texture->width() != kPageSize) p->texture->Reinitialize(kPageSize, kPageSize);
         // White glyphs: the text's colour tints them.
         std::vector<Color32> pixels(Page::kBytes);
