@@ -99,13 +99,23 @@ void UiSystem::Unregister(HorizontalOrVerticalLayoutGroup* g) { std::erase(group
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+    CollectRootCanvases(roots);
+    return roots;
+}
+
+void UiSystem::CollectRootCanvases(std::vector<Canvas*>& roots) const {
+    roots.clear();
+    auto before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingLayerValue() != b->sortingLayerValue()) return a->sortingLayerValue() < b->sortingLayerValue();
         return a->sortingOrder() < b->sortingOrder();
-    });
-    return roots;
+    };
+    // Stable insertion: a handful of canvases, asked for several times a frame, needs no buffer.
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        auto at = roots.end();
+        while (at != roots.begin() && before(c, *(at - 1))) --at;
+        roots.insert(at, c);
+    }
 }
 
 void UiSystem::PlaceCanvases() {
@@ -116,7 +126,8 @@ void UiSystem::PlaceCanvases() {
         lastSafeArea_ = safe;
         for (Canvas* c : canvases_) c->SetLayoutDirty();
     }
-    for (Canvas* canvas : RootCanvases()) {
+    CollectRootCanvases(placeRoots_);
+    for (Canvas* canvas : placeRoots_) {
         canvas->SetScreenSize(w, h);
         if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
             Rect px = canvas->pixelRect();
@@ -141,7 +152,8 @@ void UiSystem::UpdateLayout() {
         }
     }
     PlaceCanvases();
-    for (Canvas* canvas : RootCanvases()) {
+    CollectRootCanvases(layoutRoots_);
+    for (Canvas* canvas : layoutRoots_) {
         if (!canvas->layoutDirty() || !canvas->rectTransform()) continue;
         // Cleared first: whatever this pass changes marks the canvas again, so layouts that settle
         // over more than one pass get them, and a settled one costs nothing from then on.

@@ -289,8 +289,7 @@ void AutoplayBot::Poll(long frame, std::vector<Engine::InputEvent>& out) {
     }
     if (frame_ - obstaclesFrame_ >= ObstacleFrames) RefreshObstacles(scene->Stage());
     if (!StillGood(plan_, view)) plan_ = Choose(view);
-    lastView_ = fmt::format("carrying {} bills and {} gold of {}, at ({:.1f}, {:.1f})", view.bills, view.gold,
-                            view.capacity, view.at.x, view.at.z);
+    lastView_ = {true, view.bills, view.gold, view.capacity, view.at.x, view.at.z};
     Act(view, out);
 }
 
@@ -399,7 +398,9 @@ std::string AutoplayBot::Doing() const {
         case Task::Deliver: what = "paying into " + plan_.name; break;
         case Task::Wait: what = "waiting for items at " + plan_.name; break;
     }
-    if (!lastView_.empty()) what += ", " + lastView_;
+    if (lastView_.any)
+        what += fmt::format(", carrying {} bills and {} gold of {}, at ({:.1f}, {:.1f})", lastView_.bills, lastView_.gold,
+                            lastView_.capacity, lastView_.x, lastView_.z);
     return what;
 }
 

@@ -156,7 +156,13 @@ private:
 
     Engine::Ref<MainGameScene> scene_;
     Plan plan_;
-    std::string lastView_;  // counts and position behind the current plan, for the diagnostic
+    // Counts and position behind the current plan, for the diagnostic (put in words only when asked).
+    struct Seen {
+        bool any = false;
+        int bills = 0, gold = 0, capacity = 0;
+        float x = 0, z = 0;
+    };
+    Seen lastView_;
 
     // The stage being played.
     Engine::Ref<StageController> stage_;

@@ -261,7 +261,7 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     return measured;
 }
 
-std::vector<Engine::Rect> HudArea::ScreenRects() {
+const std::vector<Engine::Rect>& HudArea::ScreenRects() {
     KeptRects& kept = Kept();
     const auto& live = Live();
     auto same = [&] {
