@@ -134,12 +134,18 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
 }
 
 Engine::Rect GuideArrow::VisibleRect(float width, float height) {
-    const ScreenInsets hud = HudArea::Insets(width, height);
+    return VisibleRect(width, height, HudArea::Insets(width, height));
+}
+
+Engine::Rect GuideArrow::VisibleRect(float width, float height, const ScreenInsets& hud) {
     return {hud.left, hud.bottom, std::max(1.f, width - hud.left - hud.right), std::max(1.f, height - hud.top - hud.bottom)};
 }
 
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
-    const ScreenInsets hud = HudArea::Insets(width, height);
+    return FreeRect(width, height, arrowPixels, HudArea::Insets(width, height));
+}
+
+Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels, const ScreenInsets& hud) {
     // Half the arrow turned corner-on, and a gap.
     const float m = arrowPixels * 0.7072f + 6;
     Engine::Rect r{hud.left + m, hud.bottom + m, width - hud.left - hud.right - 2 * m,
@@ -248,13 +254,15 @@ void GuideArrow::Update(float seconds) {
     Placement p;
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
-        const Engine::Rect free = FreeRect(w, h, ArrowPixels());
-        p = Place(camera->WorldToScreenPoint(current.where->position()), VisibleRect(w, h), free);
+        const float arrowPixels = ArrowPixels();  // first: measuring it may bring rectangles up to date
+        const ScreenInsets hud = HudArea::Insets(w, h);
+        const Engine::Rect free = FreeRect(w, h, arrowPixels, hud);
+        const Engine::Rect visible = VisibleRect(w, h, hud);
+        p = Place(camera->WorldToScreenPoint(current.where->position()), visible, free);
         if (p.onScreen) {
             // Over the target, bouncing, kept inside the free part of the screen.
             Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
             const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
-            const Engine::Rect visible = VisibleRect(w, h);
             const float m = MarkerSize * 0.5f;
             p.point = {std::clamp(over.x, visible.xMin() + m, visible.xMax() - m),
                        std::clamp(over.y + bounce, visible.yMin(), visible.yMax() - 2 * m)};

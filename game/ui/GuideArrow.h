@@ -11,6 +11,7 @@
 #include "tarn/engine/rx/Disposable.h"
 #include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/RectTransform.h"
+#include "tarn/game/stage/CameraFraming.h"
 #include "tarn/game/stage/ItemStockModel.h"
 
 namespace Tarn {
@@ -46,6 +47,9 @@ public:
     // The screen less the HUD's edges (HudArea::Insets) and a margin that keeps an arrow
     // `arrowPixels` wide whole, however it is turned.
     static Engine::Rect FreeRect(float width, float height, float arrowPixels);
+    // The same, with the HUD's edges already measured.
+    static Engine::Rect VisibleRect(float width, float height, const ScreenInsets& hud);
+    static Engine::Rect FreeRect(float width, float height, float arrowPixels, const ScreenInsets& hud);
     // The arrow's width on screen now.
     float ArrowPixels() const;
 

@@ -141,6 +141,10 @@ struct KeptDrawn {
     bool underCanvas = false;
     int width = 0, height = 0;
     std::size_t components = 0;  // the root's own
+    // The root's own graphic (a pop-up text is one), with whether it was enabled; one added
+    // changes the count of components, one taken away reads as null.
+    Engine::Ref<Engine::UI::Graphic> graphic;
+    bool hadGraphic = false, graphicEnabled = false;
     Engine::Quaternion rotation;
     Engine::Vector3 scale;
     Engine::Vector2 origin;
@@ -220,6 +224,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
         if (std::memcmp(&k->rotation, &t->localRotation(), sizeof k->rotation) != 0 ||
             std::memcmp(&k->scale, &t->localScale(), sizeof k->scale) != 0)
             return false;
+        if (k->hadGraphic) {
+            const Engine::UI::Graphic* g = k->graphic.Get();
+            if (!g || g->enabled() != k->graphicEnabled) return false;
+        }
         std::size_t next = 0, nextGraphic = 0;
         return t->gameObject()->Components().size() == k->components && SameBelow(t, *k, next, nextGraphic) &&
                next == k->nodes.size() && nextGraphic == k->graphics.size();
@@ -234,9 +242,6 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
         return r;
     }
     const Engine::Rect measured = MeasureDrawn(root, underCanvas, rootCamera);
-    // Only roots that carry no graphic of their own are kept (the labels): the root's own graphic
-    // would need its own bookkeeping for no gain.
-    if (t->gameObject()->GetComponent<Engine::UI::Graphic>()) return measured;
     if (!k) {
         all.erase(std::remove_if(all.begin(), all.end(), [](const KeptDrawn& e) { return !e.root.Get(); }), all.end());
         all.emplace_back();
@@ -252,6 +257,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     k->width = Engine::Screen::width();
     k->height = Engine::Screen::height();
     k->components = t->gameObject()->Components().size();
+    auto* own = t->gameObject()->GetComponent<Engine::UI::Graphic>();
+    k->graphic = own;
+    k->hadGraphic = own != nullptr;
+    k->graphicEnabled = own && own->enabled();
     k->rotation = t->localRotation();
     k->scale = t->localScale();
     k->origin = OriginOnScreen(root, rootCamera);

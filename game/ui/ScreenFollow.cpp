@@ -248,11 +248,16 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
     };
     float dx = slide(drawn.xMin(), drawn.xMax(), inner.xMin(), inner.xMax());
     float dy = slide(drawn.yMin(), drawn.yMax(), inner.yMin(), inner.yMax());
-    if (dx != 0 || dy != 0) {
+    // The element is moved once, where it ends up: nothing below reads its position.
+    auto moveTo = [&](Engine::Vector2 at) {
         Engine::Vector2 local;
-        if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                element->parentRect(), {screenPoint.x + dx, screenPoint.y + dy}, uiCamera, local))
-            element->SetLocalPosition({local.x, local.y, 0});
+        if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(element->parentRect(), at, uiCamera, local))
+            return false;
+        element->SetLocalPosition({local.x, local.y, 0});
+        return true;
+    };
+    const bool slid = dx != 0 || dy != 0;
+    if (slid) {
         drawn.x += dx;
         drawn.y += dy;
     }
@@ -270,16 +275,14 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         obstacles.extra = nullptr;
     }
     if (!way) way = WayAround(drawn, inner, obstacles);
+    const bool stepped = way && (way->x != 0 || way->y != 0);
+    if (stepped) {
+        drawn.x += way->x;
+        drawn.y += way->y;
+    }
+    if (!(stepped && moveTo({screenPoint.x + dx + way->x, screenPoint.y + dy + way->y})) && slid)
+        moveTo({screenPoint.x + dx, screenPoint.y + dy});
     if (way) {
-        const Engine::Vector2 d = *way;
-        if (d.x != 0 || d.y != 0) {
-            Engine::Vector2 local;
-            if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                    element->parentRect(), {screenPoint.x + dx + d.x, screenPoint.y + dy + d.y}, uiCamera, local))
-                element->SetLocalPosition({local.x, local.y, 0});
-            drawn.x += d.x;
-            drawn.y += d.y;
-        }
         if (AfterCamerasStep* step = RunningStep()) step->taken.push_back(drawn);
     } else {
         covered = true;
