@@ -359,7 +359,7 @@ void AutoplayBot::CheckProgress(MainGameScene* scene, double now) {
             MixImport(h, g->Model()->ItemImport().get());
             MixImport(h, g->Model()->EnergyItemImport().get());
             if (g->ItemStock()) MixStock(h, g->ItemStock()->Model().get());
-            if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) MixStock(h, gold->DropItemStockModel().get());
+            if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) MixStock(h, gold->DropItemStockModel().get());
         }
     }
     if (PlayerController* player = scene->Player(); player && player->Model())
@@ -456,7 +456,7 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
             const float rate = kind.pileItem == Bill ? (interval > 0 ? 1.f / interval : 60.f) : 0.f;
             addPile(g->ItemStock(), "the pile of " + name, rate, kind.pileItem == Gold);
         }
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+        if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             if (gold->ItemStock() && gold->ItemStock()->Model()) v.goldComing += Count(*gold->ItemStock()->Model(), Gold);
             if (gold->DropItemStockModel()) v.goldComing += gold->DropItemStockModel()->Quantity();
             for (GoldWorkerController* w : gold->WorkerList())

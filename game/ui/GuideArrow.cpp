@@ -44,7 +44,7 @@ std::vector<OpenImport> OpenImports(const StageController& stage) {
         if (point && point->gameObject()->activeInHierarchy() && import && !import->IsCompleted() &&
             model->Condition() && model->Condition()->IsCompleted())
             out.push_back({point->transform(), import.get()});
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+        if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             ItemImportController* energyPoint = gold->EnergyItemImport();
             const auto& energy = model->EnergyItemImport();
             if (energyPoint && energyPoint->gameObject()->activeInHierarchy() && energy && model->Level() > 0 &&
