@@ -1,5 +1,6 @@
 #include "tarn/engine/ui/RectTransform.h"
 
+#include <new>
 #include <vector>
 
 #include "tarn/engine/ui/Canvas.h"
@@ -99,13 +100,14 @@ void RectTransform::SyncSubtree() {
         Rect parentRect;
     };
     // Every move of an element walks its subtree, so the walk keeps what it has still to visit on
-    // the stack, spilling to the heap only for a subtree wider than that.
+    // the stack (left unset until used), spilling to the heap only for a subtree wider than that.
     constexpr std::size_t kInPlace = 48;
-    Item inPlace[kInPlace];
+    alignas(Item) unsigned char storage[kInPlace * sizeof(Item)];
+    Item* inPlace = reinterpret_cast<Item*>(storage);
     std::size_t held = 0;
     std::vector<Item> spilled;
     auto push = [&](const Item& it) {
-        if (held < kInPlace) inPlace[held++] = it;
+        if (held < kInPlace) new (&inPlace[held++]) Item(it);
         else spilled.push_back(it);
     };
     push({transform(), ParentRect()});
