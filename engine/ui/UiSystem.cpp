@@ -226,7 +226,9 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
         Rect clip;
         Matrix4 m;  // this node's space to pixels
     };
-    std::vector<Item> stack{{canvas->transform(), false, {}, toScreen}};
+    std::vector<Item> stack;
+    stack.reserve(32);
+    stack.push_back({canvas->transform(), false, {}, toScreen});
     int depth = 0;
     while (!stack.empty()) {
         Item it = std::move(stack.back());
@@ -234,24 +236,33 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
         GameObject* go = it.t->gameObject();
         if (!go->activeSelf()) continue;
         if (auto* rt = RectTransform::Of(go)) {
-                        graphics_.clear();
+            // Held here rather than in a member: a visit may walk another canvas.
+            constexpr int kInPlace = 8;
+            Graphic* inPlace[kInPlace];
+            int held = 0;
+            std::vector<Graphic*> more;
             bool masked = false;
             for (auto& c : go->Components()) {
                 Component* comp = c.get();
                 if (!comp->isActiveAndEnabled()) continue;
                 if (comp->Is<RectMask2D>()) masked = true;
-                else if (auto* g = ComponentCast<Graphic>(comp)) graphics_.push_back(g);
+                else if (auto* g = ComponentCast<Graphic>(comp)) {
+                    if (held < kInPlace) inPlace[held++] = g;
+                    else more.push_back(g);
+                }
             }
             if (masked) {
                 Rect b = ScreenBounds(it.m, rt->rect());
                 it.clip = it.clipped ? Intersect(it.clip, b) : b;
                 it.clipped = true;
             }
-            auto list = graphics_;
-            for (Graphic* g : list) fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, it.m});
+            for (int i = 0; i < held; ++i) fn(GraphicVisit{inPlace[i], rt, canvas, it.clipped, it.clip, depth++, it.m});
+            for (Graphic* g : more) fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, it.m});
         }
         for (int i = it.t->childCount() - 1; i >= 0; --i) {
             Transform* c = it.t->GetChild(i);
+            // What is switched off is not drawn, nor is anything below it: its matrix is not needed.
+            if (!c->gameObject()->activeSelf()) continue;
             stack.push_back({c, it.clipped, it.clip, it.m * c->localMatrix()});
         }
     }

@@ -92,7 +92,6 @@ private:
     UiDrawData drawData_;
     MeshBuilder mesh_;
     std::vector<UiVertex> scratch_;
-    mutable std::vector<Graphic*> graphics_;
     std::unique_ptr<UiRenderer> renderer_;
     Runtime* runtime_ = nullptr;
     int eventsSystem_ = -1, layoutSystem_ = -1, overlay_ = -1;
