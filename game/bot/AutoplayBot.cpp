@@ -418,27 +418,27 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
     v.carried = carried.Quantity();
     v.capacity = carried.Max();
 
-    auto addPile = [&](ItemStockController* pile, std::string name, float rate, bool goldPile) {
+    auto addPile = [&](ItemStockController* pile, Naming name, float rate, bool goldPile) {
         if (!pile || !pile->Model() || !pile->Collider() || !pile->gameObject()->activeInHierarchy()) return;
         PileInfo p;
         p.pile = pile;
-        p.name = std::move(name);
+        p.name = name;
         p.bills = Count(*pile->Model(), Bill);
         p.gold = Count(*pile->Model(), Gold);
         p.rate = rate;
         p.goldPile = goldPile;
         v.piles.push_back(std::move(p));
     };
-    addPile(stage->DefaultItemStock(), "the stage pile", 0.f, false);
+    addPile(stage->DefaultItemStock(), {"the stage pile"}, 0.f, false);
 
-    auto importOf = [](ItemImportController* point, ImportKind kind, std::string name) -> std::optional<ImportInfo> {
+    auto importOf = [](ItemImportController* point, ImportKind kind, Naming name) -> std::optional<ImportInfo> {
         if (!LiveArea(point)) return std::nullopt;
         const ItemImportModel& m = *point->Model();
         if (m.IsStop() || (m.IsCompleted() && !m.IsInfinite())) return std::nullopt;
         ImportInfo info;
         info.point = point;
         info.kind = kind;
-        info.name = std::move(name);
+        info.name = name;
         info.wantBills = Wanted(m, Bill);
         info.wantGold = Wanted(m, Gold);
         return info;
@@ -448,23 +448,23 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
     for (GimmickControllerBase* g : stage->Gimmicks()) {
         if (!g || !g->Model()) continue;
         const GimmickModel& m = *g->Model();
-        const std::string name = g->gameObject()->Name();
+        const std::string& name = g->gameObject()->Name();
         const GimmickKind& kind = GimmickKinds::Of(m.Type());
         if (kind.isGoal) continue;
         if (m.Level() > 0 && g->ItemStock()) {
             const float interval = m.ProduceInterval();
             const float rate = kind.pileItem == Bill ? (interval > 0 ? 1.f / interval : 60.f) : 0.f;
-            addPile(g->ItemStock(), "the pile of " + name, rate, kind.pileItem == Gold);
+            addPile(g->ItemStock(), {"the pile of ", &name}, rate, kind.pileItem == Gold);
         }
         if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             if (gold->ItemStock() && gold->ItemStock()->Model()) v.goldComing += Count(*gold->ItemStock()->Model(), Gold);
             if (gold->DropItemStockModel()) v.goldComing += gold->DropItemStockModel()->Quantity();
             for (GoldWorkerController* w : gold->WorkerList())
                 if (w->HoldItem()) ++v.goldComing;
-            if (auto energy = importOf(gold->EnergyItemImport(), ImportKind::Energy, "the energy point of " + name))
+            if (auto energy = importOf(gold->EnergyItemImport(), ImportKind::Energy, {"the energy point of ", &name}))
                 v.energy = energy;
         }
-        auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
+        auto buy = importOf(g->ItemImport(), ImportKind::Buy, {"", &name});
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
         const AutoplayRank rank =
             RankPurchase(settings_.policy, static_cast<std::int32_t>(m.Type()), m.Id(), m.Level(), current_.stage, settings_.seed);
@@ -476,7 +476,7 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
 
     if (GimmickGoalController* goal = stage->Goal()) {
         if (goal->Model() && goal->Model()->ItemImport()) v.goalGold = Wanted(*goal->Model()->ItemImport(), Gold);
-        v.goal = importOf(goal->ItemImport(), ImportKind::Goal, "the goal");
+        v.goal = importOf(goal->ItemImport(), ImportKind::Goal, {"the goal"});
     }
     const bool goldWanted = v.goalGold > 0;
     for (auto& [rank, info] : buys) {
@@ -540,7 +540,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
         Plan p;
         p.task = Task::Deliver;
         p.import = to.point;
-        p.name = to.name;
+        p.name = to.name.Text();
         return p;
     };
     const bool goalTakesGold = v.goal && v.gold > 0 && v.goalGold > 0;
@@ -574,7 +574,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
         Plan p;
         p.task = Task::Collect;
         p.pile = best->pile;
-        p.name = best->name;
+        p.name = best->name.Text();
         return p;
     }
     // Nothing worth collecting: pay what is carried while the piles fill.
@@ -595,7 +595,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
     Plan p;
     p.task = Task::Wait;
     p.pile = wait->pile;
-    p.name = wait->name;
+    p.name = wait->name.Text();
     return p;
 }
 

@@ -88,10 +88,17 @@ private:
     enum class Task { None = 0, Collect = 1, Deliver = 2, Wait = 3 };
     enum class ImportKind { Buy = 0, Energy = 1, Goal = 2 };
 
+    // What a pile or point is called: words, then the installation's name if there is one. The
+    // view is made every frame, so the words are put together only for the plan.
+    struct Naming {
+        const char* words = "";
+        const std::string* of = nullptr;  // the installation's name, for this frame
+        std::string Text() const { return of ? words + *of : words; }
+    };
     struct ImportInfo {
         ItemImportController* point = nullptr;
         ImportKind kind = ImportKind::Buy;
-        std::string name;
+        Naming name;
         int wantBills = 0;
         int wantGold = 0;
         int rank = 0;  // purchases: lower ranks are bought first
@@ -99,7 +106,7 @@ private:
     };
     struct PileInfo {
         ItemStockController* pile = nullptr;
-        std::string name;
+        Naming name;
         int bills = 0;
         int gold = 0;
         // Items per second it gains while nobody collects (0 for the stage's own pile).
