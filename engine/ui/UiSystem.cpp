@@ -152,7 +152,9 @@ void UiSystem::UpdateLayout() {
         }
     }
     PlaceCanvases();
-    CollectRootCanvases(layoutRoots_);
+    // Placing switches no canvas on or off, so the roots it just placed are the ones to lay out
+    // (copied: a layout hook may place the canvases again).
+    layoutRoots_ = placeRoots_;
     for (Canvas* canvas : layoutRoots_) {
         if (!canvas->layoutDirty() || !canvas->rectTransform()) continue;
         // Cleared first: whatever this pass changes marks the canvas again, so layouts that settle
