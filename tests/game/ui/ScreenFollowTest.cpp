@@ -114,4 +114,34 @@ TEST_F(ScreenFollowTest, APlacementOutsideTheFrameSeesTheHudAsItIsNow) {
     EXPECT_TRUE(middle.drawn->activeSelf());
 }
 
+// A pop-up that is itself the graphic (a text rising from a list) is measured once and then moved
+// with its origin; switching its graphic off or on, or swapping it, is seen at once.
+TEST_F(ScreenFollowTest, APopUpThatIsItsOwnGraphicIsMeasuredAgainWhenItsGraphicChanges) {
+    auto* pop = Engine::RectTransform::Create("Pop", root);
+    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {120, 40});
+    auto* text = pop->gameObject()->AddComponent<Engine::UI::Image>();
+    Step(1);
+    const Engine::Rect first = HudArea::DrawnScreenRect(pop);
+    ASSERT_GT(first.width, 0.f);
+    ASSERT_GT(first.height, 0.f);
+
+    pop->SetLocalPosition({30, 20, 0});
+    const Engine::Rect moved = HudArea::DrawnScreenRect(pop);
+    EXPECT_NEAR(moved.width, first.width, 0.01f);
+    EXPECT_GT(moved.x, first.x);
+    EXPECT_GT(moved.y, first.y);
+
+    text->SetEnabled(false);
+    EXPECT_EQ(HudArea::DrawnScreenRect(pop).width, 0.f) << "nothing drawn";
+    text->SetEnabled(true);
+    const Engine::Rect back = HudArea::DrawnScreenRect(pop);
+    EXPECT_NEAR(back.x, moved.x, 0.01f);
+    EXPECT_NEAR(back.width, moved.width, 0.01f);
+
+    Engine::DestroyImmediate(text);
+    EXPECT_EQ(HudArea::DrawnScreenRect(pop).width, 0.f) << "its graphic taken away";
+    pop->gameObject()->AddComponent<Engine::UI::Image>();
+    EXPECT_NEAR(HudArea::DrawnScreenRect(pop).width, moved.width, 0.01f) << "a new graphic in its place";
+}
+
 }  // namespace
