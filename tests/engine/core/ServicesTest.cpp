@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -29,7 +30,8 @@ std::vector<void*> FindAll(Runtime& rt, std::integer_sequence<int, N...>) {
 }
 template <int... N>
 bool ValuesRight(Runtime& rt, std::integer_sequence<int, N...>) {
-    return ((rt.Service<Numbered<N>>().value == N) && ...);
+    const std::vector<bool> right{(rt.Service<Numbered<N>>().value == N)...};
+    return std::find(right.begin(), right.end(), false) == right.end();
 }
 
 std::vector<std::string>* g_ended = nullptr;
