@@ -282,7 +282,17 @@ void AutoplayBot::Poll(long frame, std::vector<Engine::InputEvent>& out) {
         finger_.Release(out);
         return;
     }
-    View view;
+    // The view is made afresh each frame in lists kept from the last one.
+    View& view = view_;
+    {
+        auto piles = std::move(view.piles);
+        auto buys = std::move(view.buys);
+        view = View{};
+        piles.clear();
+        buys.clear();
+        view.piles = std::move(piles);
+        view.buys = std::move(buys);
+    }
     if (!Observe(scene, view)) {
         finger_.Release(out);
         return;
@@ -444,7 +454,8 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         return info;
     };
 
-    std::vector<std::pair<int, ImportInfo>> buys;
+    std::vector<std::pair<int, ImportInfo>>& buys = rankedBuys_;
+    buys.clear();
     for (GimmickControllerBase* g : stage->Gimmicks()) {
         if (!g || !g->Model()) continue;
         const GimmickModel& m = *g->Model();
@@ -472,7 +483,9 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         buy->beforeEnergy = rank.beforeEnergy;
         buys.emplace_back(rank.rank, std::move(*buy));
     }
-    std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable, by rank: a few purchases, sorted in place without a buffer.
+    for (std::size_t i = 1; i < buys.size(); ++i)
+        for (std::size_t j = i; j > 0 && buys[j].first < buys[j - 1].first; --j) std::swap(buys[j], buys[j - 1]);
 
     if (GimmickGoalController* goal = stage->Goal()) {
         if (goal->Model() && goal->Model()->ItemImport()) v.goalGold = Wanted(*goal->Model()->ItemImport(), Gold);

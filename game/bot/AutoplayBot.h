@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarn/engine/core/Bounds.h"
@@ -170,6 +171,8 @@ private:
         float x = 0, z = 0;
     };
     Seen lastView_;
+    View view_;  // this frame's, its lists kept from frame to frame
+    std::vector<std::pair<int, ImportInfo>> rankedBuys_;
 
     // The stage being played.
     Engine::Ref<StageController> stage_;
