@@ -259,11 +259,13 @@ void GuideArrow::Update(float seconds) {
     Placement p;
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
-        const float arrowPixels = ArrowPixels();  // first: measuring it may bring rectangles up to date
         const ScreenInsets hud = HudArea::Insets(w, h);
-        const Engine::Rect free = FreeRect(w, h, arrowPixels, hud);
         const Engine::Rect visible = VisibleRect(w, h, hud);
-        p = Place(camera->WorldToScreenPoint(current.where->position()), visible, free);
+        const Engine::Vector3 target = camera->WorldToScreenPoint(current.where->position());
+        // The arrow's size on screen matters only for a target off the screen, which the arrow
+        // points to; a target on it gets the marker, placed without the free rectangle.
+        const bool onScreen = target.z > 0 && visible.Contains(target.x, target.y);
+        p = Place(target, visible, onScreen ? visible : FreeRect(w, h, ArrowPixels(), hud));
         if (p.onScreen) {
             // Over the target, bouncing, kept inside the free part of the screen.
             Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
