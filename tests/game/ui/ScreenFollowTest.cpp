@@ -144,4 +144,30 @@ TEST_F(ScreenFollowTest, APopUpThatIsItsOwnGraphicIsMeasuredAgainWhenItsGraphicC
     EXPECT_NEAR(HudArea::DrawnScreenRect(pop).width, moved.width, 0.01f) << "a new graphic in its place";
 }
 
+// A rectangle's screen rectangle, asked for again, follows its own move and size, the canvas
+// camera's lens and the screen's size.
+TEST_F(ScreenFollowTest, AScreenRectangleAskedAgainFollowsWhatItDependsOn) {
+    auto* panel = Engine::RectTransform::Create("Panel", root);
+    panel->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50});
+    Step(1);
+    const Engine::Rect first = HudArea::ScreenRectOf(panel);
+    ASSERT_GT(first.width, 0.f);
+    EXPECT_EQ(HudArea::ScreenRectOf(panel).x, first.x) << "asked again, unchanged";
+
+    panel->SetLocalPosition({40, 0, 0});
+    const Engine::Rect moved = HudArea::ScreenRectOf(panel);
+    EXPECT_GT(moved.x, first.x + 1.f);
+    EXPECT_NEAR(moved.width, first.width, 0.01f);
+
+    panel->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 50});
+    const Engine::Rect wider = HudArea::ScreenRectOf(panel);
+    EXPECT_GT(wider.width, moved.width * 1.5f);
+
+    // A lens that sees twice as much draws everything half as big.
+    const bool ortho = uiCamera->orthographic();
+    if (ortho) uiCamera->SetOrthographicSize(uiCamera->orthographicSize() * 2);
+    else uiCamera->SetFieldOfView(uiCamera->fieldOfView() * 1.5f);
+    EXPECT_LT(HudArea::ScreenRectOf(panel).width, wider.width * 0.9f) << "the canvas camera's lens";
+}
+
 }  // namespace
