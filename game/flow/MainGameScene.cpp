@@ -59,6 +59,11 @@ ScreenInsets HudInsets() {
     return HudArea::Insets(static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()));
 }
 
+// The room a floating list needs above its anchor on this screen.
+float LabelRoomPixels() {
+    return kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
+}
+
 // Whether any of `points` is drawn on the camera's screen.
 bool InFrame(const Engine::Camera& camera, const std::vector<Engine::Vector3>& points) {
     const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
@@ -128,8 +133,25 @@ void MainGameScene::FrameStage() {
     // Playing, the camera follows the player; first it looks round at the goal and the first build.
     framing->SetArea({});
     framing->SetInsetsProvider(HudInsets);
+    // Following, the view stays on the plot, and the goal with its card stays clear of the HUD
+    // while the player is near it (it stands at the plot's far edge, tall enough to reach under
+    // the HUD when the view is held there).
+    Engine::Vector2 lo, hi;
+    if (stage->PlotBounds(lo, hi)) framing->SetPlot(lo, hi);
+    else framing->ClearPlot();
+    Engine::Ref<GimmickGoalController> goalRef(stage->Goal());
+    framing->SetKeptClearProvider([goalRef]() -> std::vector<CameraFraming::Upright> {
+        std::vector<CameraFraming::Upright> out;
+        const GimmickGoalController* goal = goalRef.Get();
+        if (!goal || !goal->gameObject()->activeInHierarchy()) return out;
+        for (const Engine::Vector3& p : VehiclePoints(*goal)) out.push_back({p, 0.f});
+        const ItemImportController* import = goal->ItemImport();
+        Engine::Transform* anchor = import ? import->UIPosition() : nullptr;
+        if (anchor && import->gameObject()->activeInHierarchy()) out.push_back({anchor->position(), LabelRoomPixels()});
+        return out;
+    });
     ScreenInsets labelRoom;
-    labelRoom.top = kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
+    labelRoom.top = LabelRoomPixels();
     framing->StartIntro(IntroPoints(*stage), kIntroSeconds, labelRoom);
     // Under the start-up title the look round would go unseen: it waits for the title to go.
     if (!TitleCard::IsShowing()) return;
