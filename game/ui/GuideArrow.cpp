@@ -121,7 +121,7 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
         // down to where it stands on the target (beside a card's edge it may cover the target).
         const float m = markerPixels;
         const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
-        const float lowest = std::max(screenPoint.y - m, seen.yMin());
+        const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
         float y = std::min(std::max(over.y, screenPoint.y), seen.yMax() - m);
         for (std::size_t pass = 0; pass <= hud.size() && y >= lowest; ++pass) {
             float below = y;
