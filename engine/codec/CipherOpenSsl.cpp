@@ -4,6 +4,9 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <memory>
 
 #include "tarn/engine/codec/CipherBackend.h"
@@ -80,7 +83,20 @@ Bytes Pbkdf2HmacSha1(ByteSpan password, ByteSpan salt, int iterations, std::size
 }
 
 void FillRandom(std::uint8_t* out, std::size_t count) {
-    if (RAND_bytes(out, static_cast<int>(count)) != 1) throw CipherError(OpenSslError("The random source failed"));
+    // The kernel's generator, which OpenSSL's own is seeded from: asking OpenSSL first sets up its
+    // whole provider machinery (a few milliseconds at start, for a device id). OpenSSL stays the
+    // fallback where the call is missing.
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t n = ::getrandom(out + filled, count - filled, 0);
+        if (n > 0) {
+            filled += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    if (filled < count && RAND_bytes(out + filled, static_cast<int>(count - filled)) != 1)
+        throw CipherError(OpenSslError("The random source failed"));
 }
 
 bool ConstantTimeEquals(ByteSpan a, ByteSpan b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }

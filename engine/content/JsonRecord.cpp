@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tarn/engine/content/ComponentRegistry.h"
+#include "tarn/engine/content/JsonParser.h"
 
 namespace Engine {
 
@@ -226,6 +227,7 @@ std::string ParseMessage(const nlohmann::json::exception& e) {
 }  // namespace
 
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
+    if (detail::TryParseJson(text, out)) return true;
     try {
         out = nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
         return true;

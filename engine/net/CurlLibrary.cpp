@@ -1,8 +1,8 @@
 #include "tarn/engine/net/CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "tarn/engine/core/SharedLibrary.h"
 
 namespace Engine::detail {
 
@@ -18,20 +18,8 @@ const Opened& Open() {
     static Opened opened;
     static std::once_flag once;
     std::call_once(once, [] {
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = dlerror();
-            opened.error = std::string("libcurl cannot be loaded: ") + (why ? why : "not found");
-            return;
-        }
-        bool all = true;
-        auto find = [&](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-            if (!slot && all) {
-                all = false;
-                opened.error = std::string("libcurl lacks ") + name;
-            }
-        };
+        SharedLibrary curl("libcurl.so.4", "libcurl");
+        auto find = [&](auto& slot, const char* name) { curl.Find(slot, name); };
         CurlLibrary& l = opened.library;
         find(l.global_init, "curl_global_init");
         find(l.easy_init, "curl_easy_init");
@@ -49,7 +37,10 @@ const Opened& Open() {
         find(l.multi_info_read, "curl_multi_info_read");
         find(l.multi_cleanup, "curl_multi_cleanup");
         find(l.multi_strerror, "curl_multi_strerror");
-        if (!all) return;  // the handle stays open: nothing of it was used
+        if (!curl.ok()) {
+            opened.error = curl.error();
+            return;
+        }
         if (l.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             opened.error = "libcurl did not initialise";
             return;

@@ -37,8 +37,10 @@ struct Font::Face {
 };
 
 struct Font::Page {
+    // Sized when first applied: until something draws (never, headless) the page is only its
+    // coverage, a quarter of the picture's memory.
     std::shared_ptr<Texture2D> texture;
-    std::vector<Color32> pixels;  // bottom row first, like the texture
+    std::vector<std::uint8_t> alpha;  // glyph coverage, bottom row first, like the texture
     int shelfX = 1, shelfY = 1, shelfHeight = 0;
     bool dirty = false;
 };
@@ -209,10 +211,10 @@ bool Font::Pack(int w, int h, int& pageIndex, int& x, int& y) {
     };
     if (pages_.empty() || !fits(*pages_.back())) {
         auto p = std::make_unique<Page>();
-        p->texture = std::make_shared<Texture2D>(kPageSize, kPageSize, TextureFormat::RGBA32, false);
+        p->texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
         p->texture->SetName(Name() + " atlas");
         p->texture->SetWrapMode(TextureWrapMode::Clamp);
-        p->pixels.assign(static_cast<std::size_t>(kPageSize) * kPageSize, Color32{255, 255, 255, 0});
+        p->alpha.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
         pages_.push_back(std::move(p));
         if (!fits(*pages_.back())) return false;
     }
@@ -257,9 +259,8 @@ const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
         Page& page = *pages_[static_cast<std::size_t>(pageIndex)];
         for (int row = 0; row < h; ++row) {
             // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
-            Color32* dst = &page.pixels[static_cast<std::size_t>(y + h - 1 - row) * kPageSize + x];
-            const unsigned char* src = &bitmap[static_cast<std::size_t>(row) * w];
-            for (int col = 0; col < w; ++col) dst[col].a = src[col];
+            std::uint8_t* dst = &page.alpha[static_cast<std::size_t>(y + h - 1 - row) * kPageSize + x];
+            std::memcpy(dst, &bitmap[static_cast<std::size_t>(row) * w], static_cast<std::size_t>(w));
         }
         page.dirty = true;
         g.drawable = true;
@@ -282,7 +283,11 @@ const Texture2D* Font::page(int index) const {
 void Font::ApplyPages() {
     for (auto& p : pages_) {
         if (!p->dirty) continue;
-        p->texture->SetPixels32(p->pixels);
+        if (p->texture->width() != kPageSize) p->texture->Reinitialize(kPageSize, kPageSize);
+        // White glyphs: the text's colour tints them.
+        std::vector<Color32> pixels(p->alpha.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Color32{255, 255, 255, p->alpha[i]};
+        p->texture->SetPixels32(pixels);
         p->texture->Apply(false);
         p->dirty = false;
     }

@@ -48,6 +48,18 @@ TEST_F(HeadlessRunTest, BootsThroughTheLoaderIntoTheMainGame) {
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.db")) << "the first run writes a default save record";
 }
 
+// A run without a window never needs the windowing and sound libraries, so it does not pay for loading
+// them at start either; the window still opens them when it is asked for (the window tests).
+TEST_F(HeadlessRunTest, AHeadlessRunLoadsNoWindowOrSoundLibrary) {
+    for (const std::string& args : {std::string("--version"), "--headless --frames 10 --data-dir " + Data("data")}) {
+        RunResult r = RunTarn(args, true, "LD_DEBUG=files");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_NE(r.output.find("file=libc.so"), std::string::npos) << "the loader reported nothing: " << r.output;
+        for (const char* library : {"libSDL2", "libX11", "libwayland", "libpulse", "libasound", "libdbus"})
+            EXPECT_EQ(r.output.find(std::string("file=") + library), std::string::npos) << args << " loaded " << library;
+    }
+}
+
 TEST_F(HeadlessRunTest, ASecondInstanceOnTheSameDataFolderIsRefused) {
     std::filesystem::create_directories(dir / "data");
     {
