@@ -40,6 +40,8 @@ constexpr float kLabelRoom = 0.15f;
 // From the driver's seat to the companion's place on the cab roof, beside and a little behind the
 // player (the load fills the bed), in the vehicle's own space.
 const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};
+// How far a parked vehicle rises as it rocks idling, with some to spare.
+constexpr float kIdleRoom = 0.1f;
 // How long a stage's opening look at the goal and the first build holds before the camera
 // settles behind the player (the settling itself takes the rig's damping time, well under a second).
 constexpr float kIntroSeconds = 1.3f;
@@ -139,12 +141,17 @@ void MainGameScene::FrameStage() {
     Engine::Vector2 lo, hi;
     if (stage->PlotBounds(lo, hi)) framing->SetPlot(lo, hi);
     else framing->ClearPlot();
+    // The vehicle stays parked while the stage plays: its box is measured once (every mesh under
+    // it, the load in its bed included, costs as much as the rest of a frame), with room for its
+    // idle rocking.
     Engine::Ref<GimmickGoalController> goalRef(stage->Goal());
-    framing->SetKeptClearProvider([goalRef]() -> std::vector<CameraFraming::Upright> {
+    auto box = std::make_shared<std::vector<Engine::Vector3>>();
+    framing->SetKeptClearProvider([goalRef, box]() -> std::vector<CameraFraming::Upright> {
         std::vector<CameraFraming::Upright> out;
         const GimmickGoalController* goal = goalRef.Get();
         if (!goal || !goal->gameObject()->activeInHierarchy()) return out;
-        for (const Engine::Vector3& p : VehiclePoints(*goal)) out.push_back({p, 0.f});
+        if (box->size() < 2) *box = VehiclePoints(*goal);
+        for (const Engine::Vector3& p : *box) out.push_back({p + Engine::Vector3(0, kIdleRoom, 0), 0.f});
         const ItemImportController* import = goal->ItemImport();
         Engine::Transform* anchor = import ? import->UIPosition() : nullptr;
         if (anchor && import->gameObject()->activeInHierarchy()) out.push_back({anchor->position(), LabelRoomPixels()});
