@@ -92,6 +92,10 @@ void PerColliderBeside100(benchmark::State& state, StepFn step) {
         },
         count, kBaselineCount);
     state.counters["contacts"] = static_cast<double>(big.physics.contactCount());
+    // Each contact is two handler calls a step whether or not anything moved, so the cost per
+    // collider follows the contacts per collider (which grow with the count when packed).
+    state.counters["contacts_per_collider"] = static_cast<double>(big.physics.contactCount()) / count;
+    // Pairs the step looked at: only those with a collider that moved.
     state.counters["candidates"] = static_cast<double>(big.physics.lastCandidatePairs());
 }
 

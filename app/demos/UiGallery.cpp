@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "tarn/app/uikit/UiKit.h"
 #include "tarn/engine/core/GameObject.h"
-#include "tarn/engine/core/Log.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/ui/Button.h"
 #include "tarn/engine/ui/Canvas.h"
@@ -22,11 +22,17 @@
 #include "tarn/engine/ui/Sprite.h"
 #include "tarn/engine/ui/Text.h"
 #include "tarn/engine/ui/Toggle.h"
-#include "tarn/engine/ui/VectorSprite.h"
 
 namespace Engine::UI {
 
 namespace {
+
+using UiKit::AddImage;
+using UiKit::AddText;
+using UiKit::Column;
+using UiKit::Fill;
+using UiKit::Node;
+using UiKit::Row;
 
 const Color kInk{0.16f, 0.19f, 0.25f, 1};
 const Color kMuted{0.45f, 0.5f, 0.58f, 1};
@@ -37,63 +43,9 @@ struct Art {
 };
 
 Art LoadArt(const std::string& root) {
-    auto load = [&](const char* name) -> std::shared_ptr<Sprite> {
-        std::string error;
-        auto s = VectorSprite::LoadFile(root + "/ui/sprites/" + name + ".sprite.json", error);
-        if (!s) Log::WarningF("UI gallery: sprite {} not drawn ({}); plain colour instead", name, error);
-        return s;
-    };
+    auto load = [&](const char* name) { return UiKit::LoadSprite(root, name, "UI gallery"); };
     return {load("panel"), load("button"), load("progress_back"), load("progress_fill"),
             load("checkmark"), load("handle"), load("bill"), load("goldbar")};
-}
-
-RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                    Vector2 pos, Vector2 size) {
-    auto* r = RectTransform::Create(name, parent);
-    r->SetLayoutValues(anchorMin, anchorMax, pivot, size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-// Fills the parent, inset by `inset` on every side.
-RectTransform* Fill(RectTransform* parent, const char* name, float inset = 0) {
-    return Node(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
-}
-
-Image* AddImage(RectTransform* r, const std::shared_ptr<Sprite>& sprite, Color color, bool sliced) {
-    auto* img = r->gameObject()->AddComponent<Image>();
-    img->SetSprite(sprite);
-    img->SetColor(color);
-    if (sliced) img->SetType(Image::Type::Sliced);
-    return img;
-}
-
-Text* AddText(RectTransform* r, std::string text, int size, Color color, TextAnchor align = TextAnchor::MiddleLeft) {
-    auto* t = r->gameObject()->AddComponent<Text>();
-    t->SetText(std::move(text));
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(align);
-    t->SetRaycastTarget(false);
-    return t;
-}
-
-// A row of a vertical list: fixed height, full width.
-RectTransform* Row(RectTransform* list, const char* name, float height) {
-    auto* r = RectTransform::Create(name, list);
-    auto* le = r->gameObject()->AddComponent<LayoutElement>();
-    le->SetPreferredHeight(height);
-    le->SetMinHeight(height);
-    return r;
-}
-
-VerticalLayoutGroup* Column(RectTransform* r, RectOffset padding, float spacing) {
-    auto* g = r->gameObject()->AddComponent<VerticalLayoutGroup>();
-    g->SetPadding(padding);
-    g->SetSpacing(spacing);
-    g->SetChildForceExpandHeight(false);
-    g->SetChildForceExpandWidth(true);
-    return g;
 }
 
 RectTransform* Panel(RectTransform* canvas, const Art& art, const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "tarn/app/uikit/UiKit.h"
 #include "tarn/engine/content/Content.h"
 #include "tarn/engine/core/GameObject.h"
-#include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Scene.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/ui/Button.h"
@@ -12,18 +12,20 @@
 #include "tarn/engine/ui/CanvasScaler.h"
 #include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/InputField.h"
-#include "tarn/engine/ui/LayoutGroup.h"
 #include "tarn/engine/ui/RectTransform.h"
 #include "tarn/engine/ui/SafeArea.h"
 #include "tarn/engine/ui/Slider.h"
 #include "tarn/engine/ui/Sprite.h"
 #include "tarn/engine/ui/Text.h"
-#include "tarn/engine/ui/VectorSprite.h"
 
 namespace Samples {
 
 using namespace Engine;
 using namespace Engine::UI;
+using UiKit::AddImage;
+using UiKit::AddText;
+using UiKit::Fill;
+using UiKit::Node;
 
 const Color SamplePage::Ink{0.16f, 0.19f, 0.25f, 1};
 const Color SamplePage::Muted{0.42f, 0.47f, 0.55f, 1};
@@ -32,42 +34,7 @@ const Color SamplePage::Bad{0.75f, 0.12f, 0.12f, 1};
 
 namespace {
 
-std::shared_ptr<Sprite> LoadSprite(const char* name) {
-    std::string error;
-    auto s = VectorSprite::LoadFile(Content::Root() + "/ui/sprites/" + name + ".sprite.json", error);
-    if (!s) Log::WarningF("Samples: sprite {} not drawn ({}); plain colour instead", name, error);
-    return s;
-}
-
-RectTransform* Node(RectTransform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                    Vector2 pos, Vector2 size) {
-    auto* r = RectTransform::Create(name, parent);
-    r->SetLayoutValues(anchorMin, anchorMax, pivot, size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-RectTransform* Fill(RectTransform* parent, const char* name, float inset = 0) {
-    return Node(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
-}
-
-UI::Image* AddImage(RectTransform* r, const std::shared_ptr<Sprite>& sprite, Color color, bool sliced) {
-    auto* img = r->gameObject()->AddComponent<UI::Image>();
-    img->SetSprite(sprite);
-    img->SetColor(color);
-    if (sliced) img->SetType(UI::Image::Type::Sliced);
-    return img;
-}
-
-Text* AddText(RectTransform* r, std::string text, int size, Color color, TextAnchor align) {
-    auto* t = r->gameObject()->AddComponent<Text>();
-    t->SetText(std::move(text));
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(align);
-    t->SetRaycastTarget(false);
-    return t;
-}
+std::shared_ptr<Sprite> LoadSprite(const char* name) { return UiKit::LoadSprite(Content::Root(), name, "Samples"); }
 
 Button* MakeButton(RectTransform* r, const std::shared_ptr<Sprite>& art, const std::string& caption,
                    std::function<void()> onClick, int captionSize = 26) {
@@ -112,11 +79,7 @@ SamplePage::SamplePage(const std::string& title, const std::string& teaches, Cam
                                : Node(safe, "Page", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {700, pageHeight});
     AddImage(page, panel_, Color(0.97f, 0.98f, 1.f, 0.95f), true);
     column_ = Fill(page, "Column");
-    auto* g = column_->gameObject()->AddComponent<VerticalLayoutGroup>();
-    g->SetPadding({28, 28, 24, 24});
-    g->SetSpacing(12);
-    g->SetChildForceExpandHeight(false);
-    g->SetChildForceExpandWidth(true);
+    UiKit::Column(column_, {28, 28, 24, 24}, 12);
 
     RectTransform* head = Row("Head", 60);
     AddText(Node(head, "Title", {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {-190, 0}), title, 36, Ink, TextAnchor::MiddleLeft);
@@ -125,13 +88,7 @@ SamplePage::SamplePage(const std::string& title, const std::string& teaches, Cam
     Paragraph(teaches, 84, 22)->SetColor(Muted);
 }
 
-RectTransform* SamplePage::Row(const char* name, float height) {
-    auto* r = RectTransform::Create(name, column_);
-    auto* le = r->gameObject()->AddComponent<LayoutElement>();
-    le->SetPreferredHeight(height);
-    le->SetMinHeight(height);
-    return r;
-}
+RectTransform* SamplePage::Row(const char* name, float height) { return UiKit::Row(column_, name, height); }
 
 Text* SamplePage::Label(const std::string& text, int size, float height) {
     return AddText(Row("Label", height), text, size, Ink, TextAnchor::MiddleLeft);

@@ -8,6 +8,7 @@ public:
     const Vector3& size() const { return size_; }
     void SetSize(const Vector3& s) { size_ = s; }
     WorldShape ComputeWorldShape() const override;
+    Vector4 ShapeParameters() const override { return {size_, 0}; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -15,6 +15,7 @@ public:
     int direction() const { return direction_; }
     void SetDirection(int d) { direction_ = d; }
     WorldShape ComputeWorldShape() const override;
+    Vector4 ShapeParameters() const override { return {radius_, height_, static_cast<float>(direction_), 0}; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -39,6 +39,10 @@ public:
     // The shape where the transform puts it now (position, rotation and scale of the hierarchy).
     virtual WorldShape ComputeWorldShape() const = 0;
     Bounds bounds() const { return ComputeWorldShape().bounds; }
+    // The kind's own numbers the shape is made from, besides the transform and the center (a
+    // box's size, a sphere's radius): a world shape stays right while these, the center and the
+    // transform stay the same.
+    virtual Vector4 ShapeParameters() const = 0;
     // The Rigidbody on this object or its nearest ancestor, if any.
     Rigidbody* attachedRigidbody() const;
 
@@ -59,6 +63,7 @@ private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     std::size_t worldIndex_ = static_cast<std::size_t>(-1);
+    std::uint64_t changedStep_ = 0;  // the last physics step that found this collider changed
 };
 
 }  // namespace Engine

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/physics/Rigidbody.h"
@@ -31,11 +31,24 @@ void PhysicsWorld::Add(Collider* c) {
     if (c->worldIndex_ < colliders_.size() && colliders_[c->worldIndex_] == c) return;
     c->worldIndex_ = colliders_.size();
     colliders_.push_back(c);
+    Record r{};
+    r.collider = c;
+    r.transform = c->transform();
+    r.object = c->gameObject();
+    r.id = c->InstanceId();
+    records_.push_back(r);
 }
 
 void PhysicsWorld::Forget(Collider* c) {
     std::size_t i = c->worldIndex_;
     if (i < colliders_.size() && colliders_[i] == c) {
+        const auto at = static_cast<std::uint32_t>(i);
+        const auto last = static_cast<std::uint32_t>(colliders_.size() - 1);
+        Erase(at);
+        extentSum_ -= records_[at].extent;
+        if (at != last) Rename(last, at);
+        records_[i] = records_.back();
+        records_.pop_back();
         colliders_[i] = colliders_.back();
         colliders_[i]->worldIndex_ = i;
         colliders_.pop_back();
@@ -68,243 +81,376 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
     return Has(std::min(x, y), std::max(x, y));
 }
 
-bool PhysicsWorld::Candidates(const Entry& a, const Entry& b) {
+bool PhysicsWorld::Candidates(const Record& a, const Record& b) {
     if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z ||
         b.min.z > a.max.z)
         return false;
-    if (!a.collider->isTrigger() && !b.collider->isTrigger()) return false;
-    if (a.collider->gameObject() == b.collider->gameObject()) return false;
+    if (!a.trigger && !b.trigger) return false;
+    if (a.object == b.object) return false;
     return !(a.body && a.body == b.body);
 }
 
-template <class Visit>
-void PhysicsWorld::ForEachCandidate(Visit&& visit) {
-    const Extent extent = GatherEntries();
-    if (entries_.size() < 2) return;
-    const std::size_t refs = AssignCells(extent);
-    const bool moved = SortIntoGridOrder();
-    VisitGridPairs(refs, visit);
-    VisitBigPairs(visit);
-    if (moved) KeepGridOrder();
+// ---- records ----
+
+void PhysicsWorld::Refresh(std::vector<std::uint32_t>* changed) {
+    const bool bodies = !bodies_.empty();
+    refreshed_.clear();
+    const auto n = static_cast<std::uint32_t>(records_.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Record& r = records_[i];
+        const Collider* c = r.collider;
+        const Rigidbody* body = bodies ? c->attachedRigidbody() : nullptr;
+        const Vector4 params = c->ShapeParameters();
+        // Bit for bit, as the transforms compare their values: a NaN setting is no change either.
+        const bool same = r.reading != 0 && r.transform->WorldUnchangedSince(r.reading) && r.trigger == c->isTrigger() &&
+                          r.body == body && std::memcmp(&r.center, &c->center(), sizeof(Vector3)) == 0 &&
+                          std::memcmp(&r.params, &params, sizeof(Vector4)) == 0;
+        if (!same) {
+            r.reading = Transform::ChangeClockReading();
+            r.shape = c->ComputeWorldShape();
+            r.min = r.shape.bounds.min();
+            r.max = r.shape.bounds.max();
+            r.center = c->center();
+            r.params = params;
+            r.trigger = c->isTrigger();
+            r.body = body;
+            const Vector3 size = r.max - r.min;
+            const float s = std::max({size.x, size.y, size.z});
+            extentSum_ -= r.extent;
+            r.extent = std::isfinite(s) ? s : 0.f;
+            extentSum_ += r.extent;
+            r.changed = true;
+            refreshed_.push_back(i);
+        }
+        if (r.changed && changed) changed->push_back(i);
+    }
+    if (cell_ == 0 || GridNeedsRebuild()) {
+        RebuildGrid();
+        return;
+    }
+    for (const std::uint32_t i : refreshed_) {
+        Record& r = records_[i];
+        Record placed = r;
+        PlaceCells(placed);
+        if (r.inGrid && placed.big == r.big &&
+            (r.big || (std::equal(r.cellLo, r.cellLo + 3, placed.cellLo) && std::equal(r.cellHi, r.cellHi + 3, placed.cellHi))))
+            continue;
+        Erase(i);
+        std::copy(placed.cellLo, placed.cellLo + 3, r.cellLo);
+        std::copy(placed.cellHi, placed.cellHi + 3, r.cellHi);
+        r.big = placed.big;
+        Insert(i);
+        // A world that grows thick along the axis it was thin on needs cells along it.
+        if (layered_ && !r.big) {
+            const float mid = (r.min[thin_] + r.max[thin_]) * 0.5f;
+            if (mid < thinLo_ - 4 * cell_ || mid > thinHi_ + 4 * cell_) rebuild_ = true;
+        }
+    }
 }
 
-// Each collider's world shape and bounds, this step, and how large and how far apart they are.
-PhysicsWorld::Extent PhysicsWorld::GatherEntries() {
-    entries_.clear();
-    const bool bodies = !bodies_.empty();
-    double extent = 0;
+// ---- the grid ----
+
+bool PhysicsWorld::GridNeedsRebuild() const {
+    // The cells are made for a number of colliders and their typical size: far from either, they
+    // hold too many or make too many references. Any cells find every pair; these only keep the
+    // work per collider small.
+    const std::size_t n = records_.size();
+    if (rebuild_) return true;
+    if (n > 2 * std::max<std::size_t>(builtFor_, 8) || 2 * n < builtFor_) return true;
+    const double typical = n ? extentSum_ / static_cast<double>(n) : 0;
+    if (typical > 2.0 * cell_ || (typical > 1e-3 && typical < 0.5 * cell_)) return true;
+    // Colliders that are big whatever the cells (no finite bounds) do not ask for new ones.
+    return big_.size() > 8 + n / 8 + 2 * bigWhenBuilt_;
+}
+
+void PhysicsWorld::RebuildGrid() {
+    const std::size_t n = records_.size();
+    extentSum_ = 0;
     Vector3 lowest(std::numeric_limits<float>::max()), highest(std::numeric_limits<float>::lowest());
-    for (Collider* c : colliders_) {
-        Entry e{c, c->ComputeWorldShape(), bodies ? c->attachedRigidbody() : nullptr, c->InstanceId(), {}, {}, {}, {}, false};
-        e.min = e.shape.bounds.min();
-        e.max = e.shape.bounds.max();
-        Vector3 size = e.max - e.min;
-        float s = std::max({size.x, size.y, size.z});
-        if (std::isfinite(s)) {
-            extent += s;
-            const Vector3 mid = (e.min + e.max) * 0.5f;
+    for (const Record& r : records_) {
+        extentSum_ += r.extent;
+        const Vector3 size = r.max - r.min;
+        if (std::isfinite(std::max({size.x, size.y, size.z}))) {
+            const Vector3 mid = (r.min + r.max) * 0.5f;
             lowest = glm::min(lowest, mid);
             highest = glm::max(highest, mid);
         }
-        entries_.push_back(e);
     }
-    return {extent, lowest, highest};
-}
-
-// The grid cells each entry covers; returns how many cell references they make.
-std::size_t PhysicsWorld::AssignCells(const Extent& sizes) {
-    const std::size_t n = entries_.size();
-    const double extent = sizes.extent;
-    const Vector3 lowest = sizes.lowest, highest = sizes.highest;
     // A uniform grid with cells about as large as a typical collider: each collider meets only
     // those in the cells it covers, so the cost per collider does not grow with their number.
     // Colliders far larger than the rest (or with no finite bounds) meet every other one instead.
-    const float cell = std::max(static_cast<float>(extent / static_cast<double>(n)), 1e-3f);
-    const float inv = 1.f / cell;
+    cell_ = std::max(static_cast<float>(n ? extentSum_ / static_cast<double>(n) : 1.0), 1e-3f);
+    inv_ = 1.f / cell_;
     // A world only a few cells thick along one axis (a stage on the ground) gets one layer of
     // cells along it: each collider then covers half as many cells or fewer, and a cell holds at
     // most the few colliders stacked in that thickness.
     const Vector3 spread = highest - lowest;
-    const int thin = spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
-    const bool layered = spread[thin] <= 4 * cell;
-    constexpr std::int64_t kMaxCells = 27;
-    std::size_t refs = 0;
+    thin_ = spread.x <= spread.y && spread.x <= spread.z ? 0 : (spread.y <= spread.z ? 1 : 2);
+    layered_ = n > 0 && spread[thin_] <= 4 * cell_;
+    thinLo_ = n ? lowest[thin_] : 0;
+    thinHi_ = n ? highest[thin_] : 0;
+    builtFor_ = n;
+    rebuild_ = false;
+    for (Cell& c : cells_) c.members.clear();
+    cells_.clear();
+    std::size_t table = 64;
+    while (table < 4 * n) table <<= 1;
+    cellTable_.assign(table, -1);
     big_.clear();
     for (std::uint32_t i = 0; i < n; ++i) {
-        Entry& e = entries_[i];
-        bool finite = true;
-        for (int a = 0; a < 3; ++a) {
-            float lo = std::floor(e.min[a] * inv), hi = std::floor(e.max[a] * inv);
-            if (!(lo >= -1e6f && hi <= 1e6f)) finite = false;
-            else if (layered && a == thin) e.cellLo[a] = e.cellHi[a] = 0;
-            else {
-                e.cellLo[a] = static_cast<std::int32_t>(lo);
-                e.cellHi[a] = static_cast<std::int32_t>(hi);
-            }
-        }
-        std::int64_t cells = 1;
-        if (finite)
-            for (int a = 0; a < 3; ++a) cells *= e.cellHi[a] - e.cellLo[a] + 1;
-        e.big = !finite || cells > kMaxCells;
-        if (e.big) big_.push_back(i);
-        else refs += static_cast<std::size_t>(cells);
+        records_[i].inGrid = false;
+        PlaceCells(records_[i]);
+        Insert(i);
     }
-    return refs;
+    bigWhenBuilt_ = big_.size();
 }
 
-// True when the order changed (the colliders are then kept in the new order).
-bool PhysicsWorld::SortIntoGridOrder() {
-    const std::size_t n = entries_.size();
-    // Entries go into the grid in grid order, so that the cells and entries each one meets were
-    // touched just before it and are still in cache, however many colliders there are. The
-    // colliders stay in that order for the next step; as they move little between steps, an
-    // insertion sort then finishes the order in about one pass (a shuffled world gets a full sort).
-    order_.resize(n);
-    orderKeys_.resize(n);
-    auto bias = [](std::int32_t c) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(c + 0x100000) & 0x1fffff); };
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const Entry& e = entries_[i];
-        order_[i] = i;
-        orderKeys_[i] = e.big ? ~std::uint64_t{0} : bias(e.cellLo[0]) << 42 | bias(e.cellLo[2]) << 21 | bias(e.cellLo[1]);
+void PhysicsWorld::PlaceCells(Record& r) const {
+    bool finite = true;
+    for (int a = 0; a < 3; ++a) {
+        const float lo = std::floor(r.min[a] * inv_), hi = std::floor(r.max[a] * inv_);
+        if (!(lo >= -1e6f && hi <= 1e6f)) {
+            finite = false;
+            r.cellLo[a] = r.cellHi[a] = 0;
+        } else if (layered_ && a == thin_) r.cellLo[a] = r.cellHi[a] = 0;
+        else {
+            r.cellLo[a] = static_cast<std::int32_t>(lo);
+            r.cellHi[a] = static_cast<std::int32_t>(hi);
+        }
     }
-    std::size_t moves = 0;
-    const std::size_t budget = 8 * n;
-    for (std::size_t i = 1; i < n && moves <= budget; ++i) {
-        const std::uint32_t at = order_[i];
-        std::size_t j = i;
-        for (; j > 0 && orderKeys_[order_[j - 1]] > orderKeys_[at]; --j) order_[j] = order_[j - 1];
-        order_[j] = at;
-        moves += i - j;
-    }
-    if (moves > budget) {
-        std::iota(order_.begin(), order_.end(), 0u);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return orderKeys_[a] < orderKeys_[b]; });
-    }
+    constexpr std::int64_t kMaxCells = 27;
+    std::int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) cells *= std::int64_t{r.cellHi[a]} - r.cellLo[a] + 1;
+    r.big = !finite || cells > kMaxCells;
+}
 
-    return moves != 0;
+std::uint64_t PhysicsWorld::CellKey(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffff) << 42) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffff) << 21) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffff));
+}
+
+namespace {
+std::size_t CellHash(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
+}  // namespace
+
+std::int32_t PhysicsWorld::FindCell(std::uint64_t key) const {
+    const std::size_t mask = cellTable_.size() - 1;
+    for (std::size_t b = CellHash(key) & mask;; b = (b + 1) & mask) {
+        const std::int32_t at = cellTable_[b];
+        if (at < 0 || cells_[static_cast<std::size_t>(at)].key == key) return at;
+    }
+}
+
+std::int32_t PhysicsWorld::CellFor(std::uint64_t key) {
+    std::int32_t at = FindCell(key);
+    if (at >= 0) return at;
+    if (2 * (cells_.size() + 1) > cellTable_.size()) {
+        // Cells stay once made (a collider moving back finds its room); the table grows with them.
+        std::size_t size = cellTable_.size();
+        while (2 * (cells_.size() + 1) > size) size *= 2;
+        cellTable_.assign(size, -1);
+        for (std::size_t k = 0; k < cells_.size(); ++k) {
+            std::size_t b = CellHash(cells_[k].key) & (size - 1);
+            while (cellTable_[b] >= 0) b = (b + 1) & (size - 1);
+            cellTable_[b] = static_cast<std::int32_t>(k);
+        }
+    }
+    std::size_t b = CellHash(key) & (cellTable_.size() - 1);
+    while (cellTable_[b] >= 0) b = (b + 1) & (cellTable_.size() - 1);
+    at = static_cast<std::int32_t>(cells_.size());
+    cellTable_[b] = at;
+    cells_.push_back({key, {}});
+    return at;
+}
+
+// Calls fn(cell) for each cell the record covers.
+#define TARN_FOR_CELLS(r, x, y, z)                                     \
+    for (std::int32_t x = (r).cellLo[0]; x <= (r).cellHi[0]; ++x)      \
+        for (std::int32_t y = (r).cellLo[1]; y <= (r).cellHi[1]; ++y) \
+            for (std::int32_t z = (r).cellLo[2]; z <= (r).cellHi[2]; ++z)
+
+void PhysicsWorld::Insert(std::uint32_t at) {
+    Record& r = records_[at];
+    r.inGrid = true;
+    if (r.big) {
+        big_.push_back(at);
+        return;
+    }
+    TARN_FOR_CELLS(r, x, y, z) cells_[static_cast<std::size_t>(CellFor(CellKey(x, y, z)))].members.push_back(at);
+}
+
+void PhysicsWorld::Erase(std::uint32_t at) {
+    Record& r = records_[at];
+    if (!r.inGrid) return;
+    r.inGrid = false;
+    if (r.big) {
+        std::erase(big_, at);
+        return;
+    }
+    TARN_FOR_CELLS(r, x, y, z) {
+        auto& m = cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
+        auto it = std::find(m.begin(), m.end(), at);
+        *it = m.back();
+        m.pop_back();
+    }
+}
+
+void PhysicsWorld::Rename(std::uint32_t from, std::uint32_t to) {
+    const Record& r = records_[from];
+    if (!r.inGrid) return;
+    if (r.big) {
+        std::replace(big_.begin(), big_.end(), from, to);
+        return;
+    }
+    TARN_FOR_CELLS(r, x, y, z) {
+        auto& m = cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
+        std::replace(m.begin(), m.end(), from, to);
+    }
 }
 
 template <class Visit>
-void PhysicsWorld::VisitGridPairs(std::size_t refs, Visit& visit) {
-    std::size_t buckets = 16;
-    while (buckets < refs * 2) buckets <<= 1;
-    heads_.assign(buckets, -1);
-    nodes_.clear();
-    auto key = [](std::int32_t x, std::int32_t y, std::int32_t z) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x) & 0x1fffff) << 42) |
-               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y) & 0x1fffff) << 21) |
-               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(z) & 0x1fffff));
-    };
-    for (const std::uint32_t i : order_) {
-        const Entry& e = entries_[i];
-        if (e.big) continue;
-        for (std::int32_t x = e.cellLo[0]; x <= e.cellHi[0]; ++x)
-            for (std::int32_t y = e.cellLo[1]; y <= e.cellHi[1]; ++y)
-                for (std::int32_t z = e.cellLo[2]; z <= e.cellHi[2]; ++z) {
-                    const std::uint64_t k = key(x, y, z);
-                    const std::size_t b = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 40) & (buckets - 1);
-                    for (std::int32_t at = heads_[b]; at >= 0; at = nodes_[at].next) {
-                        if (nodes_[at].key != k) continue;
-                        const Entry& o = entries_[nodes_[at].entry];
-                        // A pair sharing several cells is looked at in the first of them only.
-                        if (x != std::max(e.cellLo[0], o.cellLo[0]) || y != std::max(e.cellLo[1], o.cellLo[1]) ||
-                            z != std::max(e.cellLo[2], o.cellLo[2]))
-                            continue;
-                        if (Candidates(o, e)) visit(o, e);
-                    }
-                    nodes_.push_back({k, static_cast<std::int32_t>(i), heads_[b]});
-                    heads_[b] = static_cast<std::int32_t>(nodes_.size() - 1);
-                }
+void PhysicsWorld::ForEachNear(std::uint32_t at, Visit&& visit) const {
+    const Record& r = records_[at];
+    if (r.big) {
+        for (std::uint32_t j = 0; j < records_.size(); ++j)
+            if (j != at && records_[j].inGrid) visit(j);
+        return;
     }
-}
-
-// Colliders far larger than the rest meet every other one.
-template <class Visit>
-void PhysicsWorld::VisitBigPairs(Visit& visit) {
-    const std::size_t n = entries_.size();
-    for (std::size_t bi = 0; bi < big_.size(); ++bi) {
-        const Entry& a = entries_[big_[bi]];
-        for (std::uint32_t j = 0; j < n; ++j) {
-            const Entry& b = entries_[j];
-            if (b.big && j <= big_[bi]) continue;
-            if (Candidates(a, b)) visit(a, b);
+    TARN_FOR_CELLS(r, x, y, z) {
+        const std::int32_t c = FindCell(CellKey(x, y, z));
+        for (const std::uint32_t j : cells_[static_cast<std::size_t>(c)].members) {
+            if (j == at) continue;
+            const Record& o = records_[j];
+            // A pair sharing several cells is looked at in the first of them only.
+            if (x != std::max(r.cellLo[0], o.cellLo[0]) || y != std::max(r.cellLo[1], o.cellLo[1]) ||
+                z != std::max(r.cellLo[2], o.cellLo[2]))
+                continue;
+            visit(j);
         }
     }
+    for (const std::uint32_t j : big_) visit(j);
 }
 
-void PhysicsWorld::KeepGridOrder() {
-    const std::size_t n = entries_.size();
-    reordered_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        reordered_[k] = colliders_[order_[k]];
-        if (order_[k] != k) reordered_[k]->worldIndex_ = k;
-    }
-    colliders_.swap(reordered_);
-}
-
-void PhysicsWorld::FindOverlaps(std::vector<Contact>& out) {
-    std::size_t candidates = 0;
-    ForEachCandidate([&](const Entry& a, const Entry& b) {
-        ++candidates;
-        if (!ShapesOverlap(a.shape, b.shape)) return;
-        const Entry& lo = a.id < b.id ? a : b;
-        const Entry& hi = a.id < b.id ? b : a;
-        out.push_back({lo.id, hi.id, lo.collider, hi.collider});
-    });
-    lastCandidates_ = candidates;
-}
+#undef TARN_FOR_CELLS
 
 std::size_t PhysicsWorld::CountCandidatePairs() {
+    Refresh(nullptr);
     std::size_t candidates = 0;
-    ForEachCandidate([&](const Entry&, const Entry&) { ++candidates; });
+    for (std::uint32_t i = 0; i < records_.size(); ++i) {
+        const Record& r = records_[i];
+        // Each pair once: from its lower place, or from its one big side.
+        ForEachNear(i, [&](std::uint32_t j) {
+            const Record& o = records_[j];
+            if (o.big != r.big ? o.big : j < i) return;
+            candidates += Candidates(r, o);
+        });
+    }
     return candidates;
 }
+
+// ---- the step ----
 
 void PhysicsWorld::Step(float dt) {
     for (Rigidbody* b : bodies_) {
         if (!b->isKinematic_ && b->velocity_ != Vector3(0)) b->transform()->Translate(b->velocity_ * dt);
     }
-    std::vector<Contact> found = std::move(stepFound_);
-    found.clear();
-    FindOverlaps(found);
-    // Contact changes without sorting every pair: each pair found is looked up among the
-    // contacts so far (kept sorted); only the new ones are sorted, and the contacts that stay
-    // keep their order, so the events go out in pair order as before.
-    IndexContacts();
-    std::vector<char> still = std::move(stepStill_);
-    still.assign(contacts_.size(), 0);
+    // The lists are this step's own: a handler stepping the world again gets fresh ones.
+    std::vector<std::uint32_t> changed = std::move(stepChanged_);
+    changed.clear();
+    Refresh(&changed);
+    // Only pairs with a changed side can change: those of them in contact are pending until the
+    // broad phase finds them overlapping still. Contacts and pairs of unchanged colliders stay.
     std::vector<Contact> enters = std::move(stepEnters_);
     enters.clear();
-    for (const Contact& c : found) {
-        const std::int32_t at = FindContact(c.lo, c.hi);
-        if (at >= 0) still[static_cast<std::size_t>(at)] = 1;
-        else enters.push_back(c);
+    std::vector<char> still = std::move(stepStill_);
+    std::vector<std::uint32_t> pending = std::move(stepPending_);
+    pending.clear();
+    std::size_t candidates = 0;
+    if (!changed.empty()) {
+        const std::uint64_t mark = ++marks_;
+        // A bit per id (folded) says which contacts may have a changed side without reaching
+        // into both colliders of every contact.
+        std::uint64_t maybe[64] = {};
+        auto bit = [&](std::uint64_t id) { return maybe[(id >> 6) & 63] >> (id & 63) & 1; };
+        for (const std::uint32_t i : changed) {
+            records_[i].collider->changedStep_ = mark;
+            maybe[(records_[i].id >> 6) & 63] |= std::uint64_t{1} << (records_[i].id & 63);
+        }
+        still.assign(contacts_.size(), 1);
+        for (std::size_t i = 0; i < contacts_.size(); ++i) {
+            const Contact& k = contacts_[i];
+            if ((bit(k.lo) && k.a->changedStep_ == mark) || (bit(k.hi) && k.b->changedStep_ == mark)) {
+                still[i] = 0;
+                pending.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        IndexPairs(contacts_, pending, pendingSlots_);
+        for (const std::uint32_t i : changed) {
+            const Record& r = records_[i];
+            ForEachNear(i, [&](std::uint32_t j) {
+                const Record& o = records_[j];
+                // A pair of two changed colliders is looked at from the one with the lower id.
+                if (o.changed && o.id < r.id) return;
+                if (!Candidates(r, o)) return;
+                ++candidates;
+                const Record& lo = r.id < o.id ? r : o;
+                const Record& hi = r.id < o.id ? o : r;
+                const std::int32_t at = FindPair(contacts_, pendingSlots_, lo.id, hi.id);
+                if (!ShapesOverlap(r.shape, o.shape)) return;
+                if (at >= 0) still[static_cast<std::size_t>(at)] = 1;
+                else enters.push_back({lo.id, hi.id, lo.collider, hi.collider});
+            });
+        }
+        for (const std::uint32_t i : changed) records_[i].changed = false;
+        std::sort(enters.begin(), enters.end());
     }
-    std::sort(enters.begin(), enters.end());
+    lastCandidates_ = candidates;
     // Exits are few and their handlers may step the world again: theirs is a list of its own.
     std::vector<Contact> exits;
-    std::vector<Contact> stays = std::move(stepStays_);
-    stays.clear();
-    for (std::size_t i = 0; i < contacts_.size(); ++i) (still[i] ? stays : exits).push_back(contacts_[i]);
+    for (const std::uint32_t i : pending)
+        if (!still[i]) exits.push_back(contacts_[i]);
+    // The contacts now, in pair order, each marked whether it is new.
     std::vector<Contact> now = std::move(stepNow_);
+    std::vector<char> entered = std::move(stepEntered_);
     now.clear();
-    std::merge(enters.begin(), enters.end(), stays.begin(), stays.end(), std::back_inserter(now));
-    contacts_.assign(now.begin(), now.end());
+    entered.clear();
+    if (exits.empty() && enters.empty()) {
+        now.assign(contacts_.begin(), contacts_.end());
+    } else {
+        now.reserve(contacts_.size() + enters.size());
+        entered.reserve(contacts_.size() + enters.size());
+        std::size_t e = 0;
+        for (std::size_t i = 0; i < contacts_.size(); ++i) {
+            if (!still[i]) continue;
+            for (; e < enters.size() && enters[e] < contacts_[i]; ++e) {
+                now.push_back(enters[e]);
+                entered.push_back(1);
+            }
+            now.push_back(contacts_[i]);
+            entered.push_back(0);
+        }
+        for (; e < enters.size(); ++e) {
+            now.push_back(enters[e]);
+            entered.push_back(1);
+        }
+        contacts_.assign(now.begin(), now.end());
+    }
     for (const auto& k : exits) DeliverExit(k.a, k.b);
     // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
     const std::uint64_t departures = departures_;
-    for (const auto& k : now) {
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Contact& k = now[i];
         if (departures_ != departures && !Has(k.lo, k.hi)) continue;
-        bool entered = !enters.empty() && std::binary_search(enters.begin(), enters.end(), k);
-        DeliverPair(entered ? Kind::Enter : Kind::Stay, k);
+        DeliverPair(!entered.empty() && entered[i] ? Kind::Enter : Kind::Stay, k);
     }
-    // The buffers keep their room for the next step (a handler stepping the world again got
-    // fresh ones).
-    stepFound_ = std::move(found);
-    stepStill_ = std::move(still);
+    // The buffers keep their room for the next step.
+    stepChanged_ = std::move(changed);
     stepEnters_ = std::move(enters);
-    stepStays_ = std::move(stays);
+    stepStill_ = std::move(still);
+    stepPending_ = std::move(pending);
     stepNow_ = std::move(now);
+    stepEntered_ = std::move(entered);
 }
 
 namespace {
@@ -313,23 +459,23 @@ std::size_t PairHash(std::uint64_t lo, std::uint64_t hi) {
 }
 }  // namespace
 
-void PhysicsWorld::IndexContacts() {
-    std::size_t slots = 16;
-    while (slots < contacts_.size() * 2) slots <<= 1;
-    contactSlots_.assign(slots, -1);
-    for (std::size_t i = 0; i < contacts_.size(); ++i) {
-        std::size_t b = PairHash(contacts_[i].lo, contacts_[i].hi) & (slots - 1);
-        while (contactSlots_[b] >= 0) b = (b + 1) & (slots - 1);
-        contactSlots_[b] = static_cast<std::int32_t>(i);
+void PhysicsWorld::IndexPairs(const std::vector<Contact>& list, const std::vector<std::uint32_t>& which, std::vector<std::int32_t>& slots) {
+    std::size_t size = 16;
+    while (size < which.size() * 2) size <<= 1;
+    slots.assign(size, -1);
+    for (const std::uint32_t i : which) {
+        std::size_t b = PairHash(list[i].lo, list[i].hi) & (size - 1);
+        while (slots[b] >= 0) b = (b + 1) & (size - 1);
+        slots[b] = static_cast<std::int32_t>(i);
     }
 }
 
-std::int32_t PhysicsWorld::FindContact(std::uint64_t lo, std::uint64_t hi) const {
-    const std::size_t mask = contactSlots_.size() - 1;
+std::int32_t PhysicsWorld::FindPair(const std::vector<Contact>& list, const std::vector<std::int32_t>& slots, std::uint64_t lo, std::uint64_t hi) {
+    const std::size_t mask = slots.size() - 1;
     for (std::size_t b = PairHash(lo, hi) & mask;; b = (b + 1) & mask) {
-        const std::int32_t at = contactSlots_[b];
+        const std::int32_t at = slots[b];
         if (at < 0) return -1;
-        const Contact& c = contacts_[static_cast<std::size_t>(at)];
+        const Contact& c = list[static_cast<std::size_t>(at)];
         if (c.lo == lo && c.hi == hi) return at;
     }
 }

@@ -12,7 +12,8 @@ class Rigidbody;
 // The trigger contacts of the current runtime. On every fixed step (after the components'
 // FixedUpdate) it moves the non-kinematic bodies by their velocity, finds the overlapping
 // collider pairs (a uniform grid over world bounds, then exact shape tests) and delivers
-// OnTriggerEnter / Stay / Exit. Events of one step go out exits first, then the others, each in
+// OnTriggerEnter / Stay / Exit. Only the pairs with a collider that moved or changed since the
+// last step are looked at again; the others keep what they were. Events of one step go out exits first, then the others, each in
 // the order the colliders were created, so that a run is reproducible.
 class PhysicsWorld {
 public:
@@ -32,7 +33,8 @@ public:
     std::size_t contactCount() const { return contacts_.size(); }
     // Whether the two colliders are in contact as of the last step.
     bool InContact(const Collider& a, const Collider& b) const;
-    // Pairs whose bounds met in the last step (before the exact shape tests).
+    // Pairs whose bounds met that the last step looked at (before the exact shape tests): those
+    // with a collider that moved or changed, as the others keep what they were.
     std::size_t lastCandidatePairs() const { return lastCandidates_; }
     // The broad phase alone, as of now: the pairs whose bounds meet (and that could report), with
     // no exact shape tests, no contact changes and no events.
@@ -55,64 +57,82 @@ private:
         bool operator<(const Contact& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     };
     enum class Kind { Enter, Stay, Exit };
-    struct Entry;
-    void FindOverlaps(std::vector<Contact>& out);
-    // Calls visit(a, b) once for every pair whose bounds meet and that could report.
-    template <class Visit>
-    void ForEachCandidate(Visit&& visit);
-    static bool Candidates(const Entry& a, const Entry& b);
-    // The steps of ForEachCandidate.
-    struct Extent {
-        double extent;  // the sum of the entries' largest sizes
-        Vector3 lowest, highest;  // the span of their middles
+    // What the world knows of a collider (at the collider's place in colliders_): its world shape
+    // and what it was made from, so that a collider whose transform and settings did not change
+    // keeps it, and where it sits in the grid.
+    struct Record {
+        Collider* collider;
+        const Transform* transform;
+        const GameObject* object;
+        const Rigidbody* body;
+        std::uint64_t id;
+        std::uint64_t reading;  // the transform clock when the shape was made; 0: not yet
+        WorldShape shape;
+        Vector3 min, max;
+        Vector3 center;
+        Vector4 params;
+        float extent;                       // the shape's largest size (0 when not finite)
+        std::int32_t cellLo[3], cellHi[3];  // grid cells covered
+        bool trigger;
+        bool big;      // too many cells (or no finite bounds): meets every other record instead
+        bool inGrid;   // placed in the grid (or in big_)
+        bool changed;  // shape or settings changed since the last step looked
     };
-    Extent GatherEntries();
-    std::size_t AssignCells(const Extent& sizes);
-    bool SortIntoGridOrder();
+    static bool Candidates(const Record& a, const Record& b);
+    // Brings every record up to date with its collider; `changed` gets the places of the records
+    // that changed since the last step.
+    void Refresh(std::vector<std::uint32_t>* changed);
+    // The grid: cells about as large as a typical collider, each listing the records in it.
+    struct Cell {
+        std::uint64_t key;
+        std::vector<std::uint32_t> members;
+    };
+    bool GridNeedsRebuild() const;
+    void RebuildGrid();
+    void PlaceCells(Record& r) const;
+    void Insert(std::uint32_t at);
+    void Erase(std::uint32_t at);
+    void Rename(std::uint32_t from, std::uint32_t to);
+    std::uint64_t CellKey(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    std::int32_t FindCell(std::uint64_t key) const;
+    std::int32_t CellFor(std::uint64_t key);
+    // Calls visit(other) once for every record whose bounds meet those of the one at `at` (by the
+    // grid, and the big ones), other than itself.
     template <class Visit>
-    void VisitGridPairs(std::size_t refs, Visit& visit);
-    template <class Visit>
-    void VisitBigPairs(Visit& visit);
-    void KeepGridOrder();
+    void ForEachNear(std::uint32_t at, Visit&& visit) const;
     void Deliver(Kind kind, Collider& self, Collider& other, const Contact& c);
     void DeliverPair(Kind kind, const Contact& c);
     void DeliverExit(Collider* a, Collider* b);
     bool Has(std::uint64_t lo, std::uint64_t hi) const;
-    // A table from pairs to their place in contacts_, made at each step.
-    void IndexContacts();
-    std::int32_t FindContact(std::uint64_t lo, std::uint64_t hi) const;
-    std::vector<std::int32_t> contactSlots_;
+    // A table from the pairs in `list` to their place there.
+    static void IndexPairs(const std::vector<Contact>& list, const std::vector<std::uint32_t>& which, std::vector<std::int32_t>& slots);
+    static std::int32_t FindPair(const std::vector<Contact>& list, const std::vector<std::int32_t>& slots, std::uint64_t lo, std::uint64_t hi);
 
     int systemId_ = -1;
     std::vector<Collider*> colliders_;
+    std::vector<Record> records_;  // parallel to colliders_
     std::vector<Rigidbody*> bodies_;
     std::vector<Contact> contacts_;  // sorted
-    std::vector<Contact> stepFound_, stepEnters_, stepStays_, stepNow_;  // a step's lists, kept for their room
-    std::vector<char> stepStill_;
+    // A step's lists, kept for their room (a handler stepping the world again gets fresh ones).
+    std::vector<Contact> stepEnters_, stepNow_;
+    std::vector<char> stepStill_, stepEntered_;
+    std::vector<std::uint32_t> stepChanged_, stepPending_;
+    std::vector<std::int32_t> pendingSlots_;
     std::size_t lastCandidates_ = 0;
 
-    // Scratch space kept between steps.
-    struct Entry {
-        Collider* collider;
-        WorldShape shape;
-        const Rigidbody* body;
-        std::uint64_t id;
-        Vector3 min, max;
-        std::int32_t cellLo[3], cellHi[3];  // grid cells covered
-        bool big;                           // too many cells: tested against every other entry
-    };
-    std::vector<Entry> entries_;
-    struct CellNode {
-        std::uint64_t key;
-        std::int32_t entry;
-        std::int32_t next;
-    };
-    std::vector<std::uint32_t> order_;      // entries in grid order
-    std::vector<std::uint64_t> orderKeys_;  // per entry: its place in that order
-    std::vector<Collider*> reordered_;
-    std::vector<std::int32_t> heads_;  // per hash bucket: the last node put there
-    std::vector<CellNode> nodes_;
+    std::vector<Cell> cells_;
+    std::vector<std::int32_t> cellTable_;  // open addressing over cells_ by key; -1: empty
     std::vector<std::uint32_t> big_;
+    std::vector<std::uint32_t> refreshed_;
+    float cell_ = 0, inv_ = 0;  // 0: no grid yet
+    int thin_ = 1;
+    bool layered_ = false;
+    float thinLo_ = 0, thinHi_ = 0;  // the span of middles along the thin axis when built
+    std::size_t builtFor_ = 0;       // colliders when built
+    double extentSum_ = 0;
+    bool rebuild_ = false;
+    std::size_t bigWhenBuilt_ = 0;
+    std::uint64_t marks_ = 0;  // numbers the steps that found changes (Collider::changedStep_)
     // Counts the contacts ended outside the step (by colliders leaving), so that handlers need
     // not search the contact list unless something left.
     std::uint64_t departures_ = 0;

@@ -9,6 +9,7 @@ public:
     float radius() const { return radius_; }
     void SetRadius(float r) { radius_ = r; }
     WorldShape ComputeWorldShape() const override;
+    Vector4 ShapeParameters() const override { return {radius_, 0, 0, 0}; }
 
     template <class V>
     void VisitFields(V& v) {

@@ -14,6 +14,30 @@ Disposable NoClock(const std::function<void(Error)>& onError) {
     return Disposable::Empty();
 }
 
+// One value and the end, on the first Update tick (of the frames after this one) that `due` says
+// is the time. The subscription goes before the observer hears of it, so that nothing the
+// observer does can make it fire twice.
+Disposable FireOnce(Observer<Unit> o, std::function<bool(const FrameClock::Tick&)> due) {
+    auto* clock = FrameClock::Current();
+    if (!clock) return NoClock(o.onError);
+    struct St {
+        bool done = false;
+        Disposable sub;
+    };
+    auto st = std::make_shared<St>();
+    st->sub = clock->Every(
+        FrameClock::Phase::Update,
+        [o = std::move(o), st, due = std::move(due)](const FrameClock::Tick& t) {
+            if (st->done || !due(t)) return;
+            st->done = true;
+            st->sub.Dispose();
+            if (o.onNext) o.onNext(Unit{});
+            if (o.onCompleted) o.onCompleted();
+        },
+        clock->Frame());
+    return Disposable([st] { st->sub.Dispose(); });
+}
+
 // A value on each tick of the frames after the one in which the subscription is made.
 Observable<Unit> EveryTick(FrameClock::Phase phase) {
     return Observable<Unit>([phase](Observer<Unit> o) -> Disposable {
@@ -115,58 +139,23 @@ Observable<Unit> EveryLateUpdate() { return EveryTick(FrameClock::Phase::LateUpd
 
 Observable<Unit> Timer(float seconds, bool ignoreTimeScale) {
     return Observable<Unit>([seconds, ignoreTimeScale](Observer<Unit> o) -> Disposable {
-        auto* clock = FrameClock::Current();
-        if (!clock) return NoClock(o.onError);
-        struct St {
-            double elapsed = 0;
-            bool done = false;
-            Disposable sub;
-        };
-        auto st = std::make_shared<St>();
-        st->sub = clock->Every(
-            FrameClock::Phase::Update,
-            [o, st, seconds, ignoreTimeScale](const FrameClock::Tick& t) {
-                if (st->done) return;
-                st->elapsed += ignoreTimeScale ? t.unscaledDeltaTime : t.deltaTime;
-                // A small tolerance so that N frames of 1/N s each reach one second despite rounding.
-                if (st->elapsed + 1e-6 >= seconds) {
-                    st->done = true;
-                    st->sub.Dispose();
-                    if (o.onNext) o.onNext(Unit{});
-                    if (o.onCompleted) o.onCompleted();
-                }
-            },
-            clock->Frame());
-        return Disposable([st] { st->sub.Dispose(); });
+        double elapsed = 0;
+        return FireOnce(std::move(o), [elapsed, seconds, ignoreTimeScale](const FrameClock::Tick& t) mutable {
+            elapsed += ignoreTimeScale ? t.unscaledDeltaTime : t.deltaTime;
+            // A small tolerance so that N frames of 1/N s each reach one second despite rounding.
+            return elapsed + 1e-6 >= seconds;
+        });
     });
 }
 
 Observable<Unit> TimerFrame(int frames) {
     return Observable<Unit>([frames](Observer<Unit> o) -> Disposable {
-        auto* clock = FrameClock::Current();
-        if (!clock) return NoClock(o.onError);
-        struct St {
-            int left = 0;
-            bool done = false;
-            Disposable sub;
-        };
-        auto st = std::make_shared<St>();
-        st->left = frames < 1 ? 0 : frames - 1;
-        st->sub = clock->Every(
-            FrameClock::Phase::Update,
-            [o, st](const FrameClock::Tick&) {
-                if (st->done) return;
-                if (st->left > 0) {
-                    --st->left;
-                    return;
-                }
-                st->done = true;
-                st->sub.Dispose();
-                if (o.onNext) o.onNext(Unit{});
-                if (o.onCompleted) o.onCompleted();
-            },
-            clock->Frame());
-        return Disposable([st] { st->sub.Dispose(); });
+        int left = frames < 1 ? 0 : frames - 1;
+        return FireOnce(std::move(o), [left](const FrameClock::Tick&) mutable {
+            if (left == 0) return true;
+            --left;
+            return false;
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,78 @@ TEST(TriggerContacts, OnlyPairsWithATriggerOnDifferentBodiesReport) {
     EXPECT_EQ(f.Frame(), Log{});
 }
 
+// A collider keeps its world shape between steps while nothing it is made from changes: each of
+// these changes, without the collider's own transform moving (or moving a long way at once), is
+// seen on the next step.
+TEST(TriggerContacts, ChangesWithoutMovingAndLongMovesAreSeen) {
+    Fixture f;
+    auto* pileBox = f.pile->GetComponent<BoxCollider>();
+    auto* playerSphere = f.player->GetComponent<SphereCollider>();
+    GameObject* rig = GameObject::Create("rig");
+    const Log enter{"pile Enter player", "player Enter pile"}, stay{"pile Stay player", "player Stay pile"},
+        exit{"pile Exit player", "player Exit pile"};
+    struct Change {
+        const char* name;
+        void (*apply)(Fixture&, BoxCollider&, SphereCollider&, GameObject& rig);
+        const Log* heard;
+    } changes[] = {
+        {"the box grows", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetSize({12, 1, 1}); }, &enter},
+        {"nothing changes", [](Fixture&, BoxCollider&, SphereCollider&, GameObject&) {}, &stay},
+        {"the box shrinks", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetSize({1, 1, 1}); }, &exit},
+        {"the sphere grows", [](Fixture&, BoxCollider&, SphereCollider& s, GameObject&) { s.SetRadius(5); }, &enter},
+        {"the sphere shrinks", [](Fixture&, BoxCollider&, SphereCollider& s, GameObject&) { s.SetRadius(0.5f); }, &exit},
+        {"the box's center moves", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetCenter({4.5f, 0, 0}); }, &enter},
+        {"and back", [](Fixture&, BoxCollider& b, SphereCollider&, GameObject&) { b.SetCenter({0, 0, 0}); }, &exit},
+        {"a parent moves",
+         [](Fixture& f, BoxCollider&, SphereCollider&, GameObject& rig) {
+             f.player->transform()->SetParent(rig.transform());
+             rig.transform()->SetPosition({-5, 0, 0});
+         },
+         &enter},
+        {"the box joins the parent", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject& rig) { f.pile->transform()->SetParent(rig.transform()); }, &stay},
+        {"a body on the parent of both", [](Fixture&, BoxCollider&, SphereCollider&, GameObject& rig) { rig.AddComponent<Rigidbody>()->SetIsKinematic(true); }, &exit},
+        {"the body goes", [](Fixture&, BoxCollider&, SphereCollider&, GameObject& rig) { Destroy(rig.GetComponent<Rigidbody>()); }, &enter},
+        {"a long way off", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject&) { f.player->transform()->SetPosition({4000, 0, -9000}); }, &exit},
+        {"and back at once", [](Fixture& f, BoxCollider&, SphereCollider&, GameObject&) { f.player->transform()->SetPosition({0.2f, 0, 0}); }, &enter},
+        {"then still", [](Fixture&, BoxCollider&, SphereCollider&, GameObject&) {}, &stay},
+    };
+    EXPECT_EQ(f.Frame(), Log{});
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(f, *pileBox, *playerSphere, *rig);
+        EXPECT_EQ(f.Frame(), *change.heard);
+    }
+}
+
+// Colliders leaving from the middle of the world leave the others findable, and a collider that
+// comes back starts afresh.
+TEST(TriggerContacts, CollidersLeavingAndComingBackAreFoundAfresh) {
+    Fixture f;
+    std::vector<GameObject*> row;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* go = GameObject::Create("row" + std::to_string(i));
+        go->transform()->SetPosition({10.f + 3.f * static_cast<float>(i), 0, 0});
+        go->AddComponent<SphereCollider>()->SetIsTrigger(true);
+        go->AddComponent<ContactLog>();
+        row.push_back(go);
+    }
+    EXPECT_EQ(f.Frame(), Log{});
+    Destroy(row[3]);
+    row[7]->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_EQ(f.Frame(), Log{});
+    // The last one made took a freed place without moving; one that moves to it meets it there.
+    row[0]->transform()->SetPosition({127.3f, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"row0 Enter row39", "row39 Enter row0"}));
+    row[39]->transform()->SetPosition({0.3f, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"row0 Exit row39", "row39 Exit row0", "pile Enter row39", "row39 Enter pile"}));
+    // The disabled one comes back, moved while it was out, to where the others are.
+    row[7]->transform()->SetPosition({0, 0, 0.2f});
+    row[7]->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_EQ(f.Frame(), (Log{"pile Enter row7", "row7 Enter pile", "pile Stay row39", "row39 Stay pile", "row7 Enter row39",
+                              "row39 Enter row7"}));
+    EXPECT_EQ(PhysicsWorld::Current().contactCount(), 3u);
+}
+
 TEST(TriggerContacts, ABodyMovesByItsVelocityOnEachStep) {
     Fixture f;
     auto* body = f.player->AddComponent<Rigidbody>();
@@ -268,10 +341,12 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
     all.push_back(farToo);
 
     auto& world = PhysicsWorld::Current();
-    // Checks one step against every pair; returns the number of contacts.
+    // Checks one step against every pair; returns the number of contacts. The step looks again
+    // only at pairs with a collider in `changed` (all of them when empty).
+    std::set<const Collider*> changed;
     auto check = [&](const std::vector<Collider*>& in) {
         world.Step(0.02f);
-        std::size_t expected = 0, boundsMeet = 0;
+        std::size_t expected = 0, boundsMeet = 0, lookedAt = 0;
         for (std::size_t i = 0; i < in.size(); ++i)
             for (std::size_t j = i + 1; j < in.size(); ++j) {
                 Collider* a = in[i];
@@ -282,10 +357,11 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
                 const Bounds p = a->bounds(), q = b->bounds();
                 const bool meet = glm::all(glm::lessThanEqual(p.min(), q.max())) && glm::all(glm::lessThanEqual(q.min(), p.max()));
                 boundsMeet += meet && (a->isTrigger() || b->isTrigger());
+                lookedAt += meet && (a->isTrigger() || b->isTrigger()) && (changed.empty() || changed.count(a) || changed.count(b));
             }
         EXPECT_EQ(world.contactCount(), expected);
         // The broad phase on its own finds the same pairs as the step did, and no contact changes.
-        EXPECT_EQ(world.lastCandidatePairs(), boundsMeet);
+        EXPECT_EQ(world.lastCandidatePairs(), lookedAt);
         EXPECT_EQ(world.CountCandidatePairs(), boundsMeet);
         EXPECT_EQ(world.contactCount(), expected);
         return expected;
@@ -300,7 +376,10 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
     far->SetEnabled(false);
     farToo->SetEnabled(false);
     all.resize(all.size() - 2);
-    for (std::size_t i = 0; i < all.size(); i += 7) all[i]->transform()->Translate({next() * 30.f - 15.f, 0, next() * 30.f - 15.f});
+    for (std::size_t i = 0; i < all.size(); i += 7) {
+        all[i]->transform()->Translate({next() * 30.f - 15.f, 0, next() * 30.f - 15.f});
+        changed.insert(all[i]);
+    }
     {
         SCOPED_TRACE("a flat world");
         EXPECT_GT(check(all), 100u);

@@ -2,11 +2,8 @@
 // installation they describe, wherever the player walks; the progress bar shows no fill at 0.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "tarn/engine/ui/Image.h"
 #include "tarn/engine/ui/Text.h"
-#include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/stage/ItemStockController.h"
@@ -17,7 +14,7 @@
 #include "tarn/game/ui/MainUI.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/ScreenFollow.h"
-#include "GameRun.h"
+#include "tarn/tests/game/flow/StageBot.h"
 
 using namespace Tarn;
 
@@ -44,13 +41,9 @@ TEST(CardsTest, CardsAreCaptionedClearOfTheEdgesAndOfWhatTheyDescribe) {
     for (const GameRun::Screen& shape : {GameRun::Screen{720, 1280}, GameRun::Screen{1280, 720}}) {
         SCOPED_TRACE(shape.Name());
         GameRun run(shape, 9, "cards" + shape.Name(), false);
-        ASSERT_TRUE(run.Boot());
-        MainGameScene* scene = run.UntilPlaying();
-        ASSERT_TRUE(scene);
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        MainGameScene* scene;
+        ASSERT_TRUE(BootToStage(run, scene));
+        StageBot bot;
         MainUI* ui = MainGameUiScene::Instance()->Main();
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
         const float margin = ScreenFollow::EdgeMarginFor(w, h) - 0.5f;
@@ -85,7 +78,6 @@ TEST(CardsTest, CardsAreCaptionedClearOfTheEdgesAndOfWhatTheyDescribe) {
                       "a full-pile marker");
             }
         }
-        Engine::Input::RemoveSource(bot);
         EXPECT_GT(seen, 100) << "too few cards were looked at";
         EXPECT_GT(overBodies, 10) << "no card of a built installation was looked at";
         // Only where the screen has no room above or beside it may a card stay over its installation.

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/engine/ui/Text.h"
 #include "tarn/game/gimmicks/GimmickControllerBase.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
@@ -21,7 +19,7 @@
 #include "tarn/game/ui/ImportItemListItem.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
-#include "GameRun.h"
+#include "tarn/tests/game/flow/StageBot.h"
 
 using namespace Tarn;
 
@@ -69,14 +67,6 @@ Engine::Rect HeroRect(const Engine::Camera& camera, const PlayerController& hero
     return {std::min(feet.x, head.x) - h / 6, std::min(feet.y, head.y), std::abs(head.x - feet.x) + h / 3, h};
 }
 
-std::shared_ptr<AutoplayBot> PlayingBot() {
-    AutoplaySettings settings;
-    settings.stages = 1;
-    auto bot = std::make_shared<AutoplayBot>(settings);
-    Engine::Input::AddSource(bot);
-    return bot;
-}
-
 bool OnScreen(const Engine::Vector3& p, const GameRun::Screen& s) {
     return p.z > 0 && p.x >= 0 && p.x <= s.width && p.y >= 0 && p.y <= s.height;
 }
@@ -90,9 +80,8 @@ TEST(LabelsInPlayTest, TheGoalsTwoRowPriceShowsInEveryShapeAndWhilePaying) {
     for (const auto& shape : screens) {
         SCOPED_TRACE(shape.Name());
         GameRun run(shape, 4, "goal-two-rows" + shape.Name(), false);
-        ASSERT_TRUE(run.Boot());
-        MainGameScene* scene = run.UntilPlaying();
-        ASSERT_TRUE(scene);
+        MainGameScene* scene;
+        ASSERT_TRUE(BootToStage(run, scene));
         ASSERT_EQ(scene->Stage()->Model()->Id(), 5);
         GimmickGoalController* goal = scene->Stage()->Goal();
         ItemImportController* import = goal->ItemImport();
@@ -101,7 +90,7 @@ TEST(LabelsInPlayTest, TheGoalsTwoRowPriceShowsInEveryShapeAndWhilePaying) {
         ASSERT_TRUE(list) << "the goal has a price list";
         ASSERT_GE(goal->Model()->ItemImport()->Items().size(), 2u) << "stage 5 wants two kinds";
 
-        auto bot = PlayingBot();
+        StageBot bot;
         int openFrames = 0, inView = 0, hidden = 0, payingFrames = 0, payingHidden = 0, lastShown = -1, countedDown = 0;
         const auto& condition = goal->Model()->Condition();
         for (int frame = 0; frame < 60 * 300 && scene->State() == MainGameScene::GameState::Main; ++frame) {
@@ -125,7 +114,6 @@ TEST(LabelsInPlayTest, TheGoalsTwoRowPriceShowsInEveryShapeAndWhilePaying) {
                 }
             }
         }
-        Engine::Input::RemoveSource(bot);
         EXPECT_GT(inView, 0) << "the goal was never in view while open";
         EXPECT_EQ(hidden, 0) << "of " << inView << " frames with the open goal in view";
         EXPECT_GT(payingFrames, 0) << "the player never paid into the goal";
@@ -141,10 +129,9 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
         for (const auto& shape : screens) {
             SCOPED_TRACE(shape.Name() + " stage " + std::to_string(clears + 1));
             GameRun run(shape, clears, "label-overlap" + std::to_string(clears) + shape.Name(), false);
-            ASSERT_TRUE(run.Boot());
-            MainGameScene* scene = run.UntilPlaying();
-            ASSERT_TRUE(scene);
-            auto bot = PlayingBot();
+            MainGameScene* scene;
+            ASSERT_TRUE(BootToStage(run, scene));
+            StageBot bot;
             int overHero = 0, overEachOther = 0, frames = 0;
             for (int frame = 0; frame < 60 * 120 && scene->State() == MainGameScene::GameState::Main; ++frame) {
                 run.Step();
@@ -160,7 +147,6 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
                         if (Overlap(drawn[i], drawn[j], 2)) ++overEachOther;
                 }
             }
-            Engine::Input::RemoveSource(bot);
             EXPECT_GT(frames, 0);
             EXPECT_EQ(overHero, 0) << "label over the hero, of " << frames << " frames looked at";
             EXPECT_EQ(overEachOther, 0) << "labels over each other, of " << frames << " frames looked at";
@@ -172,11 +158,10 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
 // build or level-up says so over the installation.
 TEST(LabelsInPlayTest, EveryPaymentShowsItsGainAndEveryLevelUpSaysSo) {
     GameRun run({720, 1280}, 0, "gains", false);
-    ASSERT_TRUE(run.Boot());
-    MainGameScene* scene = run.UntilPlaying();
-    ASSERT_TRUE(scene);
+    MainGameScene* scene;
+    ASSERT_TRUE(BootToStage(run, scene));
     Engine::Transform* root = MainGameUiScene::Instance()->Main()->ImportItemListRoot();
-    auto bot = PlayingBot();
+    StageBot bot;
     std::vector<Engine::Ref<Engine::GameObject>> seen;
     auto isNew = [&](Engine::GameObject* go) {
         for (const auto& s : seen)
@@ -224,7 +209,6 @@ TEST(LabelsInPlayTest, EveryPaymentShowsItsGainAndEveryLevelUpSaysSo) {
                 ++small;
         }
     }
-    Engine::Input::RemoveSource(bot);
     EXPECT_GT(payments, 10);
     EXPECT_EQ(gains, payments) << "one \"+N\" per payment";
     EXPECT_GE(levelups, 1) << "the first build says so";

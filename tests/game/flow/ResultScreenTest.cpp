@@ -2,10 +2,7 @@
 // through the touch input on the real game.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "tarn/engine/ui/Button.h"
-#include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/services/AdsCanvasPresenter.h"
 #include "tarn/game/stage/ItemImportModel.h"
@@ -15,7 +12,7 @@
 #include "tarn/game/ui/PlayerItemListItem.h"
 #include "tarn/game/ui/ProgressUI.h"
 #include "tarn/game/ui/ResultUI.h"
-#include "GameRun.h"
+#include "tarn/tests/game/flow/StageBot.h"
 
 using namespace Tarn;
 
@@ -50,9 +47,8 @@ TEST(ResultScreenTest, ProgressMovesOnPaymentAndNextLeadsToTheNextStage) {
         SCOPED_TRACE(shape.Name());
         // Drawn only for the pictures: the bot plays a whole stage.
         GameRun run(shape, 0, "result" + shape.Name(), false);
-        ASSERT_TRUE(run.Boot());
-        MainGameScene* scene = run.UntilPlaying();
-        ASSERT_TRUE(scene);
+        MainGameScene* scene;
+        ASSERT_TRUE(BootToStage(run, scene));
         StageController* stage = scene->Stage();
         ProgressUI* progress = MainGameUiScene::Instance()->Main()->Progress();
         ASSERT_TRUE(progress);
@@ -61,10 +57,7 @@ TEST(ResultScreenTest, ProgressMovesOnPaymentAndNextLeadsToTheNextStage) {
         EXPECT_EQ(Heading(*progress), "Stage 1");
         EXPECT_NEAR(progress->FillAmount(), 1 - progress->BarRange(), 1e-4f);
 
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        StageBot bot;
         ResultUI* result = MainGameUiScene::Instance()->Result();
         ASSERT_TRUE(result);
         bool shotPaying = false;
@@ -101,21 +94,16 @@ TEST(ResultScreenTest, ProgressMovesOnPaymentAndNextLeadsToTheNextStage) {
         run.Step();
         EXPECT_EQ(Heading(*progress), "Stage 2");
         EXPECT_NEAR(progress->FillAmount(), 1 - progress->BarRange(), 1e-4f);
-        Engine::Input::RemoveSource(bot);
     }
 }
 
 // From the second stage on the advert comes after Next, not before it.
 TEST(ResultScreenTest, TheAdvertFollowsNext) {
     GameRun run({720, 1280}, 1, "advert", false);
-    ASSERT_TRUE(run.Boot());
-    MainGameScene* scene = run.UntilPlaying();
-    ASSERT_TRUE(scene);
+    MainGameScene* scene;
+    ASSERT_TRUE(BootToStage(run, scene));
     ASSERT_EQ(scene->Stage()->Model()->Id(), 2);
-    AutoplaySettings settings;
-    settings.stages = 1;
-    auto bot = std::make_shared<AutoplayBot>(settings);
-    Engine::Input::AddSource(bot);
+    StageBot bot;
     ResultUI* result = MainGameUiScene::Instance()->Result();
     for (int i = 0; i < 60 * 400 && !result->IsShown(); ++i) run.Step();
     ASSERT_TRUE(result->IsShown());
@@ -129,7 +117,6 @@ TEST(ResultScreenTest, TheAdvertFollowsNext) {
     close->onClick().Invoke();
     ASSERT_TRUE(run.UntilPlaying(60));
     EXPECT_EQ(scene->Stage()->Model()->Id(), 3);
-    Engine::Input::RemoveSource(bot);
 }
 
 // The result screen celebrates: confetti bursts, "Stage N clear!" swells in, the delivered counts
@@ -138,18 +125,14 @@ TEST(ResultScreenTest, TheClearCelebratesAndOffersNextWithinASecond) {
     for (const GameRun::Screen& shape : {GameRun::Screen{720, 1280}, GameRun::Screen{1080, 2340, 96, 60}, GameRun::Screen{1280, 720}}) {
         SCOPED_TRACE(shape.Name());
         GameRun run(shape, 0, "celebrate" + shape.Name(), false);
-        ASSERT_TRUE(run.Boot());
-        MainGameScene* scene = run.UntilPlaying();
-        ASSERT_TRUE(scene);
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        MainGameScene* scene;
+        ASSERT_TRUE(BootToStage(run, scene));
+        StageBot bot;
         ResultUI* result = MainGameUiScene::Instance()->Result();
         ASSERT_TRUE(result);
         int wanted = 0;
         for (int i = 0; i < 60 * 300 && !result->IsShown(); ++i) run.Step();
-        Engine::Input::RemoveSource(bot);
+        bot.Stop();
         ASSERT_TRUE(result->IsShown());
         for (const auto& item : scene->Stage()->Goal()->Model()->ItemImport()->Items()) wanted += item->Max();
         ASSERT_GT(wanted, 0);
