@@ -66,29 +66,6 @@ foreach(name SDL2 EGL CURL SQLITE ZLIB CRYPTO IMGUI HTTPLIB VORBISFILE)
 endforeach()
 tarn_web_target(PkgConfig::GLES LINK "-sMAX_WEBGL_VERSION=2;-sMIN_WEBGL_VERSION=2")
 
-# A first visit downloads the whole wasm file, so only the code every frame runs is compiled for
-# speed (the Release build's -O3): the engine's frame (objects, rendering, physics, animation, UI,
-# audio mixing) and the game's stage, gimmicks and HUD. The rest (start-up, content parsers, scene
-# flow, services, network, developer tools, samples) runs once or now and then and is compiled for
-# size; that keeps the frame rate and the device tier while the download shrinks.
-set(TARN_WEB_FRAME_FOLDERS
-  engine/core engine/render engine/physics engine/anim engine/ui engine/audio
-  game/stage game/gimmicks game/ui)
-function(tarn_web_optimise_for_size)
-  foreach(source ${ARGN})
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-    set(frame OFF)
-    foreach(folder ${TARN_WEB_FRAME_FOLDERS})
-      if(relative STREQUAL folder OR relative MATCHES "^${folder}/")
-        set(frame ON)
-      endif()
-    endforeach()
-    if(NOT frame)
-      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Os)
-    endif()
-  endforeach()
-endfunction()
-
 # The browser backends (EM_JS) allocate the strings they hand to C++.
 add_link_options("-sEXPORTED_FUNCTIONS=_main,_malloc,_free")
 
