@@ -112,7 +112,7 @@ try {
   if (still > 2000) fail(`the progress bar stood still for ${still} ms while loading`);
   if (!midShot) fail('the bar was never seen half way');
   console.log(`slow line: first frame after ${Math.round(firstFrame)} ms, ${(bytes / 1e6).toFixed(2)} MB, bar at ${distinct} positions`);
-  // The line's emulation is deterministic: about 5.5 s, most of it the 0.95 MB on the line, leaves
+  // The line's emulation is deterministic: about 5.8 s, most of it the 0.99 MB on the line, leaves
   // the limit room for a loaded machine's slower start-up.
   if (firstFrame > firstFrameLimitMs) fail(`slow line: the first frame took ${Math.round(firstFrame)} ms, over the ${firstFrameLimitMs} ms limit`);
   await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
