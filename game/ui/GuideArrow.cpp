@@ -115,15 +115,34 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible,
-                                        const Engine::Rect& free) {
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over,
+                                        float markerPixels, const Engine::Rect& seen,
+                                        const std::vector<Engine::Rect>& hud, const Engine::Rect& free) {
     Placement p;
-    const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
-    if (screenPoint.z > 0 && visible.Contains(screenPoint.x, screenPoint.y)) {
-        p.onScreen = true;
-        p.point = {screenPoint.x, screenPoint.y};
-        return p;
+    const bool drawn = screenPoint.z > 0 && seen.Contains(screenPoint.x, screenPoint.y) &&
+                       std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) { return r.Contains(screenPoint.x, screenPoint.y); });
+    if (drawn) {
+        // The marker hangs from `over`, lower where the HUD or the screen's top is in the way,
+        // down to where it stands on the target (beside a card's edge it may cover the target).
+        const float m = markerPixels;
+        const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
+        const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
+        float y = std::min(std::max(over.y, screenPoint.y), seen.yMax() - m);
+        for (std::size_t pass = 0; pass <= hud.size() && y >= lowest; ++pass) {
+            float below = y;
+            for (const Engine::Rect& r : hud)
+                if (r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax() && r.yMin() < y + m && y < r.yMax())
+                    below = std::min(below, r.yMin() - m - 1);
+            if (below == y) break;
+            y = below;
+        }
+        if (y >= lowest) {
+            p.onScreen = true;
+            p.point = {x, y};
+            return p;
+        }
     }
+    const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
     // Behind the camera the projection is mirrored through the centre.
     Engine::Vector2 d{screenPoint.x - centre.x, screenPoint.y - centre.y};
     if (!(screenPoint.z > 0)) d = -d;
@@ -138,19 +157,8 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
     return p;
 }
 
-Engine::Rect GuideArrow::VisibleRect(float width, float height) {
-    return VisibleRect(width, height, HudArea::Insets(width, height));
-}
-
-Engine::Rect GuideArrow::VisibleRect(float width, float height, const ScreenInsets& hud) {
-    return {hud.left, hud.bottom, std::max(1.f, width - hud.left - hud.right), std::max(1.f, height - hud.top - hud.bottom)};
-}
-
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
-    return FreeRect(width, height, arrowPixels, HudArea::Insets(width, height));
-}
-
-Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels, const ScreenInsets& hud) {
+    const ScreenInsets hud = HudArea::Insets(width, height);
     // Half the arrow turned corner-on, and a gap.
     const float m = arrowPixels * 0.7072f + 6;
     Engine::Rect r{hud.left + m, hud.bottom + m, width - hud.left - hud.right - 2 * m,
@@ -228,6 +236,12 @@ float GuideArrow::ArrowPixels() const {
     return px > 0 ? px : ArrowSize;
 }
 
+float GuideArrow::MarkerPixels() const {
+    auto* m = marker.Get();
+    const float px = m ? HudArea::ScreenRectOf(m).height : 0.f;
+    return px > 0 ? px : MarkerSize;
+}
+
 bool GuideArrow::IsArrowShown() const {
     auto* a = arrow.Get();
     return a && a->gameObject()->activeInHierarchy();
@@ -259,21 +273,12 @@ void GuideArrow::Update(float seconds) {
     Placement p;
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
-        const ScreenInsets hud = HudArea::Insets(w, h);
-        const Engine::Rect visible = VisibleRect(w, h, hud);
-        const Engine::Vector3 target = camera->WorldToScreenPoint(current.where->position());
-        // The arrow's size on screen matters only for a target off the screen, which the arrow
-        // points to; a target on it gets the marker, placed without the free rectangle.
-        const bool onScreen = target.z > 0 && visible.Contains(target.x, target.y);
-        p = Place(target, visible, onScreen ? visible : FreeRect(w, h, ArrowPixels(), hud));
-        if (p.onScreen) {
-            // Over the target, bouncing, kept inside the free part of the screen.
-            Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
-            const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
-            const float m = MarkerSize * 0.5f;
-            p.point = {std::clamp(over.x, visible.xMin() + m, visible.xMax() - m),
-                       std::clamp(over.y + bounce, visible.yMin(), visible.yMax() - 2 * m)};
-        }
+        const Engine::Vector3 where = current.where->position();
+        const Engine::Vector3 over = camera->WorldToScreenPoint(where + Engine::Vector3(0, MarkerLift, 0));
+        const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
+        // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
+        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y + bounce}, MarkerPixels(), Engine::Screen::safeArea(),
+                  HudArea::ScreenRects(), FreeRect(w, h, ArrowPixels()));
     }
     auto show = [](Engine::RectTransform* r, bool on) {
         if (r && r->gameObject()->activeSelf() != on) r->gameObject()->SetActive(on);
