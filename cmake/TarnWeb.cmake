@@ -28,7 +28,7 @@ add_link_options(-fwasm-exceptions)
 # linked into one folder of our own.
 set(tarn_web_include ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${tarn_web_include})
-foreach(entry nlohmann glm fmt dtl stb xxhash.h)
+foreach(entry nlohmann rapidjson glm fmt dtl stb xxhash.h)
   if(NOT EXISTS /usr/include/${entry})
     message(FATAL_ERROR "The browser build needs /usr/include/${entry} (run scripts/setup)")
   endif()
@@ -40,6 +40,7 @@ endforeach()
 include_directories(SYSTEM ${PROJECT_SOURCE_DIR}/cmake/web-include)
 set(STB_INCLUDE_DIR ${tarn_web_include}/stb)
 set(DTL_INCLUDE_DIR ${tarn_web_include})
+set(RAPIDJSON_INCLUDE_DIR ${tarn_web_include})
 set(GLM_INCLUDE_DIR ${tarn_web_include})
 
 # The desktop's package targets under the same names, so module CMakeLists need no second list.

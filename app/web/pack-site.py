@@ -8,6 +8,10 @@ them) under one version, the hash of them all. Files of an earlier build are rem
 Content files under late/ in the linker's output are not packed: the page fetches them once the
 game draws, and the service worker keeps them with the rest.
 
+Beside each hashed file that compresses (script, wasm, content, sounds) goes its brotli-compressed
+copy, name.br, for hosts that send precompressed files (scripts/web-serve does): brotli at its best
+level is too slow to run per request, and the wasm file is a third smaller than with gzip.
+
   pack-site.py <linker output folder> <icons folder> <site folder>
 """
 import hashlib
@@ -15,6 +19,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,6 +28,9 @@ ICONS = ["title.png", "icon-192.png", "icon-512.png", "icon-maskable-512.png", "
 # Files that keep their names: browsers ask for them by name and revalidate them on each start.
 FIXED = ["index.html", "sw.js", "manifest.webmanifest"]
 BACKGROUND = "#1d2b3a"
+# Already compressed: brotli would only make them bigger.
+STORED = (".png", ".ogg")
+BROTLI = shutil.which("brotli")
 
 
 def hashed(name, data):
@@ -35,6 +43,15 @@ def write(path, data):
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
+
+
+def write_brotli(path):
+    """Writes path.br unless it is there: hashed names make an existing copy a copy of this file."""
+    if os.path.exists(path + ".br"):
+        return
+    tmp = path + ".br.tmp"
+    subprocess.run([BROTLI, "--quality=11", "--force", "--output=" + tmp, path], check=True)
+    os.replace(tmp, path + ".br")
 
 
 def main():
@@ -103,6 +120,11 @@ def main():
         target = os.path.join(site, names[name])
         if not os.path.exists(target):
             write(target, blob)
+        if BROTLI and not target.endswith(STORED):
+            write_brotli(target)
+            keep.add(names[name] + ".br")
+    if not BROTLI:
+        print("pack-site: no brotli compressor (Debian package brotli): the site is served with gzip only")
     write(os.path.join(site, "manifest.webmanifest"), (json.dumps(manifest, indent=2) + "\n").encode())
     write(os.path.join(site, "sw.js"), worker.encode())
     # The page last: until it is there, the folder still serves the previous build whole.

@@ -40,6 +40,8 @@ constexpr float kLabelRoom = 0.15f;
 // From the driver's seat to the companion's place on the cab roof, beside and a little behind the
 // player (the load fills the bed), in the vehicle's own space.
 const Engine::Vector3 kRideFromSeat{-0.3f, 0.f, 0.5f};
+// How far a parked vehicle rises as it rocks idling, with some to spare.
+constexpr float kIdleRoom = 0.1f;
 // How long a stage's opening look at the goal and the first build holds before the camera
 // settles behind the player (the settling itself takes the rig's damping time, well under a second).
 constexpr float kIntroSeconds = 1.3f;
@@ -57,6 +59,11 @@ void AddImport(std::vector<Engine::Vector3>& points, const ItemImportController*
 // What the HUD takes of the screen now.
 ScreenInsets HudInsets() {
     return HudArea::Insets(static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height()));
+}
+
+// The room a floating list needs above its anchor on this screen.
+float LabelRoomPixels() {
+    return kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
 }
 
 // Whether any of `points` is drawn on the camera's screen.
@@ -128,8 +135,30 @@ void MainGameScene::FrameStage() {
     // Playing, the camera follows the player; first it looks round at the goal and the first build.
     framing->SetArea({});
     framing->SetInsetsProvider(HudInsets);
+    // Following, the view stays on the plot, and the goal with its card stays clear of the HUD
+    // while the player is near it (it stands at the plot's far edge, tall enough to reach under
+    // the HUD when the view is held there).
+    Engine::Vector2 lo, hi;
+    if (stage->PlotBounds(lo, hi)) framing->SetPlot(lo, hi);
+    else framing->ClearPlot();
+    // The vehicle stays parked while the stage plays: its box is measured once (every mesh under
+    // it, the load in its bed included, costs as much as the rest of a frame), with room for its
+    // idle rocking.
+    Engine::Ref<GimmickGoalController> goalRef(stage->Goal());
+    auto box = std::make_shared<std::vector<Engine::Vector3>>();
+    framing->SetKeptClearProvider([goalRef, box]() -> std::vector<CameraFraming::Upright> {
+        std::vector<CameraFraming::Upright> out;
+        const GimmickGoalController* goal = goalRef.Get();
+        if (!goal || !goal->gameObject()->activeInHierarchy()) return out;
+        if (box->size() < 2) *box = VehiclePoints(*goal);
+        for (const Engine::Vector3& p : *box) out.push_back({p + Engine::Vector3(0, kIdleRoom, 0), 0.f});
+        const ItemImportController* import = goal->ItemImport();
+        Engine::Transform* anchor = import ? import->UIPosition() : nullptr;
+        if (anchor && import->gameObject()->activeInHierarchy()) out.push_back({anchor->position(), LabelRoomPixels()});
+        return out;
+    });
     ScreenInsets labelRoom;
-    labelRoom.top = kLabelRoom * static_cast<float>(std::min(Engine::Screen::width(), Engine::Screen::height()));
+    labelRoom.top = LabelRoomPixels();
     framing->StartIntro(IntroPoints(*stage), kIntroSeconds, labelRoom);
     // Under the start-up title the look round would go unseen: it waits for the title to go.
     if (!TitleCard::IsShowing()) return;

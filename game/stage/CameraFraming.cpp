@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Time.h"
@@ -32,6 +33,41 @@ void Take(Span& s, float along, float depth, float lo, float hi, float margin) {
 }
 
 float ShiftAt(const Span& s, float lo, float hi, float d) { return 0.5f * ((s.a - hi * d) + (s.b - lo * d)); }
+
+// Within this distance of a point kept clear of the HUD the camera shows it whole; beyond the
+// farther one it does not look for it.
+constexpr float kClearNear = 4.f, kClearFar = 8.f;
+
+// The rays of a camera pose through screen pixels.
+struct Lens {
+    Engine::Vector3 origin, fwd, right, up;
+    float tanX, tanY, width, height;
+
+    // How far along the level direction `axis` the ray through pixel (px, py) meets the level
+    // plane at height `y`; none where the ray runs above the horizon.
+    std::optional<float> Along(float px, float py, float y, const Engine::Vector3& axis) const {
+        const float nx = 2.f * px / width - 1.f, ny = 2.f * py / height - 1.f;
+        const Engine::Vector3 dir = fwd + right * (nx * tanX) + up * (ny * tanY);
+        if (!(dir.y < -1e-5f)) return std::nullopt;
+        const float t = (y - origin.y) / dir.y;
+        if (!(t > 0)) return std::nullopt;
+        return glm::dot(origin + dir * t, axis);
+    }
+    // The screen row a point is drawn at.
+    std::optional<float> Row(const Engine::Vector3& p) const {
+        const Engine::Vector3 v = p - origin;
+        const float z = glm::dot(v, fwd);
+        if (!(z > 1e-4f)) return std::nullopt;
+        return 0.5f * height * (1.f + glm::dot(v, up) / (z * tanY));
+    }
+};
+
+// The shift along one level axis that keeps the ground seen between `nearSeen` and `farSeen` on
+// the plot's span `lo`–`hi` (or centres it there when the plot is the shorter).
+float HoldSpan(float nearSeen, float farSeen, float lo, float hi) {
+    const float a = lo - nearSeen, b = hi - farSeen;
+    return a <= b ? std::clamp(0.f, a, b) : 0.5f * (a + b);
+}
 
 }  // namespace
 
@@ -103,6 +139,82 @@ CameraFraming::Pose CameraFraming::Follow(const Engine::Vector3& feet, float hei
     return {position, position + fwd * d};
 }
 
+CameraFraming::Pose CameraFraming::Hold(const Pose& follow, const Engine::Vector3& feet, float height,
+                                        const Engine::Quaternion& view, float fieldOfView, float width,
+                                        float heightPixels, const ScreenInsets& reserved, const Engine::Vector2& plotMin,
+                                        const Engine::Vector2& plotMax, const std::vector<Upright>& clear, const Engine::Vector2& room) {
+    width = std::max(width, 1.f);
+    heightPixels = std::max(heightPixels, 1.f);
+    const float tanY = std::tan(Engine::Mathf::Deg2Rad * fieldOfView * 0.5f);
+    Lens lens{follow.position, view * Engine::Axis::Forward, view * Engine::Axis::Right, view * Engine::Axis::Up,
+              tanY * width / heightPixels, tanY, width, heightPixels};
+    // The ground's directions across the screen and into it; moving the camera along them moves
+    // everything it sees on any level plane by the same amount.
+    auto level = [](const Engine::Vector3& v) { return Engine::Vector3(v.x, 0, v.z); };
+    Engine::Vector3 across = level(lens.right), into = level(lens.fwd) + level(lens.up);
+    if (glm::length(across) < 1e-4f || glm::length(into) < 1e-4f) return follow;
+    across = glm::normalize(across);
+    into = glm::normalize(into);
+    const float left = std::max(reserved.left, 0.f), right = width - std::max(reserved.right, 0.f);
+    const float bottom = std::max(reserved.bottom, 0.f), top = heightPixels - std::max(reserved.top, 0.f);
+    if (right - left < 1.f || top - bottom < 1.f) return follow;
+    const float column = 0.5f * (left + right), row = 0.5f * (bottom + top);
+
+    float inLo = std::numeric_limits<float>::infinity(), inHi = -inLo, acLo = inLo, acHi = -inLo;
+    for (int i = 0; i < 4; ++i) {
+        const Engine::Vector3 corner{i & 1 ? plotMax.x : plotMin.x, 0.f, i & 2 ? plotMax.y : plotMin.y};
+        inLo = std::min(inLo, glm::dot(corner, into)), inHi = std::max(inHi, glm::dot(corner, into));
+        acLo = std::min(acLo, glm::dot(corner, across)), acHi = std::max(acHi, glm::dot(corner, across));
+    }
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float heroInto = glm::dot(feet, into), heroAcross = glm::dot(feet, across);
+    const float roomX = room.x * (right - left), roomY = room.y * (top - bottom);
+
+    // Into the screen: the near edge of the free part on the plot's near edge at the most, the
+    // far edge on the plot's far edge, unless what stands there would then be under the HUD.
+    float in = 0;
+    if (const std::optional<float> nearSeen = lens.Along(column, bottom, feet.y, into)) {
+        const std::optional<float> farSeen = lens.Along(column, top, feet.y, into);
+        const float nearLimit = inLo - *nearSeen, farLimit = farSeen ? inHi - *farSeen : infinity;
+        in = HoldSpan(*nearSeen, farSeen ? *farSeen : infinity, inLo, inHi);
+        // Near what must stay clear of the HUD (the goal he delivers to), the camera goes as much
+        // further as it takes to show it whole, easing in over the last few steps toward it.
+        float needed = -infinity, nearest = infinity;
+        for (const Upright& u : clear) {
+            const float at = top - std::max(u.pixelsAbove, 0.f);
+            if (at <= bottom) continue;
+            if (const std::optional<float> seen = lens.Along(column, at, u.point.y, into))
+                needed = std::max(needed, glm::dot(u.point, into) - *seen);
+            nearest = std::min(nearest, glm::length(level(u.point - feet)));
+        }
+        const float weight = std::clamp((kClearFar - nearest) / (kClearFar - kClearNear), 0.f, 1.f);
+        if (needed > in) in += weight * (needed - in);
+        // The character keeps his room: his feet above the lower limit, his head below the upper.
+        float most = infinity, least = -infinity;
+        if (const std::optional<float> low = lens.Along(column, bottom + roomY, feet.y, into)) most = heroInto - *low;
+        if (const std::optional<float> high = lens.Along(column, top - roomY, feet.y + height, into)) least = heroInto - *high;
+        in = least <= most ? std::clamp(in, least, most) : 0.f;
+    }
+
+    // Across the screen, measured along the free part's middle row.
+    float side = 0;
+    const std::optional<float> leftSeen = lens.Along(left, row, feet.y, across);
+    const std::optional<float> rightSeen = lens.Along(right, row, feet.y, across);
+    if (leftSeen && rightSeen) {
+        side = HoldSpan(*leftSeen, *rightSeen, acLo, acHi);
+        Lens moved = lens;
+        moved.origin += into * in;
+        const std::optional<float> heroRow = moved.Row(feet + Engine::Vector3(0, height * 0.5f, 0));
+        const float at = heroRow ? std::clamp(*heroRow, bottom, top) : row;
+        float most = infinity, least = -infinity;
+        if (const std::optional<float> l = lens.Along(left + roomX, at, feet.y + height * 0.5f, across)) most = heroAcross - *l;
+        if (const std::optional<float> r = lens.Along(right - roomX, at, feet.y + height * 0.5f, across)) least = heroAcross - *r;
+        side = least <= most ? std::clamp(side, least, most) : 0.f;
+    }
+    const Engine::Vector3 shift = into * in + across * side;
+    return {follow.position + shift, follow.lookAt + shift};
+}
+
 void CameraFraming::StartIntro(std::vector<Engine::Vector3> points, float seconds, ScreenInsets extra) {
     introArea = std::move(points);
     introExtra = extra;
@@ -121,8 +233,13 @@ CameraFraming::Pose CameraFraming::CurrentPose() const {
     float fov = vcam ? vcam->fieldOfView() : 45.f;
     ScreenInsets reserved = insets ? insets() : ScreenInsets{};
     const Engine::Quaternion view = Engine::Euler(viewAngles);
-    if (IsFollowing() && target)
-        return Follow(target->position(), targetHeight, w > h ? landscapeShare : portraitShare, view, fov, w, h, reserved);
+    if (IsFollowing() && target) {
+        const Pose follow =
+            Follow(target->position(), targetHeight, w > h ? landscapeShare : portraitShare, view, fov, w, h, reserved);
+        if (!hasPlot) return follow;
+        return Hold(follow, target->position(), targetHeight, view, fov, w, h, reserved, plotMin, plotMax,
+                    keptClear ? keptClear() : std::vector<Upright>{}, heroRoom);
+    }
 
     std::vector<Engine::Vector3> points = IsIntro() ? introArea : areaProvider ? areaProvider() : area;
     if (IsIntro()) {

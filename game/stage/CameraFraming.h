@@ -23,6 +23,9 @@ struct ScreenInsets {
 // points and the target are kept inside that free part; on a tall screen the camera steps back
 // until the width fits. Either way it rewrites the virtual camera's follow and look-at offsets
 // every frame, so the rig still moves the camera (and eases with its damping).
+// Following may be held to a plot of ground: the camera then stops short of showing the ground
+// beyond the plot's edges (or centres the plot where it is smaller than the view), as far as the
+// character stays well inside the free part of the screen.
 class CameraFraming : public Engine::Component {
 public:
     // The points to keep in view; an empty set (and no provider) follows the target.
@@ -30,6 +33,21 @@ public:
     const std::vector<Engine::Vector3>& Area() const { return area; }
     // Asked every frame for the points instead, for an area that moves (a vehicle driving off).
     void SetAreaProvider(std::function<std::vector<Engine::Vector3>()> provider) { areaProvider = std::move(provider); }
+    // The ground rectangle (world x and z) the following camera keeps its view on.
+    void SetPlot(const Engine::Vector2& min, const Engine::Vector2& max) {
+        plotMin = min;
+        plotMax = max;
+        hasPlot = max.x > min.x && max.y > min.y;
+    }
+    void ClearPlot() { hasPlot = false; }
+    // A point (of the vehicle the player delivers to, of its card) kept below the HUD's top edge,
+    // with `pixelsAbove` more room over it, while the character stands near it.
+    struct Upright {
+        Engine::Vector3 point;
+        float pixelsAbove = 0;
+    };
+    // Asked every frame for those points (none when unset).
+    void SetKeptClearProvider(std::function<std::vector<Upright>()> provider) { keptClear = std::move(provider); }
     // Asked every frame for the pixels the HUD takes (none when unset).
     void SetInsetsProvider(std::function<ScreenInsets()> provider) { insets = std::move(provider); }
     // Frames `points` (with `extra` pixels more kept free) for `seconds`, or until the first
@@ -55,6 +73,17 @@ public:
     static Pose Follow(const Engine::Vector3& feet, float height, float share, const Engine::Quaternion& view,
                        float fieldOfView, float width, float heightPixels, const ScreenInsets& reserved);
 
+    // `follow` (a Follow pose for a character at `feet`, `height` tall) moved along the ground so
+    // that the ground seen in the part of the screen `reserved` leaves free stays on the plot
+    // `plotMin`–`plotMax` (centred on it along an axis where it is smaller than that view), with
+    // `clear` kept under the top of the free part while he is near it; the character stays at
+    // least `room` (a share
+    // of the free part's width and height) inside it, whatever the plot asks.
+    static Pose Hold(const Pose& follow, const Engine::Vector3& feet, float height, const Engine::Quaternion& view,
+                     float fieldOfView, float width, float heightPixels, const ScreenInsets& reserved,
+                     const Engine::Vector2& plotMin, const Engine::Vector2& plotMax, const std::vector<Upright>& clear,
+                     const Engine::Vector2& room);
+
     // The pose for this frame's target, area and screen (what Update applies).
     Pose CurrentPose() const;
 
@@ -67,6 +96,7 @@ public:
         v("targetHeight", targetHeight);
         v("portraitShare", portraitShare);
         v("landscapeShare", landscapeShare);
+        v("heroRoom", heroRoom);
     }
 
 protected:
@@ -81,6 +111,12 @@ private:
     float targetHeight = 1.8f;
     float portraitShare = 0.1f;
     float landscapeShare = 0.14f;
+    // Held to the plot, the character keeps these shares of the free part of the screen's width
+    // and height between himself and its edges (more across, where a portrait screen is narrow).
+    Engine::Vector2 heroRoom{0.2f, 0.08f};
+    bool hasPlot = false;
+    Engine::Vector2 plotMin{0, 0}, plotMax{0, 0};
+    std::function<std::vector<Upright>()> keptClear;
     std::vector<Engine::Vector3> area;
     std::function<std::vector<Engine::Vector3>()> areaProvider;
     std::function<ScreenInsets()> insets;

@@ -34,8 +34,9 @@ bool Wants(const ItemImportModel& model, std::int32_t type) {
     return false;
 }
 
-std::vector<OpenImport> OpenImports(const StageController& stage) {
-    std::vector<OpenImport> out;
+// Into `out` (emptied first), which the guide keeps from frame to frame.
+void OpenImports(const StageController& stage, std::vector<OpenImport>& out) {
+    out.clear();
     for (GimmickControllerBase* g : stage.Gimmicks()) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy()) continue;
@@ -44,7 +45,7 @@ std::vector<OpenImport> OpenImports(const StageController& stage) {
         if (point && point->gameObject()->activeInHierarchy() && import && !import->IsCompleted() &&
             model->Condition() && model->Condition()->IsCompleted())
             out.push_back({point->transform(), import.get()});
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+        if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             ItemImportController* energyPoint = gold->EnergyItemImport();
             const auto& energy = model->EnergyItemImport();
             if (energyPoint && energyPoint->gameObject()->activeInHierarchy() && energy && model->Level() > 0 &&
@@ -52,7 +53,6 @@ std::vector<OpenImport> OpenImports(const StageController& stage) {
                 out.push_back({energyPoint->transform(), energy.get()});
         }
     }
-    return out;
 }
 
 float Distance(const Engine::Transform* t, const Engine::Vector3& from) {
@@ -65,7 +65,11 @@ float Distance(const Engine::Transform* t, const Engine::Vector3& from) {
 
 GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const ItemStockModel* carried,
                                           const Engine::Vector3& from) {
-    const std::vector<OpenImport> open = OpenImports(stage);
+    // Asked every frame: the lists are kept rather than made anew (nothing here calls back in).
+    static thread_local std::vector<OpenImport> open;
+    static thread_local std::vector<std::int32_t> wanted;
+    OpenImports(stage, open);
+    wanted.clear();
     Target best;
     float bestDistance = std::numeric_limits<float>::infinity();
     auto consider = [&](Engine::Transform* where, std::int32_t type) {
@@ -84,20 +88,21 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     }
 
     // Otherwise fetch what is wanted: from a pile that holds it, else from where it is made.
-    std::vector<std::int32_t> wanted;
     for (const OpenImport& o : open)
         for (const auto& item : o.model->Items())
             if (item && item->Quantity() < item->Max() &&
                 std::find(wanted.begin(), wanted.end(), item->Type()) == wanted.end())
                 wanted.push_back(item->Type());
     if (wanted.empty()) return {};
-    std::vector<ItemStockController*> piles = stage.GetItemStocks();
-    if (ItemStockController* own = stage.DefaultItemStock()) piles.insert(piles.begin(), own);
-    for (ItemStockController* pile : piles) {
-        if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) continue;
+    // The stage's own pile first, then the installations' in their order.
+    auto considerPile = [&](ItemStockController* pile) {
+        if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) return;
         for (std::int32_t type : wanted)
             if (auto held = pile->Model()->Get(type); held && held->Quantity() > 0) consider(pile->transform(), type);
-    }
+    };
+    considerPile(stage.DefaultItemStock());
+    for (GimmickControllerBase* g : stage.Gimmicks())
+        if (ItemStockController* stock = g->ItemStock()) considerPile(stock);
     if (best.where) return best;
     for (GimmickControllerBase* g : stage.Gimmicks()) {
         const auto& model = g ? g->Model() : nullptr;
@@ -110,15 +115,34 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible,
-                                        const Engine::Rect& free) {
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over,
+                                        float markerPixels, const Engine::Rect& seen,
+                                        const std::vector<Engine::Rect>& hud, const Engine::Rect& free) {
     Placement p;
-    const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
-    if (screenPoint.z > 0 && visible.Contains(screenPoint.x, screenPoint.y)) {
-        p.onScreen = true;
-        p.point = {screenPoint.x, screenPoint.y};
-        return p;
+    const bool drawn = screenPoint.z > 0 && seen.Contains(screenPoint.x, screenPoint.y) &&
+                       std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) { return r.Contains(screenPoint.x, screenPoint.y); });
+    if (drawn) {
+        // The marker hangs from `over`, lower where the HUD or the screen's top is in the way,
+        // down to where it stands on the target (beside a card's edge it may cover the target).
+        const float m = markerPixels;
+        const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
+        const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
+        float y = std::min(std::max(over.y, screenPoint.y), seen.yMax() - m);
+        for (std::size_t pass = 0; pass <= hud.size() && y >= lowest; ++pass) {
+            float below = y;
+            for (const Engine::Rect& r : hud)
+                if (r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax() && r.yMin() < y + m && y < r.yMax())
+                    below = std::min(below, r.yMin() - m - 1);
+            if (below == y) break;
+            y = below;
+        }
+        if (y >= lowest) {
+            p.onScreen = true;
+            p.point = {x, y};
+            return p;
+        }
     }
+    const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
     // Behind the camera the projection is mirrored through the centre.
     Engine::Vector2 d{screenPoint.x - centre.x, screenPoint.y - centre.y};
     if (!(screenPoint.z > 0)) d = -d;
@@ -131,11 +155,6 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
     p.point = centre + d * s;
     p.angle = glm::degrees(std::atan2(d.y, d.x));
     return p;
-}
-
-Engine::Rect GuideArrow::VisibleRect(float width, float height) {
-    const ScreenInsets hud = HudArea::Insets(width, height);
-    return {hud.left, hud.bottom, std::max(1.f, width - hud.left - hud.right), std::max(1.f, height - hud.top - hud.bottom)};
 }
 
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
@@ -217,6 +236,12 @@ float GuideArrow::ArrowPixels() const {
     return px > 0 ? px : ArrowSize;
 }
 
+float GuideArrow::MarkerPixels() const {
+    auto* m = marker.Get();
+    const float px = m ? HudArea::ScreenRectOf(m).height : 0.f;
+    return px > 0 ? px : MarkerSize;
+}
+
 bool GuideArrow::IsArrowShown() const {
     auto* a = arrow.Get();
     return a && a->gameObject()->activeInHierarchy();
@@ -248,17 +273,12 @@ void GuideArrow::Update(float seconds) {
     Placement p;
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
-        const Engine::Rect free = FreeRect(w, h, ArrowPixels());
-        p = Place(camera->WorldToScreenPoint(current.where->position()), VisibleRect(w, h), free);
-        if (p.onScreen) {
-            // Over the target, bouncing, kept inside the free part of the screen.
-            Engine::Vector3 over = camera->WorldToScreenPoint(current.where->position() + Engine::Vector3(0, MarkerLift, 0));
-            const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
-            const Engine::Rect visible = VisibleRect(w, h);
-            const float m = MarkerSize * 0.5f;
-            p.point = {std::clamp(over.x, visible.xMin() + m, visible.xMax() - m),
-                       std::clamp(over.y + bounce, visible.yMin(), visible.yMax() - 2 * m)};
-        }
+        const Engine::Vector3 where = current.where->position();
+        const Engine::Vector3 over = camera->WorldToScreenPoint(where + Engine::Vector3(0, MarkerLift, 0));
+        const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
+        // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
+        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y + bounce}, MarkerPixels(), Engine::Screen::safeArea(),
+                  HudArea::ScreenRects(), FreeRect(w, h, ArrowPixels()));
     }
     auto show = [](Engine::RectTransform* r, bool on) {
         if (r && r->gameObject()->activeSelf() != on) r->gameObject()->SetActive(on);

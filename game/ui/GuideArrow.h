@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "tarn/engine/core/Component.h"
 #include "tarn/engine/core/Math.h"
@@ -32,22 +33,24 @@ public:
     // wants; else the pile of a built producer of such a type. None when nothing is wanted.
     static Target NextTarget(const StageController& stage, const ItemStockModel* carried, const Engine::Vector3& from);
 
-    // How the guide shows a target seen at `screenPoint` (pixels, z the depth): the marker while it
-    // lies in `visible` (the screen the HUD leaves), else the arrow on the edge of `free` (the
-    // part of `visible` where a whole arrow fits).
+    // How the guide shows a target seen at `screenPoint` (pixels, z the depth): the marker while
+    // the target is drawn in `seen` (the screen's safe area) outside every rectangle of `hud` and
+    // a marker `markerPixels` tall fits near it, as high as `over` (the point it hangs from) and
+    // no lower than its own height under the target, clear of `hud` and inside `seen`; else the arrow on the
+    // edge of `free` (where a whole arrow fits clear of the HUD).
     struct Placement {
         bool onScreen = false;      // the marker over the target, no arrow
-        Engine::Vector2 point{0, 0};  // the marker's or the arrow's centre, in screen pixels
+        Engine::Vector2 point{0, 0};  // the marker's foot or the arrow's centre, in screen pixels
         float angle = 0;            // the arrow's direction, degrees counter-clockwise from +x
     };
-    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Rect& visible, const Engine::Rect& free);
-    // The screen less the HUD's edges (HudArea::Insets).
-    static Engine::Rect VisibleRect(float width, float height);
+    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float markerPixels,
+                           const Engine::Rect& seen, const std::vector<Engine::Rect>& hud, const Engine::Rect& free);
     // The screen less the HUD's edges (HudArea::Insets) and a margin that keeps an arrow
     // `arrowPixels` wide whole, however it is turned.
     static Engine::Rect FreeRect(float width, float height, float arrowPixels);
-    // The arrow's width on screen now.
+    // The arrow's width and the marker's height on screen now.
     float ArrowPixels() const;
+    float MarkerPixels() const;
 
     static constexpr float ArrowSize = 104;
     static constexpr float MarkerSize = 60;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -64,14 +65,16 @@ TEST(JsonParserTest, ReadsWhatNlohmannReadsKindForKind) {
 }
 
 TEST(JsonParserTest, LeavesMalformedAndRareTextToNlohmannsParserAndItsMessage) {
-    const char* texts[] = {
+    const std::string texts[] = {
         "", "   ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{a: 1}", "[1 2]", "01", "1.", ".5", "-", "+1", "1e", "tru",
         "nul", "\"open", "\"tab\there\"", "\"\\x\"", "\"\\u12\"", "\"\\udc00\"", "\"\\ud800\"", "\"\\ud800\\u0041\"",
         "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe6\x97\"", "/* open", "/ 1", "1 2", "{} x", "1e400",
         "\xef\xbb\xbf{}",  // a byte-order mark: nlohmann's parser skips it
         "1e-400",          // below a double's range
+        "2.074000303223815e-329", "1366e307", "-61783674925281e295",  // near a double's range, either way
+        std::string("[1]\0[2]", 7),                                   // a NUL byte, where nlohmann's parser stops
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         json fast;
         EXPECT_FALSE(Engine::detail::TryParseJson(text, fast)) << text;
         // ParseJson then answers exactly as nlohmann's parser does.
@@ -93,6 +96,27 @@ TEST(JsonParserTest, LeavesMalformedAndRareTextToNlohmannsParserAndItsMessage) {
     EXPECT_FALSE(Engine::detail::TryParseJson(deep, doc));
     std::string error;
     EXPECT_TRUE(Engine::ParseJson(deep, doc, error)) << error;
+}
+
+// Numbers of every length and size, near the ends of a double's range most of all: whatever the quick
+// way takes, it reads to the same kind and bits as nlohmann's parser.
+TEST(JsonParserTest, NumbersReadAsNlohmannReadsThem) {
+    std::mt19937_64 random(27);
+    for (int i = 0; i < 20000; ++i) {
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::string text = pick(2) ? "-" : "";
+        const int digits = 1 + pick(25);
+        text += static_cast<char>('1' + pick(9));
+        for (int k = 1; k < digits; ++k) text += static_cast<char>('0' + pick(10));
+        const int form = pick(4);
+        if (form >= 1 && digits > 1) text.insert(text.size() - static_cast<std::size_t>(pick(digits - 1)) - 1, ".");
+        if (form >= 2) text += "e" + std::to_string(form == 2 ? pick(40) - 20 : (pick(2) ? 1 : -1) * (295 + pick(40)));
+        json fast;
+        if (!Engine::detail::TryParseJson(text, fast)) continue;
+        json reference;
+        ASSERT_NO_THROW(reference = Reference(text)) << text;
+        ASSERT_TRUE(Same(fast, reference)) << text;
+    }
 }
 
 // The game's own files all take the quick way, to the same documents.

@@ -94,6 +94,30 @@ int DistinctColours(GameRun& run) {
     return static_cast<int>(seen.size());
 }
 
+// The share of a line across the free part of the screen (between the HUD's bands and the banner
+// strip) that sees the ground beyond the plot on one side: `side` −1 or +1 along the world's
+// `axis` (0 x, 1 z). Down the middle column for z, along the middle row for x.
+float BeyondThePlot(const Engine::Camera& camera, const Engine::Vector2& lo, const Engine::Vector2& hi, int axis, int side) {
+    const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
+    const ScreenInsets free = HudArea::Insets(w, h);
+    constexpr int kSamples = 200;
+    int beyond = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        const float t = (i + 0.5f) / kSamples;
+        const Engine::Vector3 px = axis == 1 ? Engine::Vector3(w * 0.5f, free.bottom + t * (h - free.top - free.bottom), 0)
+                                             : Engine::Vector3(t * w, 0.5f * (free.bottom + h - free.top), 0);
+        const Engine::Ray ray = camera.ScreenPointToRay(px);
+        if (!(ray.direction.y < 0)) {
+            beyond += side > 0 && axis == 1;  // the sky, beyond the far edge
+            continue;
+        }
+        const Engine::Vector3 at = ray.GetPoint(-ray.origin.y / ray.direction.y);
+        const float v = axis == 1 ? at.z : at.x, edge = side > 0 ? (axis == 1 ? hi.y : hi.x) : (axis == 1 ? lo.y : lo.x);
+        beyond += side > 0 ? v > edge + 0.05f : v < edge - 0.05f;
+    }
+    return static_cast<float>(beyond) / kSamples;
+}
+
 }  // namespace
 
 // At 720x1280, 1080x2340 and 1280x720 the hero is drawn a phone game's size: 8-12 % of the
@@ -207,6 +231,9 @@ TEST(FollowCameraTest, AHeldDragTowardEachEdgeEndsAtThePlotsEdgeWithTheHeroInVie
 
 // Wherever the hero stands on the plot of the first stage and the tenth, even in its far
 // corners, the camera has followed him there and keeps him clear of the HUD and the banner strip.
+// At the middle of each fence the view stays on the plot: little of the ground beyond that fence
+// fills the free part of the screen (as much as keeps the hero well inside it; following him
+// showed 36-54 %).
 TEST(FollowCameraTest, TheCameraFollowsTheHeroToThePlotsFarCorners) {
     for (const GameRun::Screen& shape : {kPortrait, kTall, kLandscape}) {
         for (int clears : {0, 9}) {
@@ -225,8 +252,39 @@ TEST(FollowCameraTest, TheCameraFollowsTheHeroToThePlotsFarCorners) {
                 run.Step(60);
                 ExpectHeroClear(run, *scene, "corner " + std::to_string(corner));
             }
+            const Engine::Vector2 mid = 0.5f * (lo + hi);
+            struct Fence { const char* name; int axis, side; };
+            for (const Fence& f : {Fence{"bottom", 1, -1}, Fence{"top", 1, 1}, Fence{"left", 0, -1}, Fence{"right", 0, 1}}) {
+                const Engine::Vector3 at = f.axis == 1 ? Engine::Vector3(mid.x, 0, f.side > 0 ? hi.y - r : lo.y + r)
+                                                       : Engine::Vector3(f.side > 0 ? hi.x - r : lo.x + r, 0, mid.y);
+                scene->Player()->transform()->SetPosition(scene->Player()->GetWalkArea()->Resolve(at, r));
+                run.Step(90);
+                ExpectHeroClear(run, *scene, std::string("at the ") + f.name + " fence");
+                const float near = BeyondThePlot(*scene->mainCamera, lo, hi, f.axis, f.side);
+                EXPECT_LE(near, 0.3f) << "at the " << f.name << " fence, " << near * 100
+                                      << " % of the free screen shows the ground beyond it";
+            }
         }
     }
+}
+
+// Along an axis where the plot is smaller than the view, the view is centred on the plot rather
+// than on the hero; where it is larger, the hero standing in its middle is simply followed.
+TEST(FollowCameraTest, APlotNarrowerThanTheViewIsCentred) {
+    const Engine::Quaternion view = Engine::Euler(52, 0, 0);
+    const ScreenInsets hud{204, 101, 0, 0};
+    const Engine::Vector3 feet{1.f, 0, 0};
+    const CameraFraming::Pose follow = CameraFraming::Follow(feet, 1.8f, 0.09f, view, 45, 720, 1280, hud);
+    const Engine::Vector2 room{0.2f, 0.08f};
+    const CameraFraming::Pose narrow =
+        CameraFraming::Hold(follow, feet, 1.8f, view, 45, 720, 1280, hud, {-2, -30}, {2, 30}, {}, room);
+    EXPECT_NEAR(narrow.lookAt.x, 0.f, 1e-3f) << "centred across on the narrow plot";
+    EXPECT_NEAR(narrow.lookAt.z, follow.lookAt.z, 1e-3f) << "followed along the long one";
+    EXPECT_NEAR(glm::distance(narrow.position - narrow.lookAt, follow.position - follow.lookAt), 0.f, 1e-3f)
+        << "only moved, never turned or brought nearer";
+    const CameraFraming::Pose wide =
+        CameraFraming::Hold(follow, feet, 1.8f, view, 45, 720, 1280, hud, {-30, -30}, {30, 30}, {}, room);
+    EXPECT_NEAR(glm::distance(wide.position, follow.position), 0.f, 1e-3f);
 }
 
 // After the clear the close-up follows the vehicle; the result comes as soon as the vehicle has

@@ -48,7 +48,9 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
         const Engine::Rect free = GuideArrow::FreeRect(w, h, guide->ArrowPixels());
         const Engine::Vector2 centre{free.x + free.width / 2, free.y + free.height / 2};
-        const Engine::Rect visible = GuideArrow::VisibleRect(w, h);
+        // The screen less the bands along its edges that the HUD's cards reach into.
+        const ScreenInsets bands = HudArea::Insets(w, h);
+        const Engine::Rect visible{0, bands.bottom, w, h - bands.top - bands.bottom};
         // Depth of the plot's middle, so the places stand about where the game's things stand.
         const float depth = camera->WorldToScreenPoint(scene->Stage()->Goal()->transform()->position()).z;
         Engine::Transform* place = Engine::GameObject::Create("Place")->transform();
@@ -69,6 +71,15 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
         };
         std::vector<Case> all(std::begin(cases), std::end(cases));
         all.insert(all.end(), std::begin(edges), std::end(edges));
+        // Beside the lowest card of the top band, in the band but under no card: in view, so the
+        // marker (which then hangs clear of the cards) and no arrow.
+        Engine::Rect lowest{0, h, 0, 0};
+        for (const Engine::Rect& r : HudArea::ScreenRects())
+            if (r.yMin() + r.height / 2 > h / 2 && r.yMin() < lowest.yMin()) lowest = r;
+        const Engine::Vector2 beside{lowest.xMax() + 0.08f * w, lowest.yMin() + 0.2f * lowest.height};
+        ASSERT_GT(beside.y, visible.yMax()) << "the place is in the band";
+        ASSERT_FALSE(HudArea::Covers({beside.x, beside.y, 1, 1})) << "the place is under no card";
+        all.push_back({beside.x / w, beside.y / h, true, "beside a card of the top band"});
         for (const Case& c : all) {
             SCOPED_TRACE(c.what);
             const Engine::Vector3 screen{c.u * w, c.v * h, depth};
@@ -77,7 +88,11 @@ TEST(GuidanceTest, TheArrowPointsAtEachPlaceOffScreenAndGivesWayToTheMarkerOnScr
             run.Step(2);
             EXPECT_EQ(guide->IsArrowShown(), !c.onScreen);
             EXPECT_EQ(guide->IsMarkerShown(), c.onScreen);
-            if (c.onScreen) continue;
+            if (c.onScreen) {
+                const Engine::Rect drawn = HudArea::DrawnScreenRect(guide->Marker());
+                for (const auto& hud : HudArea::ScreenRects()) EXPECT_FALSE(Overlap(drawn, hud)) << "the marker is over the HUD " << drawn.x << "," << drawn.y << " " << drawn.width << "x" << drawn.height << " hud " << hud.x << "," << hud.y << " " << hud.width << "x" << hud.height << " rect " << HudArea::ScreenRectOf(guide->Marker()).y;
+                continue;
+            }
             const Engine::Vector2 want = Engine::Vector2(screen.x, screen.y) - centre;
             EXPECT_LT(AngleBetween(guide->ArrowAngle(), glm::degrees(std::atan2(want.y, want.x))), 2.f);
             const Engine::Rect drawn = HudArea::DrawnScreenRect(guide->Arrow());

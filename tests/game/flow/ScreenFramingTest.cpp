@@ -2,6 +2,7 @@
 // window: everything the player plays with is on screen and clear of the HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,16 @@ const std::vector<GameRun::Screen> kScreens = {
 
 bool Overlap(const Engine::Rect& a, const Engine::Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+// The screen rectangle that `points` span.
+Engine::Rect ScreenBox(const Engine::Camera& camera, const std::vector<Engine::Vector3>& points) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& p : points) {
+        const Engine::Vector3 s = camera.WorldToScreenPoint(p);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // A world point is seen on screen and not under any HUD rectangle.
@@ -280,6 +291,16 @@ TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
         for (int i = 0; i < nearest->transform()->childCount(); ++i)
             drawn = drawn || nearest->transform()->GetChild(i)->gameObject()->activeSelf();
         EXPECT_TRUE(drawn) << "the goal's price is hidden under the HUD";
+        // Delivering, the player sees the whole vehicle and its card, none of it under the HUD
+        // (the camera goes as far past the plot's far edge as that takes).
+        Engine::Rect vehicle = ScreenBox(*scene->mainCamera, MainGameScene::VehiclePoints(*scene->Stage()->Goal()));
+        const Engine::Rect card = HudArea::DrawnScreenRect(nearest->GetComponent<Engine::RectTransform>());
+        for (const auto& hud : HudArea::ScreenRects()) {
+            EXPECT_FALSE(Overlap(vehicle, hud)) << "the vehicle (" << vehicle.x << ", " << vehicle.y << ", " << vehicle.width
+                                                << "x" << vehicle.height << ") is under the HUD at (" << hud.x << ", " << hud.y
+                                                << ", " << hud.width << "x" << hud.height << ")";
+            EXPECT_FALSE(Overlap(card, hud)) << "the goal's card is under the HUD";
+        }
     }
 }
 

@@ -31,7 +31,7 @@ try {
   await waitFor(first, 'the main game scene', (s) => s.mainGameRunning, 120);
   const playable = Date.now() - t0;
   const lineAlone = 1000 * bytes / line.downloadThroughput + line.latency;
-  console.log(`first visit download: ${(bytes / 1e6).toFixed(2)} MB (gzip) in ${requests} requests`);
+  console.log(`first visit download: ${(bytes / 1e6).toFixed(2)} MB (compressed as served) in ${requests} requests`);
   console.log(`slow line (200 KB/s, 150 ms): first frame ${Math.round(firstFrame)} ms, main game playable ${playable} ms; ` +
               `baseline (those bytes on the line alone): ${Math.round(lineAlone)} ms`);
   await first.close();
@@ -41,6 +41,13 @@ try {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(portrait);
+  // The probe's frame time the tier was picked by: a figure to compare builds by, as the tier
+  // itself moves only at its thresholds.
+  let probeMs = null;
+  page.on('console', (m) => {
+    const found = m.text().match(/Device performance: ([\d.]+) ms a probe frame/);
+    if (found) probeMs = Number(found[1]);
+  });
   const pageCdp = await page.createCDPSession();
   await pageCdp.send('Emulation.setCPUThrottlingRate', {rate: slowdown});
   await page.goto(address, {waitUntil: 'load'});
@@ -53,7 +60,8 @@ try {
   const end = await waitFor(page, 'the frame count', () => true, 10);
   const fps = (end.frames - start.frames) / ((Date.now() - t1) / 1000);
   console.log(`stage 1 portrait (390x844 at DPR 3): ${fps.toFixed(1)} fps at ${start0.width}x${start0.height}, CPU slowed ${slowdown}x, ` +
-              `quality ${quality.tier} (pixel ratio at most ${quality.maxPixelRatio}, render scale ${quality.renderScale})`);
+              `quality ${quality.tier} (pixel ratio at most ${quality.maxPixelRatio}, render scale ${quality.renderScale}; ` +
+              `probe frame ${probeMs === null ? 'not reported' : probeMs + ' ms'})`);
   await context.close();
 
   // Baseline: a bare WebGL 2 loop at the same drawing-buffer size and slowdown on a blank page.

@@ -112,9 +112,9 @@ try {
   if (still > 2000) fail(`the progress bar stood still for ${still} ms while loading`);
   if (!midShot) fail('the bar was never seen half way');
   console.log(`slow line: first frame after ${Math.round(firstFrame)} ms, ${(bytes / 1e6).toFixed(2)} MB, bar at ${distinct} positions`);
-  // Held at 7.4 s before the wasm file grew by a sixth with the samples and the guidance (1.23 MB
-  // a first visit then, 1.43 MB now): reported on every run until it is small enough again.
-  if (firstFrame > firstFrameLimitMs) console.log(`slow line: over the ${firstFrameLimitMs} ms target for the first frame`);
+  // The line's emulation is deterministic: about 5.8 s, most of it the 0.99 MB on the line, leaves
+  // the limit room for a loaded machine's slower start-up.
+  if (firstFrame > firstFrameLimitMs) fail(`slow line: the first frame took ${Math.round(firstFrame)} ms, over the ${firstFrameLimitMs} ms limit`);
   await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   await waitFor(page, 'the main game scene', (s) => s.mainGameRunning, 60);
 
@@ -216,15 +216,23 @@ try {
   if (afterC.save !== 'kept' || (await state(next)).clearCount !== saveBefore) fail('the tapped update lost the save');
   console.log(`update on the tap: ${versionOf(b.site)} -> ${versionOf(c.site)}, save kept`);
 
-  // 8. Installed look: standalone display, portrait.
+  // 8. Installed look: the page in an app window of its own (no tabs, no address bar), which the
+  // page sees as display-mode standalone, in portrait. The DevTools' emulated display mode is
+  // not taken by media queries in this browser, so the window is a real one.
+  const appBrowser = await launchBrowser(['--app=' + new URL(next.url()).origin + '/']);
+  try {
+    const [appPage] = await appBrowser.pages();
+    await appPage.setViewport(portrait);
+    await waitFor(appPage, 'the game in the app window, past its title card', (s) => s.mainGameRunning && !s.title, 60);
+    if (!(await appPage.evaluate(() => matchMedia('(display-mode: standalone)').matches)))
+      fail('the app window is not in display-mode standalone');
+    await sleep(500);
+    await appPage.screenshot({path: path.join(out, 'installed-portrait.png')});
+    console.log('installed look: app window, display-mode standalone');
+  } finally {
+    await appBrowser.close();
+  }
   const nextCdp = await next.createCDPSession();
-  await nextCdp.send('Emulation.setEmulatedMedia', {features: [{name: 'display-mode', value: 'standalone'}]});
-  await sleep(500);
-  // Debian's headless chromium takes the emulated display mode without applying it to media
-  // queries: said, so the screenshot is not taken for an installed window's.
-  const standalone = await next.evaluate(() => matchMedia('(display-mode: standalone)').matches);
-  console.log(`installed look: display-mode standalone ${standalone ? 'in effect' : 'not in effect in this browser (a tab\'s look)'}`);
-  await next.screenshot({path: path.join(out, 'installed-portrait.png')});
 
   // 9. A notched phone: the engine gets the insets; the banner strip reaches over the bottom one.
   const notch = {top: 47, bottom: 34, left: 0, right: 0};
