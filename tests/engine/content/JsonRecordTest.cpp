@@ -342,19 +342,25 @@ TEST(JsonRecord, JsonFilesAreReadWholeAndWhatIsNoFileSaysWhy) {
     big += "]}";
     std::ofstream(dir / "big.json") << big;
     std::ofstream(dir / "empty.json");
+#ifndef __EMSCRIPTEN__  // the browser's file system has no pipes
     ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+#endif
 
     nlohmann::json j;
     std::string error;
     ASSERT_TRUE(ReadJsonFile((dir / "big.json").string(), j, error)) << error;
     EXPECT_EQ(j["items"].size(), 20000u);
     EXPECT_EQ(j["items"].back(), 19999);
-    const struct {
+    struct Bad {
         const char* name;
         const char* why;
-    } bad[] = {{"absent.json", ": file not found"}, {"folder/absent/deeper.json", ": file not found"},
-               {"folder", ": not a file"}, {"pipe.json", ": not a file"}, {"empty.json", ": "}};
-    for (const auto& b : bad) {
+    };
+    std::vector<Bad> bad = {{"absent.json", ": file not found"}, {"folder/absent/deeper.json", ": file not found"},
+                            {"folder", ": not a file"}, {"empty.json", ": "}};
+#ifndef __EMSCRIPTEN__
+    bad.push_back({"pipe.json", ": not a file"});
+#endif
+    for (const Bad& b : bad) {
         const std::string file = (dir / b.name).string();
         error.clear();
         EXPECT_FALSE(ReadJsonFile(file, j, error)) << b.name;
