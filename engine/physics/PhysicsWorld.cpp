@@ -191,16 +191,19 @@ void PhysicsWorld::Refresh(std::vector<std::uint32_t>* changed) {
     }
     for (const std::uint32_t i : refreshed_) {
         Record& r = records_[i];
-        Record placed = r;
-        PlaceCells(placed);
+        const Cells placed = CellsOf(r);
         if (r.inGrid && placed.big == r.big &&
-            (r.big || (std::equal(r.cellLo, r.cellLo + 3, placed.cellLo) && std::equal(r.cellHi, r.cellHi + 3, placed.cellHi))))
+            (r.big || (std::equal(r.cellLo, r.cellLo + 3, placed.lo) && std::equal(r.cellHi, r.cellHi + 3, placed.hi))))
             continue;
-        Erase(i);
-        std::copy(placed.cellLo, placed.cellLo + 3, r.cellLo);
-        std::copy(placed.cellHi, placed.cellHi + 3, r.cellHi);
-        r.big = placed.big;
-        Insert(i);
+        if (r.inGrid && !r.big && !placed.big) {
+            Shift(i, placed);
+        } else {
+            Erase(i);
+            std::copy(placed.lo, placed.lo + 3, r.cellLo);
+            std::copy(placed.hi, placed.hi + 3, r.cellHi);
+            r.big = placed.big;
+            Insert(i);
+        }
         // A world that grows thick along the axis it was thin on needs cells along it.
         if (layered_ && !r.big) {
             const float mid = (r.min[thin_] + r.max[thin_]) * 0.5f;
@@ -266,23 +269,32 @@ void PhysicsWorld::RebuildGrid() {
     bigWhenBuilt_ = big_.size();
 }
 
-void PhysicsWorld::PlaceCells(Record& r) const {
+PhysicsWorld::Cells PhysicsWorld::CellsOf(const Record& r) const {
+    Cells out;
     bool finite = true;
     for (int a = 0; a < 3; ++a) {
         const float lo = std::floor(r.min[a] * inv_), hi = std::floor(r.max[a] * inv_);
         if (!(lo >= -1e6f && hi <= 1e6f)) {
             finite = false;
-            r.cellLo[a] = r.cellHi[a] = 0;
-        } else if (layered_ && a == thin_) r.cellLo[a] = r.cellHi[a] = 0;
+            out.lo[a] = out.hi[a] = 0;
+        } else if (layered_ && a == thin_) out.lo[a] = out.hi[a] = 0;
         else {
-            r.cellLo[a] = static_cast<std::int32_t>(lo);
-            r.cellHi[a] = static_cast<std::int32_t>(hi);
+            out.lo[a] = static_cast<std::int32_t>(lo);
+            out.hi[a] = static_cast<std::int32_t>(hi);
         }
     }
     constexpr std::int64_t kMaxCells = 27;
     std::int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) cells *= std::int64_t{r.cellHi[a]} - r.cellLo[a] + 1;
-    r.big = !finite || cells > kMaxCells;
+    for (int a = 0; a < 3; ++a) cells *= std::int64_t{out.hi[a]} - out.lo[a] + 1;
+    out.big = !finite || cells > kMaxCells;
+    return out;
+}
+
+void PhysicsWorld::PlaceCells(Record& r) const {
+    const Cells c = CellsOf(r);
+    std::copy(c.lo, c.lo + 3, r.cellLo);
+    std::copy(c.hi, c.hi + 3, r.cellHi);
+    r.big = c.big;
 }
 
 std::uint64_t PhysicsWorld::CellKey(std::int32_t x, std::int32_t y, std::int32_t z) const {
@@ -350,11 +362,27 @@ void PhysicsWorld::Erase(std::uint32_t at) {
         return;
     }
     TARN_FOR_CELLS(r, x, y, z) {
-        auto& m = cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
-        auto it = std::find(m.begin(), m.end(), at);
-        *it = m.back();
-        m.pop_back();
+        cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members.Remove(at);
     }
+}
+
+void PhysicsWorld::Shift(std::uint32_t at, const Cells& to) {
+    // A collider that moves a little keeps most of its cells: only those it left or reached change.
+    Record& r = records_[at];
+    auto inside = [](const std::int32_t* lo, const std::int32_t* hi, std::int32_t x, std::int32_t y, std::int32_t z) {
+        return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
+    };
+    TARN_FOR_CELLS(r, x, y, z) {
+        if (inside(to.lo, to.hi, x, y, z)) continue;
+        cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members.Remove(at);
+    }
+    for (std::int32_t x = to.lo[0]; x <= to.hi[0]; ++x)
+        for (std::int32_t y = to.lo[1]; y <= to.hi[1]; ++y)
+            for (std::int32_t z = to.lo[2]; z <= to.hi[2]; ++z)
+                if (!inside(r.cellLo, r.cellHi, x, y, z))
+                    cells_[static_cast<std::size_t>(CellFor(CellKey(x, y, z)))].members.push_back(at);
+    std::copy(to.lo, to.lo + 3, r.cellLo);
+    std::copy(to.hi, to.hi + 3, r.cellHi);
 }
 
 void PhysicsWorld::Rename(std::uint32_t from, std::uint32_t to) {
@@ -377,6 +405,10 @@ void PhysicsWorld::ForEachNear(std::uint32_t at, Visit&& visit) const {
         for (std::uint32_t j = 0; j < records_.size(); ++j)
             if (j != at && records_[j].inGrid) visit(j);
         return;
+    }
+    // The neighbours' records are scattered: all of them are asked for before the first is read.
+    TARN_FOR_CELLS(r, x, y, z) {
+        for (const std::uint32_t j : cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members) Prefetch(&records_[j]);
     }
     TARN_FOR_CELLS(r, x, y, z) {
         const std::int32_t c = FindCell(CellKey(x, y, z));
@@ -576,28 +608,30 @@ void PhysicsWorld::DeliverExit(Collider* a, Collider* b) {
     if (ra && rb) DeliverTo(Kind::Exit, *b, *a, lo, hi);
 }
 
-void PhysicsWorld::Deliver(Kind kind, std::uint32_t self, std::uint32_t other, std::uint64_t lo, std::uint64_t hi) {
+void PhysicsWorld::Listen(Hearers& h, const Collider& c, std::uint64_t reading) {
+    h.known = true;
+    h.reading = reading;
+    h.count = 0;
+    h.only = nullptr;
+    const GameObject* go = c.gameObject();
+    if (!go || go->IsPendingDestroy() || !go->activeInHierarchy()) return;
+    for (const auto& comp : go->Components()) {
+        if (comp->LacksTriggerHook(Component::TriggerHook::Stay) || !comp->isActiveAndEnabled()) continue;
+        h.only = comp.get();
+        if (++h.count == 2) return;
+    }
+}
+
+inline void PhysicsWorld::Deliver(Kind kind, std::uint32_t self, std::uint32_t other, std::uint64_t lo, std::uint64_t hi) {
     Collider& me = *colliders_[self];
     Collider& them = *colliders_[other];
     if (kind == Kind::Stay) {
         // Who hears is worked out again only after something that decides it changed anywhere;
-        // it is what the walk below would find.
+        // it is what DeliverTo would find.
         Hearers& h = hearers_[self];
         const std::uint64_t reading = Component::ActivationClockReading();
-        if (!h.known || h.reading != reading) {
-            h.known = true;
-            h.reading = reading;
-            h.count = 0;
-            h.only = nullptr;
-            const GameObject* go = me.gameObject();
-            if (go && !go->IsPendingDestroy() && go->activeInHierarchy()) {
-                for (const auto& comp : go->Components()) {
-                    if (comp->LacksTriggerHook(Component::TriggerHook::Stay) || !comp->isActiveAndEnabled()) continue;
-                    h.only = comp.get();
-                    if (++h.count == 2) break;
-                }
-            }
-        }
+        if (!h.known || h.reading != reading) [[unlikely]]
+            Listen(h, me, reading);
         if (h.count == 0) return;
         if (h.count == 1) {
             h.only->OnTriggerStay(them);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -88,13 +89,57 @@ private:
     // that changed since the last step.
     void Refresh(std::vector<std::uint32_t>* changed);
     // The grid: cells about as large as a typical collider, each listing the records in it.
+    // The places listed in a cell: most cells hold a few, kept in the cell itself so that a
+    // lookup reads one cache line.
+    class Members {
+    public:
+        std::uint32_t* begin() { return size_ <= kInline ? held_ : more_.data(); }
+        std::uint32_t* end() { return begin() + size_; }
+        const std::uint32_t* begin() const { return size_ <= kInline ? held_ : more_.data(); }
+        const std::uint32_t* end() const { return begin() + size_; }
+        void push_back(std::uint32_t at) {
+            if (size_ < kInline) held_[size_] = at;
+            else {
+                if (size_ == kInline) more_.assign(held_, held_ + kInline);
+                more_.push_back(at);
+            }
+            ++size_;
+        }
+        // Takes out one that is listed (the last one takes its place).
+        void Remove(std::uint32_t at) {
+            std::uint32_t* it = std::find(begin(), end(), at);
+            *it = *(end() - 1);
+            if (size_ > kInline) {
+                more_.pop_back();
+                if (size_ - 1 == kInline) std::copy(more_.begin(), more_.end(), held_);
+            }
+            --size_;
+        }
+        void clear() {
+            size_ = 0;
+            more_.clear();
+        }
+
+    private:
+        static constexpr std::uint32_t kInline = 6;
+        std::uint32_t size_ = 0;
+        std::uint32_t held_[kInline];
+        std::vector<std::uint32_t> more_;  // all of them, when more than kInline
+    };
     struct Cell {
         std::uint64_t key;
-        std::vector<std::uint32_t> members;
+        Members members;
     };
     bool GridNeedsRebuild() const;
     void RebuildGrid();
+    struct Cells {
+        std::int32_t lo[3], hi[3];
+        bool big;
+    };
+    Cells CellsOf(const Record& r) const;
     void PlaceCells(Record& r) const;
+    // Moves a record placed in cells to others (neither of them big).
+    void Shift(std::uint32_t at, const Cells& to);
     void Insert(std::uint32_t at);
     void Erase(std::uint32_t at);
     void Rename(std::uint32_t from, std::uint32_t to);
@@ -113,6 +158,7 @@ private:
         std::uint8_t count = 0;  // 0, 1, or 2 for several
         Component* only = nullptr;
     };
+    static void Listen(Hearers& h, const Collider& c, std::uint64_t reading);
     void Deliver(Kind kind, std::uint32_t self, std::uint32_t other, std::uint64_t lo, std::uint64_t hi);
     void DeliverTo(Kind kind, Collider& self, Collider& other, std::uint64_t lo, std::uint64_t hi);
     void DeliverPair(Kind kind, Contact c);

@@ -483,4 +483,32 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
         EXPECT_GT(check(all), 100u);
         EXPECT_FALSE(world.InContact(*far, *farToo));
     }
+    // Small moves keep most of a collider's cells; a crowd on one spot fills a cell beyond what
+    // it holds in place, and thins out again as its members walk off in small steps.
+    changed.clear();
+    for (int i = 0; i < 12; ++i) {
+        auto* s = GameObject::Create("crowd" + std::to_string(i))->AddComponent<SphereCollider>();
+        s->SetRadius(0.3f);
+        s->SetIsTrigger(true);
+        s->transform()->SetPosition({-30.f + 0.01f * static_cast<float>(i), 0, -30.f});
+        all.push_back(s);
+        changed.insert(s);
+    }
+    {
+        SCOPED_TRACE("a crowd");
+        check(all);
+    }
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE("walking off, step " + std::to_string(step));
+        changed.clear();
+        for (std::size_t i = 0; i < all.size(); i += 5) {
+            all[i]->transform()->Translate({0.35f, 0, 0.2f});
+            changed.insert(all[i]);
+        }
+        for (std::size_t i = all.size() - 12; i < all.size(); i += 1 + step % 3) {
+            all[i]->transform()->Translate({0.4f, 0, 0.1f * static_cast<float>(i % 4)});
+            changed.insert(all[i]);
+        }
+        check(all);
+    }
 }
