@@ -407,12 +407,16 @@ void PhysicsWorld::ForEachNear(std::uint32_t at, Visit&& visit) const {
         return;
     }
     // The neighbours' records are scattered: all of them are asked for before the first is read.
+    const Members* cells[27];  // at most 27 cells (more make a big one)
+    int n = 0;
     TARN_FOR_CELLS(r, x, y, z) {
-        for (const std::uint32_t j : cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members) Prefetch(&records_[j]);
+        cells[n] = &cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
+        for (const std::uint32_t j : *cells[n]) Prefetch(&records_[j]);
+        ++n;
     }
+    n = 0;
     TARN_FOR_CELLS(r, x, y, z) {
-        const std::int32_t c = FindCell(CellKey(x, y, z));
-        for (const std::uint32_t j : cells_[static_cast<std::size_t>(c)].members) {
+        for (const std::uint32_t j : *cells[n++]) {
             if (j == at) continue;
             const Record& o = records_[j];
             // A pair sharing several cells is looked at in the first of them only.
