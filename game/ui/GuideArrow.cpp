@@ -142,24 +142,37 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
         };
         float y = lowerUnderHud(std::min(std::max(over.y, screenPoint.y) + bounce, seen.yMax() - m));
         // A card in the way (a price over its installation, say) keeps its text readable: the
-        // marker bounces on its top instead, if the HUD leaves room there.
-        bool onCard = false;
+        // marker bounces on its top instead, else beside it, where the HUD leaves room.
+        const Engine::Rect* met = nullptr;
         for (std::size_t pass = 0; pass <= cards.size() && y >= lowest; ++pass) {
             float above = y;
             for (const Engine::Rect& r : cards)
-                if (across(r) && r.yMin() < above + m && above < r.yMax()) above = r.yMax() + 2 + bounce;
+                if (across(r) && r.yMin() < above + m && above < r.yMax()) {
+                    if (!met) met = &r;
+                    above = r.yMax() + 2 + bounce;
+                }
             if (above == y) break;
-            onCard = true;
             y = above;
         }
-        if (onCard) {
-            const bool clear = y + m <= seen.yMax() && std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) {
-                                   return across(r) && r.yMin() < y + m && y < r.yMax();
-                               });
-            if (!clear) {
-                p.hidden = true;
-                return p;
-            }
+        if (met) {
+            auto clear = [&](float cx, float cy) {
+                const Engine::Rect r{cx - m * 0.5f, cy, m, m};
+                auto hits = [&](const Engine::Rect& o) {
+                    return o.xMin() < r.xMax() && r.xMin() < o.xMax() && o.yMin() < r.yMax() && r.yMin() < o.yMax();
+                };
+                return r.xMin() >= seen.xMin() && r.xMax() <= seen.xMax() && r.yMin() >= seen.yMin() && r.yMax() <= seen.yMax() &&
+                       std::none_of(hud.begin(), hud.end(), hits) && std::none_of(cards.begin(), cards.end(), hits);
+            };
+            const float side = met->yMin() + (met->height - m) * 0.5f + bounce * 0.5f;
+            const Engine::Vector2 tries[] = {{x, y}, {met->xMax() + 2 + m * 0.5f, side}, {met->xMin() - 2 - m * 0.5f, side}};
+            for (const Engine::Vector2& t : tries)
+                if (clear(t.x, t.y)) {
+                    p.onScreen = true;
+                    p.point = t;
+                    return p;
+                }
+            p.hidden = true;
+            return p;
         }
         if (y >= lowest) {
             p.onScreen = true;
