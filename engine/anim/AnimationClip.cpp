@@ -85,7 +85,17 @@ bool AnimationClip::Validate(std::string& error) const {
     return true;
 }
 
-Vector4 SampleCurve(const AnimationCurve& curve, float time) {
+CurveBlend BlendOf(const AnimationCurve& curve) {
+    switch (PropOf(curve.property)) {
+    case Prop::Rotation: return CurveBlend::Sphere;
+    case Prop::Active: return CurveBlend::Step;
+    default: return CurveBlend::Linear;
+    }
+}
+
+Vector4 SampleCurve(const AnimationCurve& curve, float time) { return SampleCurve(curve, time, BlendOf(curve)); }
+
+Vector4 SampleCurve(const AnimationCurve& curve, float time, CurveBlend blend) {
     const auto& keys = curve.keys;
     if (keys.empty()) return Vector4(0);
     if (time <= keys.front().time) return ValueOf(keys.front());
@@ -94,11 +104,10 @@ Vector4 SampleCurve(const AnimationCurve& curve, float time) {
     const auto& b = *it;
     const auto& a = *(it - 1);
     Vector4 va = ValueOf(a), vb = ValueOf(b);
-    Prop p = PropOf(curve.property);
-    if (p == Prop::Active) return va;
+    if (blend == CurveBlend::Step) return va;
     float span = b.time - a.time;
     float t = span > 0 ? (time - a.time) / span : 1.f;
-    if (p == Prop::Rotation) {
+    if (blend == CurveBlend::Sphere) {
         Quaternion qa(va.w, va.x, va.y, va.z), qb(vb.w, vb.x, vb.y, vb.z);
         Quaternion q = glm::slerp(glm::normalize(qa), glm::normalize(qb), t);
         return {q.x, q.y, q.z, q.w};

@@ -88,5 +88,10 @@ struct AnimationClip {
 
 // The value of a curve at `time`, as 4 numbers (unused ones 0). Keys must be in time order.
 Vector4 SampleCurve(const AnimationCurve& curve, float time);
+// How a curve goes from key to key, as its property asks: straight, along the sphere (rotations)
+// or in steps (the active flag). Worked out once by whoever samples a curve every frame.
+enum class CurveBlend { Linear, Sphere, Step };
+CurveBlend BlendOf(const AnimationCurve& curve);
+Vector4 SampleCurve(const AnimationCurve& curve, float time, CurveBlend blend);
 
 }  // namespace Engine

@@ -64,6 +64,7 @@ struct Animator::Compiled {
     struct Curve {
         Prop prop;
         const AnimationCurve* curve;
+        CurveBlend blend;
     };
     struct State {
         std::string name;
@@ -74,6 +75,7 @@ struct Animator::Compiled {
         std::vector<Transition> transitions;
         std::vector<const AnimationEvent*> events;  // in time order
         std::vector<Curve> curves;
+        bool setsActive = false;  // a curve of the active flag, whose hooks may change the animator
     };
     struct Layer {
         std::string name;
@@ -174,7 +176,10 @@ void Animator::Compile() {
                 std::stable_sort(cs.events.begin(), cs.events.end(),
                                  [](const AnimationEvent* a, const AnimationEvent* b) { return a->time < b->time; });
                 for (const auto& curve : clip->curves)
-                    if (!curve.keys.empty()) cs.curves.push_back({PropOf(curve.property), &curve});
+                    if (!curve.keys.empty()) {
+                        cs.curves.push_back({PropOf(curve.property), &curve, BlendOf(curve)});
+                        cs.setsActive = cs.setsActive || cs.curves.back().prop == Prop::Active;
+                    }
             }
             for (const auto& t : st.transitions) compileTransition(t, cs.transitions);
             cl.states.push_back(std::move(cs));
@@ -382,14 +387,10 @@ void Animator::ApplyPose(int layer) {
     double time = L.time;
     if (s.length > 0) time = s.loop ? std::fmod(time, double(s.length)) : std::min(time, double(s.length));
     const float t = static_cast<float>(time);
-    // Copy: setting an active flag may run hooks that change this animator.
-    auto refs = bound_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(L.state)];
-    auto keep = compiled_;
-    for (std::size_t i = 0; i < s.curves.size() && i < refs.size(); ++i) {
-        Transform* target = refs[i].Get();
-        if (!target) continue;
-        Vector4 v = SampleCurve(*s.curves[i].curve, t);
-        switch (s.curves[i].prop) {
+    auto write = [t](Transform* target, const Compiled::Curve& c) {
+        if (!target) return;
+        const Vector4 v = SampleCurve(*c.curve, t, c.blend);
+        switch (c.prop) {
         case Prop::Position: target->SetLocalPosition(Vector3(v)); break;
         case Prop::Euler: target->SetLocalRotation(Euler(v.x, v.y, v.z)); break;
         case Prop::Rotation: target->SetLocalRotation(Quaternion(v.w, v.x, v.y, v.z)); break;
@@ -397,7 +398,17 @@ void Animator::ApplyPose(int layer) {
         case Prop::Active: target->gameObject()->SetActive(v.x > 0.5f); break;
         case Prop::Unknown: break;
         }
+    };
+    const auto& bound = bound_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(L.state)];
+    if (!s.setsActive) {
+        // Writing a transform runs nothing, so the bindings are read in place.
+        for (std::size_t i = 0; i < s.curves.size() && i < bound.size(); ++i) write(bound[i].Get(), s.curves[i]);
+        return;
     }
+    // Copy: setting an active flag may run hooks that change this animator.
+    auto refs = bound;
+    auto keep = compiled_;
+    for (std::size_t i = 0; i < s.curves.size() && i < refs.size(); ++i) write(refs[i].Get(), s.curves[i]);
 }
 
 // ---- events ----

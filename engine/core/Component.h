@@ -57,6 +57,8 @@ public:
 
     bool HasStarted() const { return started_; }
     bool HasAwoken() const { return awoken_; }
+    // Being destroyed now (its OnDestroy may be running): lookups no longer find it.
+    bool IsBeingDestroyed() const { return destroying_; }
 
     // The kind of this component's class (see ComponentCast); `Is<T>` is true for exactly T.
     std::uint32_t Kind() const {

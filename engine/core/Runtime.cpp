@@ -38,6 +38,8 @@ Runtime::~Runtime() {
     ProcessDestroyQueue();
     systems_.clear();
     // Services end in reverse order of creation; one that ends can still find those made before it.
+    servicesEnding_ = true;
+    for (auto& k : keptServices_) k = {};
     while (!serviceOrder_.empty()) {
         std::shared_ptr<void> last = std::move(serviceOrder_.back());
         serviceOrder_.pop_back();

@@ -1,10 +1,13 @@
 #pragma once
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "tarn/engine/core/Event.h"
@@ -91,6 +94,7 @@ public:
     // one's as they were.
     template <class T>
     T& Service() {
+        if (T* kept = static_cast<T*>(CachedService(typeid(T)))) return *kept;
         auto key = std::type_index(typeid(T));
         auto it = services_.find(key);
         if (it == services_.end()) {
@@ -98,14 +102,19 @@ public:
             T& ref = *holder;
             services_.emplace(key, holder);
             serviceOrder_.push_back(holder);
+            KeepService(typeid(T), &ref);
             return ref;
         }
-        return *std::static_pointer_cast<T>(it->second);
+        KeepService(typeid(T), it->second.get());
+        return *static_cast<T*>(it->second.get());
     }
     template <class T>
     T* FindService() {
+        if (T* kept = static_cast<T*>(CachedService(typeid(T)))) return kept;
         auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : std::static_pointer_cast<T>(it->second).get();
+        if (it == services_.end()) return nullptr;
+        KeepService(typeid(T), it->second.get());
+        return static_cast<T*>(it->second.get());
     }
 
     void SetSceneSource(std::function<bool(Scene&, std::string&)> source) { sceneSource_ = std::move(source); }
@@ -272,6 +281,27 @@ private:
 
     std::map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
+    // Services are looked up many times a frame; the map compares type names, so the last service
+    // found for each type_info address is kept in a small direct-mapped table in front of it. A type
+    // whose type_info exists twice (one per shared library) simply has two entries for one service.
+    struct KeptService {
+        const std::type_info* type = nullptr;
+        void* service = nullptr;
+    };
+    static constexpr std::size_t kKeptServices = 128;
+    KeptService keptServices_[kKeptServices] = {};
+    bool servicesEnding_ = false;  // while services end, each lookup goes to the map
+    static std::size_t KeptSlot(const std::type_info& type) {
+        const auto a = reinterpret_cast<std::uintptr_t>(&type);
+        return (a >> 4 ^ a >> 11) & (kKeptServices - 1);
+    }
+    void* CachedService(const std::type_info& type) const {
+        const KeptService& k = keptServices_[KeptSlot(type)];
+        return k.type == &type ? k.service : nullptr;
+    }
+    void KeepService(const std::type_info& type, void* service) {
+        if (!servicesEnding_) keptServices_[KeptSlot(type)] = {&type, service};
+    }
 
     Event<> beforeSceneLoad_;
     Event<> afterSceneLoad_;

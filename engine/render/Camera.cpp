@@ -123,37 +123,46 @@ void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int coun
     }
 }
 
-Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
+Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const { return WorldPointOf(Current(), vp); }
+
+Vector3 Camera::WorldPointOf(const Kept& k, const Vector3& vp) const {
+    const float aspect = k.pixel.height > 0 ? k.pixel.width / k.pixel.height : 1.f;
     float ndcX = vp.x * 2.f - 1.f, ndcY = vp.y * 2.f - 1.f;
     Vector3 view;
     if (orthographic_) {
-        view = {ndcX * orthographicSize_ * aspect(), ndcY * orthographicSize_, vp.z};
+        view = {ndcX * orthographicSize_ * aspect, ndcY * orthographicSize_, vp.z};
     } else {
         float h = std::tan(0.5f * fieldOfView_ * Mathf::Deg2Rad);
-        view = {ndcX * vp.z * h * aspect(), ndcY * vp.z * h, vp.z};
+        view = {ndcX * vp.z * h * aspect, ndcY * vp.z * h, vp.z};
     }
     Transform* t = transform();
     return t->position() + t->rotation() * view;
 }
 
-Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
-    Rect r = pixelRect();
+Vector3 Camera::ViewportOfScreen(const Kept& k, const Vector3& s) {
+    const Rect& r = k.pixel;
     float vx = r.width > 0 ? (s.x - r.x) / r.width : 0.5f;
     float vy = r.height > 0 ? (s.y - r.y) / r.height : 0.5f;
-    return ViewportToWorldPoint({vx, vy, s.z});
+    return {vx, vy, s.z};
 }
 
-Ray Camera::ViewportPointToRay(const Vector3& vp) const {
-    Vector3 a = ViewportToWorldPoint({vp.x, vp.y, near_});
-    Vector3 dir = orthographic_ ? transform()->forward() : ViewportToWorldPoint({vp.x, vp.y, near_ + 1.f}) - a;
+Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
+    const Kept& k = Current();
+    return WorldPointOf(k, ViewportOfScreen(k, s));
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& vp) const { return RayOf(Current(), vp); }
+
+Ray Camera::RayOf(const Kept& k, const Vector3& vp) const {
+    Vector3 a = WorldPointOf(k, {vp.x, vp.y, near_});
+    Vector3 dir = orthographic_ ? transform()->forward() : WorldPointOf(k, {vp.x, vp.y, near_ + 1.f}) - a;
     return {a, glm::normalize(dir)};
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& s) const {
-    Rect r = pixelRect();
-    float vx = r.width > 0 ? (s.x - r.x) / r.width : 0.5f;
-    float vy = r.height > 0 ? (s.y - r.y) / r.height : 0.5f;
-    return ViewportPointToRay({vx, vy, 0});
+    const Kept& k = Current();
+    const Vector3 vp = ViewportOfScreen(k, s);
+    return RayOf(k, {vp.x, vp.y, 0});
 }
 
 void Camera::Render() {

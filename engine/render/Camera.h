@@ -128,6 +128,10 @@ private:
     };
     const Kept& Current() const;
     static Vector3 ViewportPointOf(const Kept& k, const Vector3& world);
+    // The inverse ones, with the kept values brought up to date once for the whole question.
+    Vector3 WorldPointOf(const Kept& k, const Vector3& viewport) const;
+    Ray RayOf(const Kept& k, const Vector3& viewport) const;
+    static Vector3 ViewportOfScreen(const Kept& k, const Vector3& screen);
     mutable Kept kept_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace Engine {
 
@@ -85,11 +86,20 @@ void FrameClock::Run(List& list, const Tick& t) {
         if (!list.removed) return;
         list.removed = false;
         // The list is whole again before the dead subscribers' state goes: letting go of it may
-        // end other subscriptions.
-        std::deque<Subscriber> alive;
-        for (auto& s : list.items)
-            if (s.alive) alive.push_back(std::move(s));
-        list.items.swap(alive);
+        // end other subscriptions. The living close up in place, in their order.
+        std::vector<Subscriber> dead;
+        auto keep = list.items.begin();
+        for (auto it = list.items.begin(); it != list.items.end(); ++it) {
+            if (!it->alive) {
+                if (it->fn || it->onDetach) dead.push_back(std::move(*it));
+                it->fn = nullptr;
+                it->onDetach = nullptr;
+                continue;
+            }
+            if (keep != it) *keep = std::move(*it);
+            ++keep;
+        }
+        list.items.erase(keep, list.items.end());
     };
     compact();
     list.walking = true;

@@ -1,5 +1,6 @@
 #include "tarn/engine/ui/RectTransform.h"
 
+#include <new>
 #include <vector>
 
 #include "tarn/engine/ui/Canvas.h"
@@ -98,16 +99,32 @@ void RectTransform::SyncSubtree() {
         Transform* t;
         Rect parentRect;
     };
-    std::vector<Item> stack{{transform(), ParentRect()}};
-    while (!stack.empty()) {
-        Item it = stack.back();
-        stack.pop_back();
+    // Every move of an element walks its subtree, so the walk keeps what it has still to visit on
+    // the stack (left unset until used), spilling to the heap only for a subtree wider than that.
+    constexpr std::size_t kInPlace = 48;
+    alignas(Item) unsigned char storage[kInPlace * sizeof(Item)];
+    Item* inPlace = reinterpret_cast<Item*>(storage);
+    std::size_t held = 0;
+    std::vector<Item> spilled;
+    auto push = [&](const Item& it) {
+        if (held < kInPlace) new (&inPlace[held++]) Item(it);
+        else spilled.push_back(it);
+    };
+    push({transform(), ParentRect()});
+    while (held > 0) {
+        Item it;
+        if (!spilled.empty()) {
+            it = spilled.back();
+            spilled.pop_back();
+        } else {
+            it = inPlace[--held];
+        }
         Rect own{};
         if (auto* rt = Of(it.t->gameObject())) {
             rt->SyncIn(it.parentRect);
             own = rt->RectIn(it.parentRect);
         }
-        for (int i = it.t->childCount() - 1; i >= 0; --i) stack.push_back({it.t->GetChild(i), own});
+        for (int i = it.t->childCount() - 1; i >= 0; --i) push({it.t->GetChild(i), own});
     }
 }
 

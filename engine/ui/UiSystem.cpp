@@ -99,13 +99,23 @@ void UiSystem::Unregister(HorizontalOrVerticalLayoutGroup* g) { std::erase(group
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+    CollectRootCanvases(roots);
+    return roots;
+}
+
+void UiSystem::CollectRootCanvases(std::vector<Canvas*>& roots) const {
+    roots.clear();
+    auto before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingLayerValue() != b->sortingLayerValue()) return a->sortingLayerValue() < b->sortingLayerValue();
         return a->sortingOrder() < b->sortingOrder();
-    });
-    return roots;
+    };
+    // Stable insertion: a handful of canvases, asked for several times a frame, needs no buffer.
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        auto at = roots.end();
+        while (at != roots.begin() && before(c, *(at - 1))) --at;
+        roots.insert(at, c);
+    }
 }
 
 void UiSystem::PlaceCanvases() {
@@ -116,7 +126,8 @@ void UiSystem::PlaceCanvases() {
         lastSafeArea_ = safe;
         for (Canvas* c : canvases_) c->SetLayoutDirty();
     }
-    for (Canvas* canvas : RootCanvases()) {
+    CollectRootCanvases(placeRoots_);
+    for (Canvas* canvas : placeRoots_) {
         canvas->SetScreenSize(w, h);
         if (auto* scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) {
             Rect px = canvas->pixelRect();
@@ -141,7 +152,10 @@ void UiSystem::UpdateLayout() {
         }
     }
     PlaceCanvases();
-    for (Canvas* canvas : RootCanvases()) {
+    // Placing switches no canvas on or off, so the roots it just placed are the ones to lay out
+    // (copied: a layout hook may place the canvases again).
+    layoutRoots_ = placeRoots_;
+    for (Canvas* canvas : layoutRoots_) {
         if (!canvas->layoutDirty() || !canvas->rectTransform()) continue;
         // Cleared first: whatever this pass changes marks the canvas again, so layouts that settle
         // over more than one pass get them, and a settled one costs nothing from then on.
@@ -214,7 +228,9 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
         Rect clip;
         Matrix4 m;  // this node's space to pixels
     };
-    std::vector<Item> stack{{canvas->transform(), false, {}, toScreen}};
+    std::vector<Item> stack;
+    stack.reserve(32);
+    stack.push_back({canvas->transform(), false, {}, toScreen});
     int depth = 0;
     while (!stack.empty()) {
         Item it = std::move(stack.back());
@@ -222,24 +238,33 @@ void UiSystem::ForEachGraphic(Canvas* canvas, const std::function<void(const Gra
         GameObject* go = it.t->gameObject();
         if (!go->activeSelf()) continue;
         if (auto* rt = RectTransform::Of(go)) {
-                        graphics_.clear();
+            // Held here rather than in a member: a visit may walk another canvas.
+            constexpr int kInPlace = 8;
+            Graphic* inPlace[kInPlace];
+            int held = 0;
+            std::vector<Graphic*> more;
             bool masked = false;
             for (auto& c : go->Components()) {
                 Component* comp = c.get();
                 if (!comp->isActiveAndEnabled()) continue;
                 if (comp->Is<RectMask2D>()) masked = true;
-                else if (auto* g = ComponentCast<Graphic>(comp)) graphics_.push_back(g);
+                else if (auto* g = ComponentCast<Graphic>(comp)) {
+                    if (held < kInPlace) inPlace[held++] = g;
+                    else more.push_back(g);
+                }
             }
             if (masked) {
                 Rect b = ScreenBounds(it.m, rt->rect());
                 it.clip = it.clipped ? Intersect(it.clip, b) : b;
                 it.clipped = true;
             }
-            auto list = graphics_;
-            for (Graphic* g : list) fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, it.m});
+            for (int i = 0; i < held; ++i) fn(GraphicVisit{inPlace[i], rt, canvas, it.clipped, it.clip, depth++, it.m});
+            for (Graphic* g : more) fn(GraphicVisit{g, rt, canvas, it.clipped, it.clip, depth++, it.m});
         }
         for (int i = it.t->childCount() - 1; i >= 0; --i) {
             Transform* c = it.t->GetChild(i);
+            // What is switched off is not drawn, nor is anything below it: its matrix is not needed.
+            if (!c->gameObject()->activeSelf()) continue;
             stack.push_back({c, it.clipped, it.clip, it.m * c->localMatrix()});
         }
     }

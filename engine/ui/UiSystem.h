@@ -41,6 +41,7 @@ public:
     // Enabled root canvases in drawing order (lower sorting layer, then lower sorting order,
     // first; equal ones in the order they were enabled).
     std::vector<Canvas*> RootCanvases() const;
+    void CollectRootCanvases(std::vector<Canvas*>& roots) const;
 
     EventSystem& events() { return events_; }
 
@@ -78,6 +79,8 @@ public:
     int graphicsDrawn() const { return graphicsDrawn_; }
 
 private:
+    // Kept between frames so that placing and laying out allocate nothing.
+    std::vector<Canvas*> placeRoots_, layoutRoots_;
     void Draw(const OverlayContext& ctx);
 
     void LayOut(Canvas* canvas);
@@ -89,7 +92,6 @@ private:
     UiDrawData drawData_;
     MeshBuilder mesh_;
     std::vector<UiVertex> scratch_;
-    mutable std::vector<Graphic*> graphics_;
     std::unique_ptr<UiRenderer> renderer_;
     Runtime* runtime_ = nullptr;
     int eventsSystem_ = -1, layoutSystem_ = -1, overlay_ = -1;

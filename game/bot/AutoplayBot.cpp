@@ -282,15 +282,24 @@ void AutoplayBot::Poll(long frame, std::vector<Engine::InputEvent>& out) {
         finger_.Release(out);
         return;
     }
-    View view;
+    // The view is made afresh each frame in lists kept from the last one.
+    View& view = view_;
+    {
+        auto piles = std::move(view.piles);
+        auto buys = std::move(view.buys);
+        view = View{};
+        piles.clear();
+        buys.clear();
+        view.piles = std::move(piles);
+        view.buys = std::move(buys);
+    }
     if (!Observe(scene, view)) {
         finger_.Release(out);
         return;
     }
     if (frame_ - obstaclesFrame_ >= ObstacleFrames) RefreshObstacles(scene->Stage());
     if (!StillGood(plan_, view)) plan_ = Choose(view);
-    lastView_ = fmt::format("carrying {} bills and {} gold of {}, at ({:.1f}, {:.1f})", view.bills, view.gold,
-                            view.capacity, view.at.x, view.at.z);
+    lastView_ = {true, view.bills, view.gold, view.capacity, view.at.x, view.at.z};
     Act(view, out);
 }
 
@@ -360,7 +369,7 @@ void AutoplayBot::CheckProgress(MainGameScene* scene, double now) {
             MixImport(h, g->Model()->ItemImport().get());
             MixImport(h, g->Model()->EnergyItemImport().get());
             if (g->ItemStock()) MixStock(h, g->ItemStock()->Model().get());
-            if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) MixStock(h, gold->DropItemStockModel().get());
+            if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) MixStock(h, gold->DropItemStockModel().get());
         }
     }
     if (PlayerController* player = scene->Player(); player && player->Model())
@@ -399,7 +408,9 @@ std::string AutoplayBot::Doing() const {
         case Task::Deliver: what = "paying into " + plan_.name; break;
         case Task::Wait: what = "waiting for items at " + plan_.name; break;
     }
-    if (!lastView_.empty()) what += ", " + lastView_;
+    if (lastView_.any)
+        what += fmt::format(", carrying {} bills and {} gold of {}, at ({:.1f}, {:.1f})", lastView_.bills, lastView_.gold,
+                            lastView_.capacity, lastView_.x, lastView_.z);
     return what;
 }
 
@@ -417,53 +428,54 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
     v.carried = carried.Quantity();
     v.capacity = carried.Max();
 
-    auto addPile = [&](ItemStockController* pile, std::string name, float rate, bool goldPile) {
+    auto addPile = [&](ItemStockController* pile, Naming name, float rate, bool goldPile) {
         if (!pile || !pile->Model() || !pile->Collider() || !pile->gameObject()->activeInHierarchy()) return;
         PileInfo p;
         p.pile = pile;
-        p.name = std::move(name);
+        p.name = name;
         p.bills = Count(*pile->Model(), Bill);
         p.gold = Count(*pile->Model(), Gold);
         p.rate = rate;
         p.goldPile = goldPile;
         v.piles.push_back(std::move(p));
     };
-    addPile(stage->DefaultItemStock(), "the stage pile", 0.f, false);
+    addPile(stage->DefaultItemStock(), {"the stage pile"}, 0.f, false);
 
-    auto importOf = [](ItemImportController* point, ImportKind kind, std::string name) -> std::optional<ImportInfo> {
+    auto importOf = [](ItemImportController* point, ImportKind kind, Naming name) -> std::optional<ImportInfo> {
         if (!LiveArea(point)) return std::nullopt;
         const ItemImportModel& m = *point->Model();
         if (m.IsStop() || (m.IsCompleted() && !m.IsInfinite())) return std::nullopt;
         ImportInfo info;
         info.point = point;
         info.kind = kind;
-        info.name = std::move(name);
+        info.name = name;
         info.wantBills = Wanted(m, Bill);
         info.wantGold = Wanted(m, Gold);
         return info;
     };
 
-    std::vector<std::pair<int, ImportInfo>> buys;
+    std::vector<std::pair<int, ImportInfo>>& buys = rankedBuys_;
+    buys.clear();
     for (GimmickControllerBase* g : stage->Gimmicks()) {
         if (!g || !g->Model()) continue;
         const GimmickModel& m = *g->Model();
-        const std::string name = g->gameObject()->Name();
+        const std::string& name = g->gameObject()->Name();
         const GimmickKind& kind = GimmickKinds::Of(m.Type());
         if (kind.isGoal) continue;
         if (m.Level() > 0 && g->ItemStock()) {
             const float interval = m.ProduceInterval();
             const float rate = kind.pileItem == Bill ? (interval > 0 ? 1.f / interval : 60.f) : 0.f;
-            addPile(g->ItemStock(), "the pile of " + name, rate, kind.pileItem == Gold);
+            addPile(g->ItemStock(), {"the pile of ", &name}, rate, kind.pileItem == Gold);
         }
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+        if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             if (gold->ItemStock() && gold->ItemStock()->Model()) v.goldComing += Count(*gold->ItemStock()->Model(), Gold);
             if (gold->DropItemStockModel()) v.goldComing += gold->DropItemStockModel()->Quantity();
             for (GoldWorkerController* w : gold->WorkerList())
                 if (w->HoldItem()) ++v.goldComing;
-            if (auto energy = importOf(gold->EnergyItemImport(), ImportKind::Energy, "the energy point of " + name))
+            if (auto energy = importOf(gold->EnergyItemImport(), ImportKind::Energy, {"the energy point of ", &name}))
                 v.energy = energy;
         }
-        auto buy = importOf(g->ItemImport(), ImportKind::Buy, name);
+        auto buy = importOf(g->ItemImport(), ImportKind::Buy, {"", &name});
         if (!buy || buy->wantBills + buy->wantGold == 0) continue;
         const AutoplayRank rank =
             RankPurchase(settings_.policy, static_cast<std::int32_t>(m.Type()), m.Id(), m.Level(), current_.stage, settings_.seed);
@@ -471,11 +483,13 @@ bool AutoplayBot::Observe(MainGameScene* scene, View& v) {
         buy->beforeEnergy = rank.beforeEnergy;
         buys.emplace_back(rank.rank, std::move(*buy));
     }
-    std::stable_sort(buys.begin(), buys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable, by rank: a few purchases, sorted in place without a buffer.
+    for (std::size_t i = 1; i < buys.size(); ++i)
+        for (std::size_t j = i; j > 0 && buys[j].first < buys[j - 1].first; --j) std::swap(buys[j], buys[j - 1]);
 
     if (GimmickGoalController* goal = stage->Goal()) {
         if (goal->Model() && goal->Model()->ItemImport()) v.goalGold = Wanted(*goal->Model()->ItemImport(), Gold);
-        v.goal = importOf(goal->ItemImport(), ImportKind::Goal, "the goal");
+        v.goal = importOf(goal->ItemImport(), ImportKind::Goal, {"the goal"});
     }
     const bool goldWanted = v.goalGold > 0;
     for (auto& [rank, info] : buys) {
@@ -539,7 +553,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
         Plan p;
         p.task = Task::Deliver;
         p.import = to.point;
-        p.name = to.name;
+        p.name = to.name.Text();
         return p;
     };
     const bool goalTakesGold = v.goal && v.gold > 0 && v.goalGold > 0;
@@ -573,7 +587,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
         Plan p;
         p.task = Task::Collect;
         p.pile = best->pile;
-        p.name = best->name;
+        p.name = best->name.Text();
         return p;
     }
     // Nothing worth collecting: pay what is carried while the piles fill.
@@ -594,7 +608,7 @@ AutoplayBot::Plan AutoplayBot::Choose(const View& v) const {
     Plan p;
     p.task = Task::Wait;
     p.pile = wait->pile;
-    p.name = wait->name;
+    p.name = wait->name.Text();
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarn/engine/core/Bounds.h"
@@ -88,10 +89,17 @@ private:
     enum class Task { None = 0, Collect = 1, Deliver = 2, Wait = 3 };
     enum class ImportKind { Buy = 0, Energy = 1, Goal = 2 };
 
+    // What a pile or point is called: words, then the installation's name if there is one. The
+    // view is made every frame, so the words are put together only for the plan.
+    struct Naming {
+        const char* words = "";
+        const std::string* of = nullptr;  // the installation's name, for this frame
+        std::string Text() const { return of ? words + *of : words; }
+    };
     struct ImportInfo {
         ItemImportController* point = nullptr;
         ImportKind kind = ImportKind::Buy;
-        std::string name;
+        Naming name;
         int wantBills = 0;
         int wantGold = 0;
         int rank = 0;  // purchases: lower ranks are bought first
@@ -99,7 +107,7 @@ private:
     };
     struct PileInfo {
         ItemStockController* pile = nullptr;
-        std::string name;
+        Naming name;
         int bills = 0;
         int gold = 0;
         // Items per second it gains while nobody collects (0 for the stage's own pile).
@@ -156,7 +164,15 @@ private:
 
     Engine::Ref<MainGameScene> scene_;
     Plan plan_;
-    std::string lastView_;  // counts and position behind the current plan, for the diagnostic
+    // Counts and position behind the current plan, for the diagnostic (put in words only when asked).
+    struct Seen {
+        bool any = false;
+        int bills = 0, gold = 0, capacity = 0;
+        float x = 0, z = 0;
+    };
+    Seen lastView_;
+    View view_;  // this frame's, its lists kept from frame to frame
+    std::vector<std::pair<int, ImportInfo>> rankedBuys_;
 
     // The stage being played.
     Engine::Ref<StageController> stage_;

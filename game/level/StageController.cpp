@@ -1,5 +1,6 @@
 #include "tarn/game/level/StageController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "tarn/engine/core/Log.h"
@@ -105,7 +106,34 @@ bool StageController::PlotBounds(Engine::Vector2& min, Engine::Vector2& max) con
     return true;
 }
 
-std::vector<GroundBody*> StageController::SolidBodies() const { return GetComponentsInChildren<GroundBody>(true); }
+std::vector<GroundBody*> StageController::SolidBodies() const {
+    // The bodies under the stage in the order a walk of its tree meets them (GetComponentsInChildren
+    // with the inactive ones): depth first, an object's own components (in order) before its
+    // children, children in order. Each is placed by its path from the stage: one more than the
+    // sibling index at each level, then 0 and its index among its object's components.
+    const Engine::Transform* top = transform();
+    std::vector<std::pair<std::vector<int>, GroundBody*>> found;
+    for (GroundBody* body : GroundBody::Existing()) {
+        if (body->IsBeingDestroyed() || !body->gameObject()) continue;
+        const Engine::GameObject* go = body->gameObject();
+        int component = 0;
+        for (const auto& c : go->Components()) {
+            if (c.get() == body) break;
+            ++component;
+        }
+        std::vector<int> path{component, 0};  // reversed while walking up
+        const Engine::Transform* t = body->transform();
+        for (; t && t != top; t = t->parent()) path.push_back(t->GetSiblingIndex() + 1);
+        if (t != top) continue;  // not under this stage
+        std::reverse(path.begin(), path.end());
+        found.emplace_back(std::move(path), body);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GroundBody*> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
 
 void StageController::OnDestroy() { bindingDisposable.Dispose(); }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "tarn/engine/core/Bounds.h"
 #include "tarn/engine/core/Component.h"
 #include "tarn/engine/core/Math.h"
@@ -14,6 +16,12 @@ namespace Tarn {
 // and beside it would otherwise raise them on every physics step.
 class GroundBody : public Engine::Component {
 public:
+    GroundBody() { Registry().push_back(this); }
+    ~GroundBody() override { std::erase(Registry(), this); }
+    // Every body that exists on this thread, in no particular order: a stage has a few among
+    // thousands of objects, so finding them from here is cheaper than walking the stage.
+    static const std::vector<GroundBody*>& Existing() { return Registry(); }
+
     Engine::WorldShape WorldShape() const { return Engine::MakeBoxShape(transform()->localToWorldMatrix(), center, size); }
     Engine::Bounds bounds() const { return WorldShape().bounds; }
 
@@ -29,6 +37,10 @@ public:
     }
 
 private:
+    static std::vector<GroundBody*>& Registry() {
+        static thread_local std::vector<GroundBody*> all;
+        return all;
+    }
     Engine::Vector3 center{0, 0, 0};
     Engine::Vector3 size{1, 1, 1};
 };

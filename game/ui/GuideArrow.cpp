@@ -39,8 +39,9 @@ bool Wants(const ItemImportModel& model, std::int32_t type) {
     return false;
 }
 
-std::vector<OpenImport> OpenImports(const StageController& stage) {
-    std::vector<OpenImport> out;
+// Into `out` (emptied first), which the guide keeps from frame to frame.
+void OpenImports(const StageController& stage, std::vector<OpenImport>& out) {
+    out.clear();
     for (GimmickControllerBase* g : stage.Gimmicks()) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy()) continue;
@@ -49,7 +50,7 @@ std::vector<OpenImport> OpenImports(const StageController& stage) {
         if (point && point->gameObject()->activeInHierarchy() && import && !import->IsCompleted() &&
             model->Condition() && model->Condition()->IsCompleted())
             out.push_back({point->transform(), import.get(), AreaOf(*point)});
-        if (auto* gold = dynamic_cast<GimmickGoldController*>(g)) {
+        if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             ItemImportController* energyPoint = gold->EnergyItemImport();
             const auto& energy = model->EnergyItemImport();
             if (energyPoint && energyPoint->gameObject()->activeInHierarchy() && energy && model->Level() > 0 &&
@@ -57,7 +58,6 @@ std::vector<OpenImport> OpenImports(const StageController& stage) {
                 out.push_back({energyPoint->transform(), energy.get(), AreaOf(*energyPoint)});
         }
     }
-    return out;
 }
 
 float Distance(const Engine::Transform* t, const Engine::Vector3& from) {
@@ -70,7 +70,11 @@ float Distance(const Engine::Transform* t, const Engine::Vector3& from) {
 
 GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const ItemStockModel* carried,
                                           const Engine::Vector3& from) {
-    const std::vector<OpenImport> open = OpenImports(stage);
+    // Asked every frame: the lists are kept rather than made anew (nothing here calls back in).
+    static thread_local std::vector<OpenImport> open;
+    static thread_local std::vector<std::int32_t> wanted;
+    OpenImports(stage, open);
+    wanted.clear();
     Target best;
     float bestDistance = std::numeric_limits<float>::infinity();
     auto consider = [&](Engine::Transform* where, std::int32_t type, const Engine::Collider* area) {
@@ -89,21 +93,22 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     }
 
     // Otherwise fetch what is wanted: from a pile that holds it, else from where it is made.
-    std::vector<std::int32_t> wanted;
     for (const OpenImport& o : open)
         for (const auto& item : o.model->Items())
             if (item && item->Quantity() < item->Max() &&
                 std::find(wanted.begin(), wanted.end(), item->Type()) == wanted.end())
                 wanted.push_back(item->Type());
     if (wanted.empty()) return {};
-    std::vector<ItemStockController*> piles = stage.GetItemStocks();
-    if (ItemStockController* own = stage.DefaultItemStock()) piles.insert(piles.begin(), own);
-    for (ItemStockController* pile : piles) {
-        if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) continue;
+    // The stage's own pile first, then the installations' in their order.
+    auto considerPile = [&](ItemStockController* pile) {
+        if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) return;
         for (std::int32_t type : wanted)
             if (auto held = pile->Model()->Get(type); held && held->Quantity() > 0)
                 consider(pile->transform(), type, pile->Collider());
-    }
+    };
+    considerPile(stage.DefaultItemStock());
+    for (GimmickControllerBase* g : stage.Gimmicks())
+        if (ItemStockController* stock = g->ItemStock()) considerPile(stock);
     if (best.where) return best;
     for (GimmickControllerBase* g : stage.Gimmicks()) {
         const auto& model = g ? g->Model() : nullptr;

@@ -57,12 +57,35 @@ struct Bounds {
     Engine::Rect ToRect() const { return Empty() ? Engine::Rect{} : Engine::Rect{x0, y0, x1 - x0, y1 - y0}; }
 };
 
+// The topmost canvas above a rectangle (null under none).
+Engine::Canvas* TopCanvasOf(const Engine::RectTransform* rect) {
+    Engine::Canvas* canvas = rect->GetComponentInParent<Engine::Canvas>(true);
+    return canvas ? canvas->rootCanvas() : nullptr;
+}
+
 // The camera a rectangle is drawn through: that of its topmost canvas. Null for an overlay
 // canvas, and for a rectangle under no canvas (`found` tells the two apart).
 Engine::Camera* CameraOf(const Engine::RectTransform* rect, bool* found = nullptr) {
-    const Engine::Canvas* canvas = rect->GetComponentInParent<Engine::Canvas>(true);
+    Engine::Canvas* canvas = TopCanvasOf(rect);
     if (found) *found = canvas != nullptr;
-    return canvas ? const_cast<Engine::Canvas*>(canvas)->rootCanvas()->eventCamera() : nullptr;
+    return canvas ? canvas->eventCamera() : nullptr;
+}
+
+// What follows the HUD (the banner's inset, the guide's arrow) asks for the same rectangles'
+// screen rectangles every frame: each is kept, as the HUD's own are, while its transform chain,
+// every shape, its canvas camera's projection and the screen's size stay as they were.
+struct KeptScreenRect {
+    Engine::Ref<Engine::RectTransform> rect;
+    std::uint64_t stamp = 0, shapes = 0, cameraStamp = 0;
+    int width = 0, height = 0;
+    Engine::Ref<Engine::Canvas> canvas;  // the topmost canvas above it
+    bool underCanvas = false;
+    const Engine::Camera* camera = nullptr;
+    Engine::Rect screen;
+};
+std::vector<KeptScreenRect>& KeptScreenRects() {
+    static std::vector<KeptScreenRect> kept;
+    return kept;
 }
 
 void AddCorners(Bounds& b, const Engine::RectTransform* rect, const Engine::Camera* camera) {
@@ -97,9 +120,39 @@ void HudArea::OnDisable() {
 
 Engine::Rect HudArea::ScreenRectOf(const Engine::RectTransform* rect) {
     if (!rect) return {};
+    auto& all = KeptScreenRects();
+    KeptScreenRect* k = nullptr;
+    for (auto& e : all)
+        if (e.rect.Get() == rect) k = &e;
+    if (k && k->shapes == Engine::RectTransform::ShapeClock() && k->width == Engine::Screen::width() &&
+        k->height == Engine::Screen::height() && rect->transform()->WorldUnchangedSince(k->stamp)) {
+        Engine::Canvas* canvas = k->canvas.Get();
+        if (k->underCanvas == (canvas != nullptr)) {
+            const Engine::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+            if (camera == k->camera && (!camera || camera->projectionStamp() == k->cameraStamp)) return k->screen;
+        }
+    }
+    Engine::Canvas* canvas = TopCanvasOf(rect);
+    Engine::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
     Bounds b;
-    AddCorners(b, rect, CameraOf(rect));
-    return b.ToRect();
+    AddCorners(b, rect, camera);
+    if (!k) {
+        all.erase(std::remove_if(all.begin(), all.end(), [](const KeptScreenRect& e) { return !e.rect.Get(); }), all.end());
+        all.emplace_back();
+        k = &all.back();
+        k->rect = const_cast<Engine::RectTransform*>(rect);
+    }
+    k->shapes = Engine::RectTransform::ShapeClock();
+    k->width = Engine::Screen::width();
+    k->height = Engine::Screen::height();
+    k->canvas = canvas;
+    k->underCanvas = canvas != nullptr;
+    k->camera = camera;
+    k->cameraStamp = camera ? camera->projectionStamp() : 0;
+    k->screen = b.ToRect();
+    // Taken after measuring: bringing a rectangle up to date may write its position.
+    k->stamp = Engine::Transform::ChangeClockReading();
+    return k->screen;
 }
 
 namespace {
@@ -141,6 +194,10 @@ struct KeptDrawn {
     bool underCanvas = false;
     int width = 0, height = 0;
     std::size_t components = 0;  // the root's own
+    // The root's own graphic (a pop-up text is one), with whether it was enabled; one added
+    // changes the count of components, one taken away reads as null.
+    Engine::Ref<Engine::UI::Graphic> graphic;
+    bool hadGraphic = false, graphicEnabled = false;
     Engine::Quaternion rotation;
     Engine::Vector3 scale;
     Engine::Vector2 origin;
@@ -220,6 +277,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
         if (std::memcmp(&k->rotation, &t->localRotation(), sizeof k->rotation) != 0 ||
             std::memcmp(&k->scale, &t->localScale(), sizeof k->scale) != 0)
             return false;
+        if (k->hadGraphic) {
+            const Engine::UI::Graphic* g = k->graphic.Get();
+            if (!g || g->enabled() != k->graphicEnabled) return false;
+        }
         std::size_t next = 0, nextGraphic = 0;
         return t->gameObject()->Components().size() == k->components && SameBelow(t, *k, next, nextGraphic) &&
                next == k->nodes.size() && nextGraphic == k->graphics.size();
@@ -234,9 +295,6 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
         return r;
     }
     const Engine::Rect measured = MeasureDrawn(root, underCanvas, rootCamera);
-    // Only roots that carry no graphic of their own are kept (the labels): the root's own graphic
-    // would need its own bookkeeping for no gain.
-    if (t->gameObject()->GetComponent<Engine::UI::Graphic>()) return measured;
     if (!k) {
         all.erase(std::remove_if(all.begin(), all.end(), [](const KeptDrawn& e) { return !e.root.Get(); }), all.end());
         all.emplace_back();
@@ -252,6 +310,10 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     k->width = Engine::Screen::width();
     k->height = Engine::Screen::height();
     k->components = t->gameObject()->Components().size();
+    auto* own = t->gameObject()->GetComponent<Engine::UI::Graphic>();
+    k->graphic = own;
+    k->hadGraphic = own != nullptr;
+    k->graphicEnabled = own && own->enabled();
     k->rotation = t->localRotation();
     k->scale = t->localScale();
     k->origin = OriginOnScreen(root, rootCamera);
@@ -261,7 +323,7 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     return measured;
 }
 
-std::vector<Engine::Rect> HudArea::ScreenRects() {
+const std::vector<Engine::Rect>& HudArea::ScreenRects() {
     KeptRects& kept = Kept();
     const auto& live = Live();
     auto same = [&] {

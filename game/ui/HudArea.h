@@ -14,7 +14,7 @@ namespace Tarn {
 class HudArea : public Engine::Component {
 public:
     // Screen rectangles (pixels from the bottom-left) of every active HUD area.
-    static std::vector<Engine::Rect> ScreenRects();
+    static const std::vector<Engine::Rect>& ScreenRects();
     // Whether any active HUD area overlaps `rect`.
     static bool Covers(const Engine::Rect& rect);
     // Whether any of `areas` (as ScreenRects gave them) overlaps `rect`.

@@ -1,6 +1,7 @@
 #include "tarn/game/ui/ScreenFollow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -135,10 +136,18 @@ std::optional<Engine::Vector2> WayAround(const Engine::Rect& drawn, const Engine
     };
     std::optional<Engine::Vector2> best;
     float bestLength = std::numeric_limits<float>::infinity();
-    std::vector<Engine::Vector2> tries{{0, 0}};
-    for (int depth = 0; depth <= 3 && !tries.empty(); ++depth) {
-        std::vector<Engine::Vector2> next;
-        for (Engine::Vector2 d : tries) {
+    // Four tries per blocked one and level: at most 4^3 on the deepest level, which is tried but
+    // not branched from. Held in place, as every label runs this every frame.
+    constexpr int kDeepest = 3;
+    std::array<Engine::Vector2, 64> levels[2];
+    levels[0][0] = {0, 0};
+    std::size_t count = 1;
+    for (int depth = 0; depth <= kDeepest && count > 0; ++depth) {
+        const auto& tries = levels[depth & 1];
+        auto& next = levels[(depth + 1) & 1];
+        std::size_t nextCount = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Engine::Vector2 d = tries[i];
             const float length = std::abs(d.x) + std::abs(d.y);
             if (length >= bestLength) continue;
             const Engine::Rect r = moved(d);
@@ -149,12 +158,13 @@ std::optional<Engine::Vector2> WayAround(const Engine::Rect& drawn, const Engine
                 bestLength = length;
                 continue;
             }
-            next.push_back({d.x, d.y + o->yMin() - r.yMax() - gap});
-            next.push_back({d.x, d.y + o->yMax() - r.yMin() + gap});
-            next.push_back({d.x + o->xMin() - r.xMax() - gap, d.y});
-            next.push_back({d.x + o->xMax() - r.xMin() + gap, d.y});
+            if (depth == kDeepest) continue;
+            next[nextCount++] = {d.x, d.y + o->yMin() - r.yMax() - gap};
+            next[nextCount++] = {d.x, d.y + o->yMax() - r.yMin() + gap};
+            next[nextCount++] = {d.x + o->xMin() - r.xMax() - gap, d.y};
+            next[nextCount++] = {d.x + o->xMax() - r.xMin() + gap, d.y};
         }
-        tries = std::move(next);
+        count = nextCount;
     }
     return best;
 }
@@ -244,11 +254,16 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
     };
     float dx = slide(drawn.xMin(), drawn.xMax(), inner.xMin(), inner.xMax());
     float dy = slide(drawn.yMin(), drawn.yMax(), inner.yMin(), inner.yMax());
-    if (dx != 0 || dy != 0) {
+    // The element is moved once, where it ends up: nothing below reads its position.
+    auto moveTo = [&](Engine::Vector2 at) {
         Engine::Vector2 local;
-        if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                element->parentRect(), {screenPoint.x + dx, screenPoint.y + dy}, uiCamera, local))
-            element->SetLocalPosition({local.x, local.y, 0});
+        if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(element->parentRect(), at, uiCamera, local))
+            return false;
+        element->SetLocalPosition({local.x, local.y, 0});
+        return true;
+    };
+    const bool slid = dx != 0 || dy != 0;
+    if (slid) {
         drawn.x += dx;
         drawn.y += dy;
     }
@@ -266,16 +281,14 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         obstacles.extra = nullptr;
     }
     if (!way) way = WayAround(drawn, inner, obstacles);
+    const bool stepped = way && (way->x != 0 || way->y != 0);
+    if (stepped) {
+        drawn.x += way->x;
+        drawn.y += way->y;
+    }
+    if (!(stepped && moveTo({screenPoint.x + dx + way->x, screenPoint.y + dy + way->y})) && slid)
+        moveTo({screenPoint.x + dx, screenPoint.y + dy});
     if (way) {
-        const Engine::Vector2 d = *way;
-        if (d.x != 0 || d.y != 0) {
-            Engine::Vector2 local;
-            if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
-                    element->parentRect(), {screenPoint.x + dx + d.x, screenPoint.y + dy + d.y}, uiCamera, local))
-                element->SetLocalPosition({local.x, local.y, 0});
-            drawn.x += d.x;
-            drawn.y += d.y;
-        }
         if (AfterCamerasStep* step = RunningStep()) step->taken.push_back(drawn);
     } else {
         covered = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,6 +115,41 @@ TEST(FrameStreamTest, TickSubscribersAddedOrRemovedDuringATickAndAtTheClocksEnd)
     // "second" was ended by "first" in the same tick, before its turn; "late" starts a frame later.
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "late", "late"}));
     EXPECT_TRUE(detached) << "a clock that ends lets go of its listeners";
+}
+
+// A subscriber that leaves during a tick is let go after the tick, once the list is whole again:
+// what it held may end another subscription then, and those still listening keep their order.
+TEST(FrameStreamTest, LeavingSubscribersAreLetGoOnceTheListIsWhole) {
+    struct EndsWhenLetGo {
+        Disposable* other = nullptr;
+        ~EndsWhenLetGo() {
+            if (other) other->Dispose();
+        }
+    };
+    std::vector<std::string> heard;
+    FrameClock clock;
+    clock.BeginFrame(1);
+    auto every = [&](std::string name, std::function<void()> also = {}) {
+        return clock.Every(FrameClock::Phase::Update, [&heard, name, also](const FrameClock::Tick&) {
+            heard.push_back(name);
+            if (also) also();
+        }, 1);
+    };
+    Disposable a, b, c, d, e;
+    auto held = std::make_shared<EndsWhenLetGo>();
+    held->other = &d;
+    a = every("a", [&] { b.Dispose(); });
+    b = every("b", [held] {});
+    held.reset();
+    c = every("c");
+    d = every("d");
+    e = every("e");
+    for (long frame = 2; frame <= 4; ++frame) {
+        clock.BeginFrame(frame);
+        clock.TickUpdate({1 / 60.f, 1 / 60.f, frame});
+    }
+    // Frame 2: b leaves before its turn, and letting it go after the tick ends d.
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "c", "d", "e", "a", "c", "e", "a", "c", "e"}));
 }
 
 TEST(FrameStreamTest, ThrottleFirstFrameDropsClicksForTheWindow) {

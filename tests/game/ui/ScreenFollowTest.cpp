@@ -114,4 +114,60 @@ TEST_F(ScreenFollowTest, APlacementOutsideTheFrameSeesTheHudAsItIsNow) {
     EXPECT_TRUE(middle.drawn->activeSelf());
 }
 
+// A pop-up that is itself the graphic (a text rising from a list) is measured once and then moved
+// with its origin; switching its graphic off or on, or swapping it, is seen at once.
+TEST_F(ScreenFollowTest, APopUpThatIsItsOwnGraphicIsMeasuredAgainWhenItsGraphicChanges) {
+    auto* pop = Engine::RectTransform::Create("Pop", root);
+    pop->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.f}, {120, 40});
+    auto* text = pop->gameObject()->AddComponent<Engine::UI::Image>();
+    Step(1);
+    const Engine::Rect first = HudArea::DrawnScreenRect(pop);
+    ASSERT_GT(first.width, 0.f);
+    ASSERT_GT(first.height, 0.f);
+
+    pop->SetLocalPosition({30, 20, 0});
+    const Engine::Rect moved = HudArea::DrawnScreenRect(pop);
+    EXPECT_NEAR(moved.width, first.width, 0.01f);
+    EXPECT_GT(moved.x, first.x);
+    EXPECT_GT(moved.y, first.y);
+
+    text->SetEnabled(false);
+    EXPECT_EQ(HudArea::DrawnScreenRect(pop).width, 0.f) << "nothing drawn";
+    text->SetEnabled(true);
+    const Engine::Rect back = HudArea::DrawnScreenRect(pop);
+    EXPECT_NEAR(back.x, moved.x, 0.01f);
+    EXPECT_NEAR(back.width, moved.width, 0.01f);
+
+    Engine::DestroyImmediate(text);
+    EXPECT_EQ(HudArea::DrawnScreenRect(pop).width, 0.f) << "its graphic taken away";
+    pop->gameObject()->AddComponent<Engine::UI::Image>();
+    EXPECT_NEAR(HudArea::DrawnScreenRect(pop).width, moved.width, 0.01f) << "a new graphic in its place";
+}
+
+// A rectangle's screen rectangle, asked for again, follows its own move and size, the canvas
+// camera's lens and the screen's size.
+TEST_F(ScreenFollowTest, AScreenRectangleAskedAgainFollowsWhatItDependsOn) {
+    auto* panel = Engine::RectTransform::Create("Panel", root);
+    panel->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50});
+    Step(1);
+    const Engine::Rect first = HudArea::ScreenRectOf(panel);
+    ASSERT_GT(first.width, 0.f);
+    EXPECT_EQ(HudArea::ScreenRectOf(panel).x, first.x) << "asked again, unchanged";
+
+    panel->SetLocalPosition({40, 0, 0});
+    const Engine::Rect moved = HudArea::ScreenRectOf(panel);
+    EXPECT_GT(moved.x, first.x + 1.f);
+    EXPECT_NEAR(moved.width, first.width, 0.01f);
+
+    panel->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 50});
+    const Engine::Rect wider = HudArea::ScreenRectOf(panel);
+    EXPECT_GT(wider.width, moved.width * 1.5f);
+
+    // A lens that sees twice as much draws everything half as big.
+    const bool ortho = uiCamera->orthographic();
+    if (ortho) uiCamera->SetOrthographicSize(uiCamera->orthographicSize() * 2);
+    else uiCamera->SetFieldOfView(uiCamera->fieldOfView() * 1.5f);
+    EXPECT_LT(HudArea::ScreenRectOf(panel).width, wider.width * 0.9f) << "the canvas camera's lens";
+}
+
 }  // namespace
