@@ -95,6 +95,15 @@ void PerColliderBeside100(benchmark::State& state, StepFn step) {
     // Each contact is two handler calls a step whether or not anything moved, so the cost per
     // collider follows the contacts per collider (which grow with the count when packed).
     state.counters["contacts_per_collider"] = static_cast<double>(big.physics.contactCount()) / count;
+    // The same figures per contact (the whole step's time over its contacts), beside those of 100
+    // colliders: near 1 says the step costs what its contacts do, when there are more of them.
+    const double perContact = state.counters["contacts_per_collider"].value;
+    const double baselinePerContact = static_cast<double>(small.physics.contactCount()) / kBaselineCount;
+    if (perContact > 0 && baselinePerContact > 0) {
+        state.counters["baseline_contacts_per_collider"] = baselinePerContact;
+        state.counters["us_per_contact"] = state.counters["us"].value / perContact;
+        state.counters["ratio_per_contact"] = state.counters["ratio"].value * baselinePerContact / perContact;
+    }
     // Pairs the step looked at: only those with a collider that moved.
     state.counters["candidates"] = static_cast<double>(big.physics.lastCandidatePairs());
 }

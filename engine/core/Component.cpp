@@ -39,6 +39,7 @@ Component::~Component() {
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    ActivationChanged();
     RefreshActivation();
 }
 
@@ -52,16 +53,19 @@ void Component::RefreshActivation() {
     bool active = gameObject_->activeInHierarchy();
     if (active && !awoken_) {
         awoken_ = true;
+        ActivationChanged();
         Awake();
         if (destroying_) return;
     }
     bool want = active && enabled_ && awoken_;
     if (want && !enabledState_) {
         enabledState_ = true;
+        ActivationChanged();
         if (rt) rt->EnterPhases(this);
         OnEnable();
     } else if (!want && enabledState_) {
         enabledState_ = false;
+        ActivationChanged();
         if (rt) rt->LeavePhases(this);
         OnDisable();
     }

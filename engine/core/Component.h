@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,12 @@ public:
     template <class T>
     bool Is() const { return Kind() == detail::KindId<T>(); }
 
+    // Which components of an object hear its events (enabled and active, on an object that is
+    // active and not about to go, with the hook in their class) changes seldom: each change of
+    // one of these takes a number from one clock, so that a choice worked out at a reading stays
+    // right while the clock still shows it.
+    static std::uint64_t ActivationClockReading() { return activationClock_.load(std::memory_order_relaxed); }
+
 protected:
     Component() = default;
 
@@ -95,7 +102,12 @@ private:
     enum class TriggerHook : std::uint8_t { Enter = 1, Stay = 2, Exit = 4 };
     // Learnt per component, which costs each one call of a default it lacks and no lookup after.
     bool LacksTriggerHook(TriggerHook hook) const { return (lacksTrigger_ & static_cast<std::uint8_t>(hook)) != 0; }
-    void NoteLacks(TriggerHook hook) { lacksTrigger_ |= static_cast<std::uint8_t>(hook); }
+    void NoteLacks(TriggerHook hook) {
+        lacksTrigger_ |= static_cast<std::uint8_t>(hook);
+        ActivationChanged();
+    }
+    static inline std::atomic<std::uint64_t> activationClock_{0};
+    static void ActivationChanged() { activationClock_.fetch_add(1, std::memory_order_relaxed); }
 
     // The runtime visits a component in a phase only while it may have work there. These default
     // hooks are reached only by a class that does not override them: they take the component out

@@ -58,6 +58,7 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::PropagateActivation() {
+    Component::ActivationChanged();
     // Components may add or remove components of this object from their hooks: walk a snapshot.
     std::vector<Ref<Component>> snapshot;
     snapshot.reserve(components_.size());
@@ -77,6 +78,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     if (raw->Name().empty()) raw->SetName(Name());
     components_.push_back(std::move(c));
+    Component::ActivationChanged();
     rectSlot_ = {};
     if (auto* rt = Runtime::TryCurrent()) rt->RegisterComponent(raw);
     raw->RefreshActivation();

@@ -328,6 +328,7 @@ void Runtime::QueueDestroy(Object* obj) {
     if (auto* go = dynamic_cast<GameObject*>(obj)) {
         if (go->pendingDestroy_) return;
         go->pendingDestroy_ = true;
+        Component::ActivationChanged();
     }
     destroyQueue_.emplace_back(obj);
 }
@@ -362,6 +363,7 @@ void Runtime::DestroyComponentNow(Component* c) {
     if (c->destroying_) return;
     if (c->enabledState_) {
         c->enabledState_ = false;
+        Component::ActivationChanged();
         c->OnDisable();
     }
     c->destroying_ = true;
@@ -376,6 +378,7 @@ void Runtime::DestroyComponentNow(Component* c) {
         if (it->get() == c) {
             auto owned = std::move(*it);
             comps.erase(it);
+            Component::ActivationChanged();
             owned.reset();
             break;
         }
@@ -398,6 +401,7 @@ void Runtime::DestroyGameObjectTree(GameObject* go) {
         for (auto& c : g->components_) {
             if (c->enabledState_) {
                 c->enabledState_ = false;
+                Component::ActivationChanged();
                 c->OnDisable();
             }
         }
@@ -418,6 +422,7 @@ void Runtime::DestroyGameObjectTree(GameObject* go) {
         }
         g->MarkDead();
     }
+    Component::ActivationChanged();
     // Free: detach from the owner; the unique_ptr frees the subtree.
     std::unique_ptr<GameObject> owned;
     if (Transform* p = go->transform_->parent_) {

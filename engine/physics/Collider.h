@@ -63,7 +63,6 @@ private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     std::size_t worldIndex_ = static_cast<std::size_t>(-1);
-    std::uint64_t changedStep_ = 0;  // the last physics step that found this collider changed
 };
 
 }  // namespace Engine

@@ -11,6 +11,17 @@
 
 namespace Engine {
 
+namespace {
+// Asks for memory that a walk through scattered objects reaches a few items later.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+}  // namespace
+
 PhysicsWorld* PhysicsWorld::TryCurrent() {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt) return nullptr;
@@ -37,6 +48,7 @@ void PhysicsWorld::Add(Collider* c) {
     r.object = c->gameObject();
     r.id = c->InstanceId();
     records_.push_back(r);
+    hearers_.emplace_back();
 }
 
 void PhysicsWorld::Forget(Collider* c) {
@@ -47,23 +59,67 @@ void PhysicsWorld::Forget(Collider* c) {
         Erase(at);
         extentSum_ -= records_[at].extent;
         if (at != last) Rename(last, at);
+        // Its contacts end, and the last collider's contacts follow it to its new place.
+        const bool touched = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& k) {
+            return k.a == at || k.b == at || k.a == last || k.b == last;
+        });
+        if (touched) {
+            BeforeContactsChange();
+            if (std::erase_if(contacts_, [&](const Contact& k) { return k.a == at || k.b == at; }) > 0) ++departures_;
+            for (Contact& k : contacts_) {
+                if (k.a == last) k.a = at;
+                if (k.b == last) k.b = at;
+            }
+        }
         records_[i] = records_.back();
         records_.pop_back();
+        hearers_[i] = hearers_.back();
+        hearers_.pop_back();
         colliders_[i] = colliders_.back();
         colliders_[i]->worldIndex_ = i;
         colliders_.pop_back();
+        ++leaves_;
     }
     c->worldIndex_ = static_cast<std::size_t>(-1);
-    if (std::erase_if(contacts_, [&](const Contact& k) { return k.a == c || k.b == c; }) > 0) ++departures_;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
     // Its contacts end now, while both sides still exist.
-    std::vector<Contact> ended;
-    for (const auto& k : contacts_)
-        if (k.a == c || k.b == c) ended.push_back(k);
+    std::vector<std::pair<Collider*, Collider*>> ended;
+    const std::size_t i = c->worldIndex_;
+    if (i < colliders_.size() && colliders_[i] == c) {
+        for (const auto& k : contacts_)
+            if (k.a == i || k.b == i) ended.emplace_back(colliders_[k.a], colliders_[k.b]);
+    }
     Forget(c);
-    for (const auto& k : ended) DeliverExit(k.a, k.b);
+    for (const auto& [a, b] : ended) DeliverExit(a, b);
+}
+
+void PhysicsWorld::BeforeContactsChange() {
+    for (Walk* w = walks_; w; w = w->outer) {
+        if (w->copied) continue;
+        w->copy = contacts_;
+        w->copied = true;
+    }
+}
+
+bool PhysicsWorld::Locate(Contact& c) const {
+    Contact key{c.lo, c.hi, 0, 0};
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key);
+    if (it != contacts_.end() && it->lo == c.lo && it->hi == c.hi) {
+        c = *it;
+        return true;
+    }
+    // A contact that a step run by a handler ended still has its events of this step.
+    auto place = [&](std::uint64_t id, std::uint32_t& at) {
+        for (std::uint32_t j = 0; j < records_.size(); ++j)
+            if (records_[j].id == id) {
+                at = j;
+                return true;
+            }
+        return false;
+    };
+    return place(c.lo, c.a) && place(c.hi, c.b);
 }
 
 void PhysicsWorld::Add(Rigidbody* b) {
@@ -72,7 +128,7 @@ void PhysicsWorld::Add(Rigidbody* b) {
 void PhysicsWorld::Remove(Rigidbody* b) { std::erase(bodies_, b); }
 
 bool PhysicsWorld::Has(std::uint64_t lo, std::uint64_t hi) const {
-    Contact key{lo, hi, {}, {}};
+    Contact key{lo, hi, 0, 0};
     return std::binary_search(contacts_.begin(), contacts_.end(), key);
 }
 
@@ -99,6 +155,11 @@ void PhysicsWorld::Refresh(std::vector<std::uint32_t>* changed) {
     for (std::uint32_t i = 0; i < n; ++i) {
         Record& r = records_[i];
         const Collider* c = r.collider;
+        if (i + 8 < n) {
+            const Collider* ahead = records_[i + 8].collider;
+            Prefetch(ahead);
+            Prefetch(&ahead->center_);
+        }
         const Rigidbody* body = bodies ? c->attachedRigidbody() : nullptr;
         const Vector4 params = c->ShapeParameters();
         // Bit for bit, as the transforms compare their values: a NaN setting is no change either.
@@ -130,16 +191,19 @@ void PhysicsWorld::Refresh(std::vector<std::uint32_t>* changed) {
     }
     for (const std::uint32_t i : refreshed_) {
         Record& r = records_[i];
-        Record placed = r;
-        PlaceCells(placed);
+        const Cells placed = CellsOf(r);
         if (r.inGrid && placed.big == r.big &&
-            (r.big || (std::equal(r.cellLo, r.cellLo + 3, placed.cellLo) && std::equal(r.cellHi, r.cellHi + 3, placed.cellHi))))
+            (r.big || (std::equal(r.cellLo, r.cellLo + 3, placed.lo) && std::equal(r.cellHi, r.cellHi + 3, placed.hi))))
             continue;
-        Erase(i);
-        std::copy(placed.cellLo, placed.cellLo + 3, r.cellLo);
-        std::copy(placed.cellHi, placed.cellHi + 3, r.cellHi);
-        r.big = placed.big;
-        Insert(i);
+        if (r.inGrid && !r.big && !placed.big) {
+            Shift(i, placed);
+        } else {
+            Erase(i);
+            std::copy(placed.lo, placed.lo + 3, r.cellLo);
+            std::copy(placed.hi, placed.hi + 3, r.cellHi);
+            r.big = placed.big;
+            Insert(i);
+        }
         // A world that grows thick along the axis it was thin on needs cells along it.
         if (layered_ && !r.big) {
             const float mid = (r.min[thin_] + r.max[thin_]) * 0.5f;
@@ -205,23 +269,32 @@ void PhysicsWorld::RebuildGrid() {
     bigWhenBuilt_ = big_.size();
 }
 
-void PhysicsWorld::PlaceCells(Record& r) const {
+PhysicsWorld::Cells PhysicsWorld::CellsOf(const Record& r) const {
+    Cells out;
     bool finite = true;
     for (int a = 0; a < 3; ++a) {
         const float lo = std::floor(r.min[a] * inv_), hi = std::floor(r.max[a] * inv_);
         if (!(lo >= -1e6f && hi <= 1e6f)) {
             finite = false;
-            r.cellLo[a] = r.cellHi[a] = 0;
-        } else if (layered_ && a == thin_) r.cellLo[a] = r.cellHi[a] = 0;
+            out.lo[a] = out.hi[a] = 0;
+        } else if (layered_ && a == thin_) out.lo[a] = out.hi[a] = 0;
         else {
-            r.cellLo[a] = static_cast<std::int32_t>(lo);
-            r.cellHi[a] = static_cast<std::int32_t>(hi);
+            out.lo[a] = static_cast<std::int32_t>(lo);
+            out.hi[a] = static_cast<std::int32_t>(hi);
         }
     }
     constexpr std::int64_t kMaxCells = 27;
     std::int64_t cells = 1;
-    for (int a = 0; a < 3; ++a) cells *= std::int64_t{r.cellHi[a]} - r.cellLo[a] + 1;
-    r.big = !finite || cells > kMaxCells;
+    for (int a = 0; a < 3; ++a) cells *= std::int64_t{out.hi[a]} - out.lo[a] + 1;
+    out.big = !finite || cells > kMaxCells;
+    return out;
+}
+
+void PhysicsWorld::PlaceCells(Record& r) const {
+    const Cells c = CellsOf(r);
+    std::copy(c.lo, c.lo + 3, r.cellLo);
+    std::copy(c.hi, c.hi + 3, r.cellHi);
+    r.big = c.big;
 }
 
 std::uint64_t PhysicsWorld::CellKey(std::int32_t x, std::int32_t y, std::int32_t z) const {
@@ -289,11 +362,27 @@ void PhysicsWorld::Erase(std::uint32_t at) {
         return;
     }
     TARN_FOR_CELLS(r, x, y, z) {
-        auto& m = cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
-        auto it = std::find(m.begin(), m.end(), at);
-        *it = m.back();
-        m.pop_back();
+        cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members.Remove(at);
     }
+}
+
+void PhysicsWorld::Shift(std::uint32_t at, const Cells& to) {
+    // A collider that moves a little keeps most of its cells: only those it left or reached change.
+    Record& r = records_[at];
+    auto inside = [](const std::int32_t* lo, const std::int32_t* hi, std::int32_t x, std::int32_t y, std::int32_t z) {
+        return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
+    };
+    TARN_FOR_CELLS(r, x, y, z) {
+        if (inside(to.lo, to.hi, x, y, z)) continue;
+        cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members.Remove(at);
+    }
+    for (std::int32_t x = to.lo[0]; x <= to.hi[0]; ++x)
+        for (std::int32_t y = to.lo[1]; y <= to.hi[1]; ++y)
+            for (std::int32_t z = to.lo[2]; z <= to.hi[2]; ++z)
+                if (!inside(r.cellLo, r.cellHi, x, y, z))
+                    cells_[static_cast<std::size_t>(CellFor(CellKey(x, y, z)))].members.push_back(at);
+    std::copy(to.lo, to.lo + 3, r.cellLo);
+    std::copy(to.hi, to.hi + 3, r.cellHi);
 }
 
 void PhysicsWorld::Rename(std::uint32_t from, std::uint32_t to) {
@@ -317,9 +406,17 @@ void PhysicsWorld::ForEachNear(std::uint32_t at, Visit&& visit) const {
             if (j != at && records_[j].inGrid) visit(j);
         return;
     }
+    // The neighbours' records are scattered: all of them are asked for before the first is read.
+    const Members* cells[27];  // at most 27 cells (more make a big one)
+    int n = 0;
     TARN_FOR_CELLS(r, x, y, z) {
-        const std::int32_t c = FindCell(CellKey(x, y, z));
-        for (const std::uint32_t j : cells_[static_cast<std::size_t>(c)].members) {
+        cells[n] = &cells_[static_cast<std::size_t>(FindCell(CellKey(x, y, z)))].members;
+        for (const std::uint32_t j : *cells[n]) Prefetch(&records_[j]);
+        ++n;
+    }
+    n = 0;
+    TARN_FOR_CELLS(r, x, y, z) {
+        for (const std::uint32_t j : *cells[n++]) {
             if (j == at) continue;
             const Record& o = records_[j];
             // A pair sharing several cells is looked at in the first of them only.
@@ -368,19 +465,12 @@ void PhysicsWorld::Step(float dt) {
     pending.clear();
     std::size_t candidates = 0;
     if (!changed.empty()) {
-        const std::uint64_t mark = ++marks_;
-        // A bit per id (folded) says which contacts may have a changed side without reaching
-        // into both colliders of every contact.
-        std::uint64_t maybe[64] = {};
-        auto bit = [&](std::uint64_t id) { return maybe[(id >> 6) & 63] >> (id & 63) & 1; };
-        for (const std::uint32_t i : changed) {
-            records_[i].collider->changedStep_ = mark;
-            maybe[(records_[i].id >> 6) & 63] |= std::uint64_t{1} << (records_[i].id & 63);
-        }
+        changedMark_.resize(records_.size());
+        for (const std::uint32_t i : changed) changedMark_[i] = 1;
         still.assign(contacts_.size(), 1);
         for (std::size_t i = 0; i < contacts_.size(); ++i) {
             const Contact& k = contacts_[i];
-            if ((bit(k.lo) && k.a->changedStep_ == mark) || (bit(k.hi) && k.b->changedStep_ == mark)) {
+            if (changedMark_[k.a] | changedMark_[k.b]) {
                 still[i] = 0;
                 pending.push_back(static_cast<std::uint32_t>(i));
             }
@@ -394,62 +484,87 @@ void PhysicsWorld::Step(float dt) {
                 if (o.changed && o.id < r.id) return;
                 if (!Candidates(r, o)) return;
                 ++candidates;
-                const Record& lo = r.id < o.id ? r : o;
-                const Record& hi = r.id < o.id ? o : r;
-                const std::int32_t at = FindPair(contacts_, pendingSlots_, lo.id, hi.id);
+                const bool first = r.id < o.id;
+                const std::uint64_t lo = first ? r.id : o.id, hi = first ? o.id : r.id;
+                const std::int32_t at = FindPair(contacts_, pendingSlots_, lo, hi);
                 if (!ShapesOverlap(r.shape, o.shape)) return;
                 if (at >= 0) still[static_cast<std::size_t>(at)] = 1;
-                else enters.push_back({lo.id, hi.id, lo.collider, hi.collider});
+                else enters.push_back({lo, hi, first ? i : j, first ? j : i});
             });
         }
-        for (const std::uint32_t i : changed) records_[i].changed = false;
+        for (const std::uint32_t i : changed) {
+            records_[i].changed = false;
+            changedMark_[i] = 0;
+        }
         std::sort(enters.begin(), enters.end());
     }
     lastCandidates_ = candidates;
     // Exits are few and their handlers may step the world again: theirs is a list of its own.
-    std::vector<Contact> exits;
+    std::vector<std::pair<Collider*, Collider*>> exits;
     for (const std::uint32_t i : pending)
-        if (!still[i]) exits.push_back(contacts_[i]);
-    // The contacts now, in pair order, each marked whether it is new.
-    std::vector<Contact> now = std::move(stepNow_);
-    std::vector<char> entered = std::move(stepEntered_);
-    now.clear();
+        if (!still[i]) exits.emplace_back(colliders_[contacts_[i].a], colliders_[contacts_[i].b]);
+    // The contacts now, in pair order, and the places of the new ones among them.
+    std::vector<std::uint32_t> entered = std::move(stepEntered_);
     entered.clear();
-    if (exits.empty() && enters.empty()) {
-        now.assign(contacts_.begin(), contacts_.end());
-    } else {
-        now.reserve(contacts_.size() + enters.size());
-        entered.reserve(contacts_.size() + enters.size());
+    if (!exits.empty() || !enters.empty()) {
+        std::vector<Contact> next = std::move(stepNext_);
+        next.clear();
+        next.reserve(contacts_.size() + enters.size());
         std::size_t e = 0;
+        auto enter = [&] {
+            entered.push_back(static_cast<std::uint32_t>(next.size()));
+            next.push_back(enters[e++]);
+        };
         for (std::size_t i = 0; i < contacts_.size(); ++i) {
             if (!still[i]) continue;
-            for (; e < enters.size() && enters[e] < contacts_[i]; ++e) {
-                now.push_back(enters[e]);
-                entered.push_back(1);
-            }
-            now.push_back(contacts_[i]);
-            entered.push_back(0);
+            while (e < enters.size() && enters[e] < contacts_[i]) enter();
+            next.push_back(contacts_[i]);
         }
-        for (; e < enters.size(); ++e) {
-            now.push_back(enters[e]);
-            entered.push_back(1);
-        }
-        contacts_.assign(now.begin(), now.end());
-    }
-    for (const auto& k : exits) DeliverExit(k.a, k.b);
-    // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
-    const std::uint64_t departures = departures_;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const Contact& k = now[i];
-        if (departures_ != departures && !Has(k.lo, k.hi)) continue;
-        DeliverPair(!entered.empty() && entered[i] ? Kind::Enter : Kind::Stay, k);
+        while (e < enters.size()) enter();
+        BeforeContactsChange();
+        contacts_.swap(next);
+        stepNext_ = std::move(next);
     }
     // The buffers keep their room for the next step.
     stepChanged_ = std::move(changed);
     stepEnters_ = std::move(enters);
     stepStill_ = std::move(still);
     stepPending_ = std::move(pending);
-    stepNow_ = std::move(now);
+    // The others go out from the contact list itself, unless a handler changes it first (from
+    // the exits on).
+    Walk walk;
+    walk.outer = walks_;
+    walks_ = &walk;
+    struct Leave {
+        Walk*& walks;
+        Walk* outer;
+        ~Leave() { walks = outer; }
+    } leave{walks_, walk.outer};
+    // A handler may end a contact (by disabling a collider) before its turn: it then had its exit.
+    const std::uint64_t departures = departures_, leaves = leaves_;
+    for (const auto& [a, b] : exits) DeliverExit(a, b);
+    std::size_t e = 0;
+    // The components called for a contact are scattered in memory: they are asked for a few
+    // contacts ahead, once the record saying who they are has come.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0;; ++i) {
+        const std::vector<Contact>& list = walk.copied ? walk.copy : contacts_;
+        if (i >= list.size()) break;
+        if (i + 2 * kAhead < list.size() && leaves_ == leaves) {
+            Prefetch(&hearers_[list[i + 2 * kAhead].a]);
+            Prefetch(&hearers_[list[i + 2 * kAhead].b]);
+        }
+        if (i + kAhead < list.size() && leaves_ == leaves) {
+            Prefetch(hearers_[list[i + kAhead].a].only);
+            Prefetch(hearers_[list[i + kAhead].b].only);
+        }
+        Contact k = list[i];
+        const bool isNew = e < entered.size() && entered[e] == i;
+        e += isNew;
+        if (departures_ != departures && !Has(k.lo, k.hi)) continue;
+        if (leaves_ != leaves && !Locate(k)) continue;
+        DeliverPair(isNew ? Kind::Enter : Kind::Stay, k);
+    }
     stepEntered_ = std::move(entered);
 }
 
@@ -480,22 +595,57 @@ std::int32_t PhysicsWorld::FindPair(const std::vector<Contact>& list, const std:
     }
 }
 
-void PhysicsWorld::DeliverPair(Kind kind, const Contact& c) {
+void PhysicsWorld::DeliverPair(Kind kind, Contact c) {
     // While the pair is a contact both colliders are in the world, hence alive.
-    const std::uint64_t departures = departures_;
-    Deliver(kind, *c.a, *c.b, c);
-    if (departures_ == departures || Has(c.lo, c.hi)) Deliver(kind, *c.b, *c.a, c);
+    const std::uint64_t departures = departures_, leaves = leaves_;
+    Deliver(kind, c.a, c.b, c.lo, c.hi);
+    if (departures_ != departures && !Has(c.lo, c.hi)) return;
+    if (leaves_ != leaves && !Locate(c)) return;
+    Deliver(kind, c.b, c.a, c.lo, c.hi);
 }
 
 void PhysicsWorld::DeliverExit(Collider* a, Collider* b) {
     // A handler of the first side may destroy the second: hold weak handles.
     Ref<Collider> ra(a), rb(b);
-    Contact key{a->InstanceId(), b->InstanceId(), a, b};
-    Deliver(Kind::Exit, *a, *b, key);
-    if (ra && rb) Deliver(Kind::Exit, *b, *a, key);
+    const std::uint64_t lo = a->InstanceId(), hi = b->InstanceId();
+    DeliverTo(Kind::Exit, *a, *b, lo, hi);
+    if (ra && rb) DeliverTo(Kind::Exit, *b, *a, lo, hi);
 }
 
-void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Contact& c) {
+void PhysicsWorld::Listen(Hearers& h, const Collider& c, std::uint64_t reading) {
+    h.known = true;
+    h.reading = reading;
+    h.count = 0;
+    h.only = nullptr;
+    const GameObject* go = c.gameObject();
+    if (!go || go->IsPendingDestroy() || !go->activeInHierarchy()) return;
+    for (const auto& comp : go->Components()) {
+        if (comp->LacksTriggerHook(Component::TriggerHook::Stay) || !comp->isActiveAndEnabled()) continue;
+        h.only = comp.get();
+        if (++h.count == 2) return;
+    }
+}
+
+inline void PhysicsWorld::Deliver(Kind kind, std::uint32_t self, std::uint32_t other, std::uint64_t lo, std::uint64_t hi) {
+    Collider& me = *colliders_[self];
+    Collider& them = *colliders_[other];
+    if (kind == Kind::Stay) {
+        // Who hears is worked out again only after something that decides it changed anywhere;
+        // it is what DeliverTo would find.
+        Hearers& h = hearers_[self];
+        const std::uint64_t reading = Component::ActivationClockReading();
+        if (!h.known || h.reading != reading) [[unlikely]]
+            Listen(h, me, reading);
+        if (h.count == 0) return;
+        if (h.count == 1) {
+            h.only->OnTriggerStay(them);
+            return;
+        }
+    }
+    DeliverTo(kind, me, them, lo, hi);
+}
+
+void PhysicsWorld::DeliverTo(Kind kind, Collider& self, Collider& other, std::uint64_t lo, std::uint64_t hi) {
     GameObject* go = self.gameObject();
     // An object about to be destroyed hears nothing more. One that is being deactivated still
     // hears its exits, whatever the order of its components, so that what heard an enter hears
@@ -541,7 +691,7 @@ void PhysicsWorld::Deliver(Kind kind, Collider& self, Collider& other, const Con
     for (std::size_t i = 0; i < count; ++i) {
         // A handler may have ended the contact (its exit went out then) or destroyed either side.
         if (!goRef || !otherRef) return;
-        if (kind != Kind::Exit && departures_ != departures && !Has(c.lo, c.hi)) return;
+        if (kind != Kind::Exit && departures_ != departures && !Has(lo, hi)) return;
         const auto& list = go->Components();
         if (i >= list.size()) return;
         Component* comp = list[i].get();

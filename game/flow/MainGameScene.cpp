@@ -3,7 +3,6 @@
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/core/Scene.h"
-#include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/rx/FrameClock.h"
 #include "tarn/game/data/GameConfig.h"
 #include "tarn/game/flow/MainGameModel.h"
@@ -23,6 +22,7 @@
 #include "tarn/game/stage/ItemModel.h"
 #include "tarn/game/stage/PlayerController.h"
 #include "tarn/game/stage/SwipeManager.h"
+#include "tarn/game/stage/TransformExtension.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/level/StageLayout.h"
 #include "tarn/game/ui/MainGameUiScene.h"
@@ -84,15 +84,8 @@ bool InFrame(const Engine::Camera& camera, const std::vector<Engine::Vector3>& p
 std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalController& goal) {
     Engine::Transform* seat = goal.CarRoot();
     Engine::Transform* body = seat && seat->parent() ? seat->parent() : goal.transform();
-    bool any = false;
     Engine::Bounds box;
-    for (auto* r : body->gameObject()->GetComponentsInChildren<Engine::MeshRenderer>()) {
-        if (!r->drawMesh()) continue;
-        if (!any) box = r->bounds();
-        else box.Encapsulate(r->bounds());
-        any = true;
-    }
-    if (!any) return {body->position()};
+    if (!TransformExtension::DrawnBounds(*body, box)) return {body->position()};
     std::vector<Engine::Vector3> corners;
     const Engine::Vector3 lo = box.min(), hi = box.max();
     for (int i = 0; i < 8; ++i)

@@ -5,6 +5,7 @@
 
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/engine/core/Time.h"
+#include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/rx/FrameClock.h"
 
 namespace Tarn {
@@ -77,6 +78,17 @@ Engine::Disposable TransformExtension::MoveToLocalPosition(Transform& t, const V
         Ref<Transform>(&t), duration, [](const Transform& x) { return x.localPosition(); },
         [](Transform& x, const Vector3& p) { x.SetLocalPosition(p); },
         [localPosition]() -> std::optional<Vector3> { return localPosition; }, std::move(onCompleted));
+}
+
+bool TransformExtension::DrawnBounds(const Engine::Transform& t, Engine::Bounds& out) {
+    bool any = false;
+    for (auto* r : t.gameObject()->GetComponentsInChildren<Engine::MeshRenderer>()) {
+        if (!r->drawMesh()) continue;
+        if (!any) out = r->bounds();
+        else out.Encapsulate(r->bounds());
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace Tarn

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "tarn/engine/core/Bounds.h"
 #include "tarn/engine/core/Math.h"
 #include "tarn/engine/core/Transform.h"
 #include "tarn/engine/rx/Disposable.h"
@@ -38,6 +39,9 @@ struct TransformExtension {
                                              std::function<void()> onComplete = {});
     static Engine::Disposable MoveToLocalPosition(Engine::Transform& t, const Engine::Vector3& localPosition,
                                                   float duration, std::function<void()> onCompleted = {});
+
+    // The world box around every mesh drawn under `t`; false (and `out` left) when none is.
+    static bool DrawnBounds(const Engine::Transform& t, Engine::Bounds& out);
 };
 
 }  // namespace Tarn

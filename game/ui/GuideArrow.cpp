@@ -26,7 +26,12 @@ namespace {
 struct OpenImport {
     Engine::Transform* where = nullptr;
     const ItemImportModel* model = nullptr;
+    const Engine::Collider* area = nullptr;
 };
+
+const Engine::Collider* AreaOf(const ItemImportController& point) {
+    return point.Colliders().empty() ? nullptr : point.Colliders().front().Get();
+}
 
 bool Wants(const ItemImportModel& model, std::int32_t type) {
     for (const auto& item : model.Items())
@@ -44,13 +49,13 @@ void OpenImports(const StageController& stage, std::vector<OpenImport>& out) {
         const auto& import = model->ItemImport();
         if (point && point->gameObject()->activeInHierarchy() && import && !import->IsCompleted() &&
             model->Condition() && model->Condition()->IsCompleted())
-            out.push_back({point->transform(), import.get()});
+            out.push_back({point->transform(), import.get(), AreaOf(*point)});
         if (auto* gold = Engine::ComponentCast<GimmickGoldController>(g)) {
             ItemImportController* energyPoint = gold->EnergyItemImport();
             const auto& energy = model->EnergyItemImport();
             if (energyPoint && energyPoint->gameObject()->activeInHierarchy() && energy && model->Level() > 0 &&
                 !energy->IsStop() && !energy->IsCompleted())
-                out.push_back({energyPoint->transform(), energy.get()});
+                out.push_back({energyPoint->transform(), energy.get(), AreaOf(*energyPoint)});
         }
     }
 }
@@ -72,9 +77,9 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     wanted.clear();
     Target best;
     float bestDistance = std::numeric_limits<float>::infinity();
-    auto consider = [&](Engine::Transform* where, std::int32_t type) {
+    auto consider = [&](Engine::Transform* where, std::int32_t type, const Engine::Collider* area) {
         const float d = Distance(where, from);
-        if (d < bestDistance) best = {where, type}, bestDistance = d;
+        if (d < bestDistance) best = {where, type, area}, bestDistance = d;
     };
 
     // Paying what is carried comes first.
@@ -82,7 +87,7 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
         for (const auto& item : carried->ItemList()) {
             if (!item || item->Quantity() <= 0) continue;
             for (const OpenImport& o : open)
-                if (Wants(*o.model, item->Type())) consider(o.where, item->Type());
+                if (Wants(*o.model, item->Type())) consider(o.where, item->Type(), o.area);
         }
         if (best.where) return best;
     }
@@ -98,7 +103,8 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     auto considerPile = [&](ItemStockController* pile) {
         if (!pile || !pile->gameObject()->activeInHierarchy() || !pile->Model()) return;
         for (std::int32_t type : wanted)
-            if (auto held = pile->Model()->Get(type); held && held->Quantity() > 0) consider(pile->transform(), type);
+            if (auto held = pile->Model()->Get(type); held && held->Quantity() > 0)
+                consider(pile->transform(), type, pile->Collider());
     };
     considerPile(stage.DefaultItemStock());
     for (GimmickControllerBase* g : stage.Gimmicks())
@@ -110,14 +116,15 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
         const std::int32_t type = model->ProduceItemType();
         if (std::find(wanted.begin(), wanted.end(), type) == wanted.end()) continue;
         ItemStockController* pile = g->ItemStock();
-        consider(pile ? pile->transform() : g->transform(), type);
+        consider(pile ? pile->transform() : g->transform(), type, pile ? pile->Collider() : nullptr);
     }
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over,
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
                                         float markerPixels, const Engine::Rect& seen,
-                                        const std::vector<Engine::Rect>& hud, const Engine::Rect& free) {
+                                        const std::vector<Engine::Rect>& hud, const std::vector<Engine::Rect>& cards,
+                                        const Engine::Rect& free) {
     Placement p;
     const bool drawn = screenPoint.z > 0 && seen.Contains(screenPoint.x, screenPoint.y) &&
                        std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) { return r.Contains(screenPoint.x, screenPoint.y); });
@@ -127,14 +134,50 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
         const float m = markerPixels;
         const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
         const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
-        float y = std::min(std::max(over.y, screenPoint.y), seen.yMax() - m);
-        for (std::size_t pass = 0; pass <= hud.size() && y >= lowest; ++pass) {
-            float below = y;
-            for (const Engine::Rect& r : hud)
-                if (r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax() && r.yMin() < y + m && y < r.yMax())
-                    below = std::min(below, r.yMin() - m - 1);
-            if (below == y) break;
-            y = below;
+        auto across = [&](const Engine::Rect& r) { return r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax(); };
+        auto lowerUnderHud = [&](float y) {
+            for (std::size_t pass = 0; pass <= hud.size() && y >= lowest; ++pass) {
+                float below = y;
+                for (const Engine::Rect& r : hud)
+                    if (across(r) && r.yMin() < y + m && y < r.yMax()) below = std::min(below, r.yMin() - m - 1);
+                if (below == y) break;
+                y = below;
+            }
+            return y;
+        };
+        float y = lowerUnderHud(std::min(std::max(over.y, screenPoint.y) + bounce, seen.yMax() - m));
+        // A card in the way (a price over its installation, say) keeps its text readable: the
+        // marker bounces on its top instead, else beside it, where the HUD leaves room.
+        const Engine::Rect* met = nullptr;
+        for (std::size_t pass = 0; pass <= cards.size() && y >= lowest; ++pass) {
+            float above = y;
+            for (const Engine::Rect& r : cards)
+                if (across(r) && r.yMin() < above + m && above < r.yMax()) {
+                    if (!met) met = &r;
+                    above = r.yMax() + 2 + bounce;
+                }
+            if (above == y) break;
+            y = above;
+        }
+        if (met) {
+            auto clear = [&](float cx, float cy) {
+                const Engine::Rect r{cx - m * 0.5f, cy, m, m};
+                auto hits = [&](const Engine::Rect& o) {
+                    return o.xMin() < r.xMax() && r.xMin() < o.xMax() && o.yMin() < r.yMax() && r.yMin() < o.yMax();
+                };
+                return r.xMin() >= seen.xMin() && r.xMax() <= seen.xMax() && r.yMin() >= seen.yMin() && r.yMax() <= seen.yMax() &&
+                       std::none_of(hud.begin(), hud.end(), hits) && std::none_of(cards.begin(), cards.end(), hits);
+            };
+            const float side = met->yMin() + (met->height - m) * 0.5f + bounce * 0.5f;
+            const Engine::Vector2 tries[] = {{x, y}, {met->xMax() + 2 + m * 0.5f, side}, {met->xMin() - 2 - m * 0.5f, side}};
+            for (const Engine::Vector2& t : tries)
+                if (clear(t.x, t.y)) {
+                    p.onScreen = true;
+                    p.point = t;
+                    return p;
+                }
+            p.hidden = true;
+            return p;
         }
         if (y >= lowest) {
             p.onScreen = true;
@@ -166,6 +209,11 @@ Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) 
     if (r.width < 1) r.x = width * 0.5f, r.width = 1;
     if (r.height < 1) r.y = height * 0.5f, r.height = 1;
     return r;
+}
+
+bool GuideArrow::StandsIn(const Engine::Collider& area, const Engine::Vector3& at) {
+    const Engine::Bounds b = area.bounds();
+    return at.x >= b.min().x && at.x <= b.max().x && at.z >= b.min().z && at.z <= b.max().z;
 }
 
 GuideArrow* GuideArrow::Create(Engine::RectTransform* parent) {
@@ -269,7 +317,9 @@ void GuideArrow::Update(float seconds) {
     if (fixed) current = {fixedWhere.Get(), fixedType};
     else if (s) current = NextTarget(*s, carried.get(), hero ? hero->position() : Engine::Vector3(0, 0, 0));
     else current = {};
-    const bool any = camera && self && current.where;
+    // Once the hero stands where it points, the guide has said its piece and would only hide him.
+    const bool there = current.area && hero && StandsIn(*current.area, hero->position());
+    bool any = camera && self && current.where && !there;
     Placement p;
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
@@ -277,8 +327,10 @@ void GuideArrow::Update(float seconds) {
         const Engine::Vector3 over = camera->WorldToScreenPoint(where + Engine::Vector3(0, MarkerLift, 0));
         const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
         // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
-        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y + bounce}, MarkerPixels(), Engine::Screen::safeArea(),
-                  HudArea::ScreenRects(), FreeRect(w, h, ArrowPixels()));
+        // The labels of this frame are placed before the guide (it subscribes after them).
+        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y}, bounce, MarkerPixels(), Engine::Screen::safeArea(),
+                  HudArea::ScreenRects(), ScreenFollow::PlacedLabels(), FreeRect(w, h, ArrowPixels()));
+        any = !p.hidden;
     }
     auto show = [](Engine::RectTransform* r, bool on) {
         if (r && r->gameObject()->activeSelf() != on) r->gameObject()->SetActive(on);

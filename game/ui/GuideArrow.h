@@ -8,6 +8,7 @@
 #include "tarn/engine/core/Object.h"
 #include "tarn/engine/core/Time.h"
 #include "tarn/engine/core/Transform.h"
+#include "tarn/engine/physics/Collider.h"
 #include "tarn/engine/render/Camera.h"
 #include "tarn/engine/rx/Disposable.h"
 #include "tarn/engine/ui/Image.h"
@@ -27,6 +28,8 @@ public:
     struct Target {
         Engine::Transform* where = nullptr;
         std::int32_t itemType = 0;
+        // Where standing takes or gives the items (the pile's or the point's trigger), if known.
+        const Engine::Collider* area = nullptr;
     };
     // The next useful place for a player at `from` carrying `carried`: the nearest open import
     // point that wants a carried type; else the nearest pile holding a type some open import
@@ -35,16 +38,22 @@ public:
 
     // How the guide shows a target seen at `screenPoint` (pixels, z the depth): the marker while
     // the target is drawn in `seen` (the screen's safe area) outside every rectangle of `hud` and
-    // a marker `markerPixels` tall fits near it, as high as `over` (the point it hangs from) and
-    // no lower than its own height under the target, clear of `hud` and inside `seen`; else the arrow on the
-    // edge of `free` (where a whole arrow fits clear of the HUD).
+    // a marker `markerPixels` tall fits near it, as high as `over` (the point it hangs from) plus
+    // `bounce` and no lower than its own height under the target, clear of `hud` and inside `seen`;
+    // else the arrow on the edge of `free` (where a whole arrow fits clear of the HUD). The marker
+    // stands on top of any of `cards` (the floating labels) it would cover; where a card leaves it
+    // no room, the place is in view and neither is shown (the card over it says enough).
     struct Placement {
         bool onScreen = false;      // the marker over the target, no arrow
+        bool hidden = false;        // in view with no room for the marker: neither shown
         Engine::Vector2 point{0, 0};  // the marker's foot or the arrow's centre, in screen pixels
         float angle = 0;            // the arrow's direction, degrees counter-clockwise from +x
     };
-    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float markerPixels,
-                           const Engine::Rect& seen, const std::vector<Engine::Rect>& hud, const Engine::Rect& free);
+    static Placement Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
+                           float markerPixels, const Engine::Rect& seen, const std::vector<Engine::Rect>& hud,
+                           const std::vector<Engine::Rect>& cards, const Engine::Rect& free);
+    // Whether someone at `at` stands inside `area` (seen from above).
+    static bool StandsIn(const Engine::Collider& area, const Engine::Vector3& at);
     // The screen less the HUD's edges (HudArea::Insets) and a margin that keeps an arrow
     // `arrowPixels` wide whole, however it is turned.
     static Engine::Rect FreeRect(float width, float height, float arrowPixels);
@@ -70,6 +79,7 @@ public:
     void SetFixedTarget(Engine::Transform* where, std::int32_t itemType);
 
     const Target& CurrentTarget() const { return current; }
+    // Neither the marker nor the arrow shows while the hero stands where it points.
     bool IsArrowShown() const;
     bool IsMarkerShown() const;
     Engine::RectTransform* Arrow() const { return arrow.Get(); }

@@ -75,6 +75,7 @@ LockedGimmickUI* LockedGimmickUI::Create(Engine::RectTransform* parent, GimmickC
     // The lock and the caption follow the installation like its price does, stepping aside too.
     Engine::RectTransform* label = Engine::RectTransform::Create("Label", root);
     label->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10});
+    self->card = label;
     Engine::RectTransform* body = Engine::RectTransform::Create("Body", label);
     body->SetLayoutValues({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {196, 92});
     auto* back = body->gameObject()->AddComponent<Engine::UI::Image>();

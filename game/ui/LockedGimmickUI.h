@@ -28,6 +28,8 @@ public:
     bool IsShown() const { return gameObject()->activeSelf(); }
     Engine::UI::Text* Caption() const { return caption.Get(); }
     Engine::RectTransform* Outline() const { return outline.Get(); }
+    // The lock and the caption, placed as the floating labels are.
+    Engine::RectTransform* Card() const { return card.Get(); }
 
     template <class V>
     void VisitFields(V&) {}
@@ -38,6 +40,7 @@ private:
     Engine::Ref<GimmickControllerBase> gimmick;
     Engine::Ref<Engine::Camera> mainCamera, uiCamera;
     Engine::Ref<Engine::RectTransform> outline;
+    Engine::Ref<Engine::RectTransform> card;
     Engine::Ref<Engine::UI::Text> caption;
     // Half the installation's footprint on the ground, measured once.
     float halfX = 1.2f, halfZ = 1.2f;

@@ -58,17 +58,6 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
             AddDisposable(heroAvoid);
         }
     }
-    if (GuideArrow* g = MakeGuide())
-        g->Guide(stage, player ? player->ItemStock() : nullptr, hero ? hero->transform() : nullptr, mainCamera.Get(),
-                 uiCamera.Get());
-    if (!tutorial) {
-        if (auto* self = GetComponent<Engine::RectTransform>()) {
-            tutorial = TutorialGuide::Create(self);
-            if (GuideArrow* g = guide.Get()) tutorial->transform()->SetSiblingIndex(g->transform()->GetSiblingIndex() + 1);
-        }
-    }
-    if (TutorialGuide* t = tutorial.Get()) t->Begin(stage, hero, player ? player->ItemStock() : nullptr, mainCamera.Get(), uiCamera.Get());
-
     if (Engine::Transform* listRoot = importItemListRoot.Get()) {
         for (GimmickControllerBase* gimmick : stage->Gimmicks()) {
             if (!gimmick || !gimmick->Model()) continue;
@@ -111,6 +100,19 @@ Engine::Disposable MainUI::StartGame(StageController* stage, std::shared_ptr<con
                 !LockedGimmickUI::UnlockText(gimmick->Model()->Condition().get()).empty())
                 LockedGimmickUI::Create(ghosts, gimmick, mainCamera.Get(), uiCamera.Get());
     }
+
+    // The guide and the hand start after the labels above, so that each frame they are placed
+    // once the labels have taken their places, and keep off them.
+    if (GuideArrow* g = MakeGuide())
+        g->Guide(stage, player ? player->ItemStock() : nullptr, hero ? hero->transform() : nullptr, mainCamera.Get(),
+                 uiCamera.Get());
+    if (!tutorial) {
+        if (auto* self = GetComponent<Engine::RectTransform>()) {
+            tutorial = TutorialGuide::Create(self);
+            if (GuideArrow* g = guide.Get()) tutorial->transform()->SetSiblingIndex(g->transform()->GetSiblingIndex() + 1);
+        }
+    }
+    if (TutorialGuide* t = tutorial.Get()) t->Begin(stage, hero, player ? player->ItemStock() : nullptr, mainCamera.Get(), uiCamera.Get());
 
     if (!player) {
         Engine::Log::Error("MainUI.StartGame: there is no player model; the player's row stays empty");

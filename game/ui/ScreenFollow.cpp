@@ -179,6 +179,12 @@ Engine::Observable<Engine::Unit> ScreenFollow::AfterCamerasMoved() {
     });
 }
 
+const std::vector<Engine::Rect>& ScreenFollow::PlacedLabels() {
+    static const std::vector<Engine::Rect> none;
+    AfterCamerasStep* step = RunningStep();
+    return step ? step->taken : none;
+}
+
 const GroundBody* ScreenFollow::BodyOf(const Engine::Transform* anchor) {
     const GimmickControllerBase* gimmick = anchor ? anchor->GetComponentInParent<GimmickControllerBase>(true) : nullptr;
     if (!gimmick) return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <vector>
 
 #include "tarn/engine/core/Object.h"
 #include "tarn/game/stage/GroundBody.h"
@@ -29,6 +30,10 @@ public:
     static Engine::Disposable Follow(Engine::RectTransform* element, Engine::Camera* mainCamera,
                                      Engine::Camera* uiCamera, Engine::Transform* target,
                                      const GroundBody* body = nullptr);
+
+    // The screen rectangles of the labels placed so far in this frame's step (none outside it):
+    // what is subscribed after the labels sees all of them.
+    static const std::vector<Engine::Rect>& PlacedLabels();
 
     // Labels keep clear of `target` as `camera` sees it, from its origin up `height` world units
     // (the hero), until the result is disposed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tarn/engine/content/Assets.h"
 #include "tarn/engine/core/GameObject.h"
@@ -13,6 +14,7 @@
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/level/StageModel.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/TransformExtension.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ScreenFollow.h"
 
@@ -87,6 +89,7 @@ void TutorialGuide::Begin(StageController* stage, PlayerController* player, std:
     uiCamera = ui;
     carried = std::move(c);
     elapsed = 0;
+    MeasureHero();
     Show(Step::Move);
     ticks = ScreenFollow::AfterCamerasMoved().Subscribe([this] { Tick(Engine::Time::unscaledDeltaTime()); });
     AddDisposable(ticks);
@@ -111,8 +114,17 @@ void TutorialGuide::Show(Step next) {
     if (auto* t = hintText.Get(); t && line) t->SetText(next == Step::Pile ? PileText : BuildText);
 }
 
+void TutorialGuide::MeasureHero() {
+    // Once, while he stands empty-handed at the start: what he draws, around his feet.
+    PlayerController* player = hero.Get();
+    heroBox = Engine::Bounds({0, 0.9f, 0}, {0.8f, 1.8f, 0.8f});
+    if (!player) return;
+    if (Engine::Bounds box; TransformExtension::DrawnBounds(*player->transform(), box)) heroBox = Engine::Bounds(box.center - player->transform()->position(), box.extents * 2.f);
+}
+
 void TutorialGuide::PlaceHand() {
-    // Low on the screen where a thumb steers, unless the hero stands there: then above him.
+    // Low on the screen where a thumb steers, unless the hero or a card is there: then beside
+    // him where the screen has room (a wide screen), else above or below him.
     Engine::RectTransform* h = hand.Get();
     auto* self = GetComponent<Engine::RectTransform>();
     Engine::Camera* camera = mainCamera.Get();
@@ -121,21 +133,69 @@ void TutorialGuide::PlaceHand() {
     const float w = static_cast<float>(Engine::Screen::width()), sh = static_cast<float>(Engine::Screen::height());
     const ScreenInsets hud = HudArea::Insets(w, sh);
     const Engine::Rect box = HudArea::ScreenRectOf(h);
-    const Engine::Vector3 feet = camera->WorldToScreenPoint(player->transform()->position());
-    const Engine::Vector3 head = camera->WorldToScreenPoint(player->transform()->position() + Engine::Vector3(0, 1.7f, 0));
-    float x = w * 0.5f, y = hud.bottom + (sh - hud.top - hud.bottom) * 0.22f;
-    const float top = std::max(feet.y, head.y) + 12, bottom = std::min(feet.y, head.y) - 12;
-    const float halfW = box.width * 0.5f, halfH = box.height * 0.5f;
-    const bool overHero = feet.z > 0 && top > y - halfH && bottom < y + halfH && feet.x + 40 > x - halfW && feet.x - 40 < x + halfW;
-    if (overHero) {
-        // Beside him where the screen has room (a wide screen), else above him.
-        const float right = feet.x + 60 + halfW, left = feet.x - 60 - halfW;
-        if (right + halfW <= w - 8) x = right, y = std::max(y, (top + bottom) * 0.5f);
-        else if (left - halfW >= 8) x = left, y = std::max(y, (top + bottom) * 0.5f);
-        else y = top + 12 + halfH;
+    // The hero as drawn: the corners of his box, with a gap around.
+    const Engine::Vector3 at = player->transform()->position() + heroBox.center;
+    Engine::Vector3 corners[8], seen[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = at + Engine::Vector3(i & 1 ? heroBox.extents.x : -heroBox.extents.x, i & 2 ? heroBox.extents.y : -heroBox.extents.y,
+                                          i & 4 ? heroBox.extents.z : -heroBox.extents.z);
+    camera->WorldToScreenPoints(corners, seen, 8);
+    float x0 = seen[0].x, x1 = x0, y0 = seen[0].y, y1 = y0;
+    bool inFront = true;
+    for (const Engine::Vector3& c : seen) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+        inFront = inFront && c.z > 0;
+    }
+    constexpr float gap = 12;
+    const Engine::Rect him{x0 - gap, y0 - gap, x1 - x0 + 2 * gap, y1 - y0 + 2 * gap};
+    const float halfW = box.width * 0.5f + 4, halfH = box.height * 0.5f + 4;
+    const float margin = ScreenFollow::EdgeMarginFor(w, sh);
+    const Engine::Rect room{margin, hud.bottom + margin, w - 2 * margin, sh - hud.top - hud.bottom - 2 * margin};
+    const std::vector<Engine::Rect>& cards = ScreenFollow::PlacedLabels();
+    auto overlaps = [](const Engine::Rect& a, const Engine::Rect& b) {
+        return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    };
+    // How well the hand fits at (x, y): 2 clear of everything, 1 clear of the hero only (`card`
+    // is then the first card in the way), 0 not.
+    auto fit = [&](float x, float y, const Engine::Rect** card) {
+        const Engine::Rect r{x - halfW, y - halfH, 2 * halfW, 2 * halfH};
+        if (r.xMin() < room.xMin() || r.xMax() > room.xMax() || r.yMin() < room.yMin() || r.yMax() > room.yMax()) return 0;
+        if (inFront && overlaps(r, him)) return 0;
+        for (const Engine::Rect& c : cards)
+            if (overlaps(r, c)) {
+                *card = &c;
+                return 1;
+            }
+        return 2;
+    };
+    const float low = hud.bottom + (sh - hud.top - hud.bottom) * 0.22f;
+    const float middle = std::max(low, (him.yMin() + him.yMax()) * 0.5f);
+    const Engine::Vector2 tries[] = {
+        {w * 0.5f, low},
+        {him.xMax() + halfW, middle},
+        {him.xMin() - halfW, middle},
+        {(him.xMin() + him.xMax()) * 0.5f, him.yMax() + halfH},
+        {(him.xMin() + him.xMax()) * 0.5f, him.yMin() - halfH},
+    };
+    Engine::Vector2 best = tries[0];
+    int bestFit = -1;
+    for (const Engine::Vector2& t : tries) {
+        const Engine::Rect* card = nullptr;
+        const int f = fit(t.x, t.y, &card);
+        if (f > bestFit) best = t, bestFit = f;
+        if (f == 1) {
+            // A card in the way: slid clear of it to either side, if that keeps off the rest.
+            const Engine::Vector2 aside[] = {{card->xMax() + halfW + 2, t.y}, {card->xMin() - halfW - 2, t.y}};
+            for (const Engine::Vector2& a : aside)
+                if (const Engine::Rect* other = nullptr; fit(a.x, a.y, &other) == 2) {
+                    best = a, bestFit = 2;
+                    break;
+                }
+        }
+        if (bestFit == 2) break;
     }
     Engine::Vector2 local;
-    if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, {x, y}, uiCamera.Get(), local))
+    if (Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(self, best, uiCamera.Get(), local))
         h->SetLocalPosition({local.x, local.y, 0});
 }
 

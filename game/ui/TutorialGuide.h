@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "tarn/engine/core/Bounds.h"
 #include "tarn/engine/core/Component.h"
 #include "tarn/engine/core/Object.h"
 #include "tarn/engine/render/Camera.h"
@@ -35,6 +36,8 @@ public:
 
     Step CurrentStep() const { return step; }
     bool IsHandShown() const;
+    // The hand and its caption.
+    Engine::RectTransform* Hand() const { return hand.Get(); }
     Engine::UI::Text* HandText() const { return handText.Get(); }
     Engine::UI::Text* HintText() const { return hintText.Get(); }
 
@@ -46,6 +49,7 @@ private:
     void Tick(float seconds);
     void Show(Step next);
     void PlaceHand();
+    void MeasureHero();
 
     Engine::Ref<Engine::RectTransform> hand;      // the hand and its caption
     Engine::Ref<Engine::RectTransform> handImage;  // moves to and fro
@@ -56,6 +60,8 @@ private:
     Engine::Ref<PlayerController> hero;
     Engine::Ref<Engine::Camera> mainCamera, uiCamera;
     std::shared_ptr<const ItemStockModel> carried;
+    // What the hero draws, around his feet.
+    Engine::Bounds heroBox;
     Step step = Step::Off;
     float elapsed = 0;
     Engine::Disposable ticks;

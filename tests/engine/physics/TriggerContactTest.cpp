@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarn/engine/core/Runtime.h"
@@ -247,6 +249,102 @@ TEST(TriggerContacts, HandlersMayEndContactsWhileTheyAreDelivered) {
     EXPECT_EQ(f.Frame(), Log{});
 }
 
+// Who hears a contact is decided at each event, as handlers of earlier events in the same step
+// may change it for later ones: here the first object's handler does something to the next ones
+// while the step delivers the stays of three objects on the pile, in the order they were made.
+TEST(TriggerContacts, HandlersChangingWhoHearsAreSeenByTheNextEvents) {
+    class Meddler : public Component {
+    public:
+        std::function<void()> once;
+        void OnTriggerStay(Collider& o) override {
+            if (g_log) g_log->push_back(gameObject()->Name() + " Stay " + o.gameObject()->Name());
+            if (auto act = std::exchange(once, nullptr)) act();
+        }
+    };
+    struct Scene {
+        GameObject *a, *b, *c, *far, *holder, *shelf;
+    };
+    struct Case {
+        const char* name;
+        void (*setUp)(Scene&);  // may be null
+        void (*act)(Scene&);
+        Log heard, next;
+    };
+    const Log all{"pile Stay a", "a Stay pile", "pile Stay b", "b Stay pile", "pile Stay c", "c Stay pile"};
+    const Log withoutB{"pile Stay a", "a Stay pile", "pile Stay b", "pile Stay c", "c Stay pile"};
+    const Log bLeft{"pile Stay a", "a Stay pile", "pile Exit b", "b Exit pile", "pile Stay c", "c Stay pile"};
+    const Log bGone{"pile Stay a", "a Stay pile", "pile Stay c", "c Stay pile"};
+    const Case cases[] = {
+        {"a listener is added", [](Scene& s) { Destroy(s.c->GetComponent<ContactLog>()); },
+         [](Scene& s) { s.c->AddComponent<ContactLog>(); }, all, all},
+        {"a listener is destroyed at once", nullptr, [](Scene& s) { DestroyImmediate(s.b->GetComponent<ContactLog>()); },
+         withoutB, withoutB},
+        {"a listener is disabled", nullptr, [](Scene& s) { s.b->GetComponent<ContactLog>()->SetEnabled(false); }, withoutB,
+         withoutB},
+        {"a listener is enabled", [](Scene& s) { s.b->GetComponent<ContactLog>()->SetEnabled(false); },
+         [](Scene& s) { s.b->GetComponent<ContactLog>()->SetEnabled(true); }, all, all},
+        {"an object is deactivated", nullptr, [](Scene& s) { s.b->SetActive(false); }, bLeft, bGone},
+        {"its parent is deactivated", [](Scene& s) { s.b->transform()->SetParent(s.holder->transform()); },
+         [](Scene& s) { s.holder->SetActive(false); }, bLeft, bGone},
+        {"it moves under an inactive parent", nullptr, [](Scene& s) { s.b->transform()->SetParent(s.shelf->transform()); },
+         bLeft, bGone},
+        // Not yet gone: the pile still hears it until the frame ends, the object itself nothing.
+        {"it is to be destroyed", nullptr, [](Scene& s) { Destroy(s.b); },
+         {"pile Stay a", "a Stay pile", "pile Stay b", "pile Stay c", "c Stay pile", "pile Exit b"}, bGone},
+        {"a collider out of contact leaves", nullptr, [](Scene& s) { s.far->GetComponent<Collider>()->SetEnabled(false); },
+         all, all},
+        {"a later listener of the same object is disabled",
+         [](Scene& s) { s.a->AddComponent<ContactLog>(); },
+         [](Scene& s) { s.a->GetComponents<ContactLog>()[0]->SetEnabled(false); }, all, all},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Fixture f;
+        Scene s;
+        auto make = [](const char* name, Vector3 at) {
+            GameObject* go = GameObject::Create(name);
+            go->transform()->SetPosition(at);
+            go->AddComponent<SphereCollider>()->SetRadius(0.5f);
+            return go;
+        };
+        s.a = make("a", {0.2f, 0, 0});
+        auto* meddler = s.a->AddComponent<Meddler>();
+        s.b = make("b", {0, 0, 0.2f});
+        s.b->AddComponent<ContactLog>();
+        s.far = make("far", {50, 0, 0});  // made before c, so that c takes its place when it leaves
+        s.c = make("c", {-0.2f, 0, 0});
+        s.c->AddComponent<ContactLog>();
+        s.holder = GameObject::Create("holder");
+        s.shelf = GameObject::Create("shelf");
+        s.shelf->SetActive(false);
+        if (test.setUp) test.setUp(s);
+        for (int i = 0; i < 3; ++i) f.Frame();  // the enters, then stays as every step has them
+        meddler->once = [&] { test.act(s); };
+        EXPECT_EQ(f.Frame(), test.heard);
+        EXPECT_EQ(f.Frame(), test.next);
+    }
+}
+
+// A contact that an exit's handler ends (by switching a collider off) had its exit: the step's
+// later events leave it out.
+TEST(TriggerContacts, AContactEndedByAnExitHandlerHearsNoMoreInThatStep) {
+    class Closer : public Component {
+    public:
+        Collider* target = nullptr;
+        void OnTriggerExit(Collider&) override { target->SetEnabled(false); }
+    };
+    Fixture f;
+    f.player->transform()->SetPosition({0.2f, 0, 0});
+    GameObject* other = GameObject::Create("other");
+    other->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    other->AddComponent<ContactLog>();
+    f.player->AddComponent<Closer>()->target = other->GetComponent<Collider>();
+    f.Frame();
+    f.player->transform()->SetPosition({5, 0, 0});
+    EXPECT_EQ(f.Frame(), (Log{"pile Exit player", "player Exit pile", "pile Exit other", "other Exit pile"}));
+    EXPECT_EQ(f.Frame(), Log{});
+}
+
 TEST(TriggerContacts, ContactStreamsOfAnObjectEndWithIt) {
     Fixture f;
     Log seen;
@@ -384,5 +482,33 @@ TEST(TriggerContacts, EveryOverlappingPairIsFoundOnceAmongManySizes) {
         SCOPED_TRACE("a flat world");
         EXPECT_GT(check(all), 100u);
         EXPECT_FALSE(world.InContact(*far, *farToo));
+    }
+    // Small moves keep most of a collider's cells; a crowd on one spot fills a cell beyond what
+    // it holds in place, and thins out again as its members walk off in small steps.
+    changed.clear();
+    for (int i = 0; i < 12; ++i) {
+        auto* s = GameObject::Create("crowd" + std::to_string(i))->AddComponent<SphereCollider>();
+        s->SetRadius(0.3f);
+        s->SetIsTrigger(true);
+        s->transform()->SetPosition({-30.f + 0.01f * static_cast<float>(i), 0, -30.f});
+        all.push_back(s);
+        changed.insert(s);
+    }
+    {
+        SCOPED_TRACE("a crowd");
+        check(all);
+    }
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE("walking off, step " + std::to_string(step));
+        changed.clear();
+        for (std::size_t i = 0; i < all.size(); i += 5) {
+            all[i]->transform()->Translate({0.35f, 0, 0.2f});
+            changed.insert(all[i]);
+        }
+        for (std::size_t i = all.size() - 12; i < all.size(); i += 1 + step % 3) {
+            all[i]->transform()->Translate({0.4f, 0, 0.1f * static_cast<float>(i % 4)});
+            changed.insert(all[i]);
+        }
+        check(all);
     }
 }

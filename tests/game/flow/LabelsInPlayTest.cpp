@@ -13,10 +13,13 @@
 #include "tarn/game/gimmicks/GimmickModel.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/stage/ItemImportController.h"
+#include "tarn/game/stage/ItemStockController.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/ui/GuideArrow.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/ImportItemListItem.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
 #include "tarn/tests/game/flow/StageBot.h"
@@ -65,6 +68,20 @@ Engine::Rect HeroRect(const Engine::Camera& camera, const PlayerController& hero
     const Engine::Vector3 head = camera.WorldToScreenPoint(hero.transform()->position() + Engine::Vector3(0, 1.6f, 0));
     const float h = std::abs(head.y - feet.y);
     return {std::min(feet.x, head.x) - h / 6, std::min(feet.y, head.y), std::abs(head.x - feet.x) + h / 3, h};
+}
+
+// The hero stands at `where` (a pile or a pay point) when he is inside the place where it takes
+// or gives items.
+bool StandsAt(const PlayerController& hero, const Engine::Transform* where) {
+    if (!where) return false;
+    const Engine::Collider* area = nullptr;
+    if (auto* pile = where->gameObject()->GetComponent<ItemStockController>()) area = pile->Collider();
+    else if (auto* point = where->gameObject()->GetComponent<ItemImportController>(); point && !point->Colliders().empty())
+        area = point->Colliders().front().Get();
+    if (!area) return false;
+    const Engine::Bounds b = area->bounds();
+    const Engine::Vector3 at = hero.transform()->position();
+    return at.x >= b.min().x && at.x <= b.max().x && at.z >= b.min().z && at.z <= b.max().z;
 }
 
 bool OnScreen(const Engine::Vector3& p, const GameRun::Screen& s) {
@@ -122,7 +139,9 @@ TEST(LabelsInPlayTest, TheGoalsTwoRowPriceShowsInEveryShapeAndWhilePaying) {
     }
 }
 
-// In a played stage no drawn label lies over the hero, and no two drawn labels overlap.
+// In a played stage no drawn label lies over the hero, and no two drawn labels (prices and the
+// ghosts' cards) overlap; the guide's marker keeps off every card, and the guide keeps off the
+// hero while he stands where it points.
 TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
     const std::vector<GameRun::Screen> screens = {{1280, 720}, {720, 1280}};
     for (int clears : {0, 4}) {
@@ -132,7 +151,11 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
             MainGameScene* scene;
             ASSERT_TRUE(BootToStage(run, scene));
             StageBot bot;
-            int overHero = 0, overEachOther = 0, frames = 0;
+            MainUI* ui = MainGameUiScene::Instance()->Main();
+            GuideArrow* guide = ui->Guide();
+            ASSERT_TRUE(guide);
+            int overHero = 0, overEachOther = 0, markerOverCard = 0, guideOverHeroAtPlace = 0, frames = 0, atPlace = 0,
+                ghosts = 0, markers = 0;
             for (int frame = 0; frame < 60 * 120 && scene->State() == MainGameScene::GameState::Main; ++frame) {
                 run.Step();
                 if (frame % 6) continue;
@@ -141,15 +164,37 @@ TEST(LabelsInPlayTest, LabelsNeverCoverTheHeroOrEachOther) {
                 std::vector<Engine::Rect> drawn;
                 for (auto* list : Lists())
                     if (Drawn(*list)) drawn.push_back(HudArea::DrawnScreenRect(list->GetComponent<Engine::RectTransform>()));
+                for (auto* ghost : ui->LockedGimmickRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>())
+                    if (ghost->Card()->gameObject()->activeInHierarchy() && ghost->Caption()->gameObject()->activeInHierarchy()) {
+                        drawn.push_back(HudArea::DrawnScreenRect(ghost->Card()));
+                        ++ghosts;
+                    }
                 for (std::size_t i = 0; i < drawn.size(); ++i) {
                     if (Overlap(drawn[i], hero, 2)) ++overHero;
                     for (std::size_t j = i + 1; j < drawn.size(); ++j)
                         if (Overlap(drawn[i], drawn[j], 2)) ++overEachOther;
                 }
+                if (guide->IsMarkerShown()) {
+                    ++markers;
+                    const Engine::Rect marker = HudArea::DrawnScreenRect(guide->Marker());
+                    for (const Engine::Rect& card : drawn)
+                        if (Overlap(marker, card, 2)) ++markerOverCard;
+                }
+                if (StandsAt(*scene->Player(), guide->CurrentTarget().where)) {
+                    ++atPlace;
+                    for (Engine::RectTransform* shown : {guide->Marker(), guide->Arrow()})
+                        if (shown->gameObject()->activeInHierarchy() && Overlap(HudArea::DrawnScreenRect(shown), hero, 2))
+                            ++guideOverHeroAtPlace;
+                }
             }
             EXPECT_GT(frames, 0);
             EXPECT_EQ(overHero, 0) << "label over the hero, of " << frames << " frames looked at";
-            EXPECT_EQ(overEachOther, 0) << "labels over each other, of " << frames << " frames looked at";
+            EXPECT_EQ(overEachOther, 0) << "labels over each other, of " << frames << " frames looked at (" << ghosts
+                                        << " with a ghost's card)";
+            EXPECT_GT(markers, 0);
+            EXPECT_EQ(markerOverCard, 0) << "the guide's marker over a card, of " << markers << " frames with the marker";
+            EXPECT_GT(atPlace, 0) << "the hero never stood where the guide points";
+            EXPECT_EQ(guideOverHeroAtPlace, 0) << "the guide over the hero standing where it points, of " << atPlace << " frames";
         }
     }
 }

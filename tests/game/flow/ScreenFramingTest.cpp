@@ -18,17 +18,20 @@
 #include "tarn/game/stage/CompanionController.h"
 #include "tarn/game/stage/ItemImportController.h"
 #include "tarn/game/stage/PlayerController.h"
+#include "tarn/game/stage/TransformExtension.h"
 #include "tarn/game/level/StageController.h"
 #include "tarn/game/ui/BasePopup.h"
 #include "tarn/game/ui/HudArea.h"
 #include "tarn/game/ui/ImportItemList.h"
 #include "tarn/game/ui/JoystickView.h"
+#include "tarn/game/ui/LockedGimmickUI.h"
 #include "tarn/game/ui/MainGameUiScene.h"
 #include "tarn/game/ui/MainUI.h"
 #include "tarn/game/ui/OkPopup.h"
 #include "tarn/game/ui/PopupManager.h"
 #include "tarn/game/ui/ResultUI.h"
 #include "tarn/game/ui/SettingsPopup.h"
+#include "tarn/game/ui/TutorialGuide.h"
 #include "GameRun.h"
 
 using namespace Tarn;
@@ -67,24 +70,39 @@ void ExpectInView(const Engine::Camera& camera, const Engine::Vector3& world, co
                                             << hud.x << ", " << hud.y << ", " << hud.width << "x" << hud.height << ")";
 }
 
+// The corners of the box around everything drawn under `root` (none when it draws nothing).
+std::vector<Engine::Vector3> DrawnCorners(const Engine::GameObject& root) {
+    Engine::Bounds box;
+    const bool any = TransformExtension::DrawnBounds(*root.transform(), box);
+    std::vector<Engine::Vector3> corners;
+    for (int i = 0; any && i < 8; ++i)
+        corners.push_back({i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y, i & 4 ? box.max().z : box.min().z});
+    return corners;
+}
+
 // Every corner of the box around everything drawn under `root` is seen on screen and not under
 // any HUD rectangle (a centre on screen may still leave half an installation off it).
 void ExpectDrawnInView(const Engine::Camera& camera, const Engine::GameObject& root, const GameRun::Screen& s,
                        const std::string& what) {
-    Engine::Bounds box;
-    bool any = false;
-    for (auto* r : root.GetComponentsInChildren<Engine::MeshRenderer>()) {
-        if (!r->drawMesh()) continue;
-        if (!any) box = r->bounds();
-        else box.Encapsulate(r->bounds());
-        any = true;
+    const std::vector<Engine::Vector3> corners = DrawnCorners(root);
+    ASSERT_FALSE(corners.empty()) << what << " draws nothing";
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        ExpectInView(camera, corners[i], s, what + ", corner " + std::to_string(i));
+}
+
+// The floating labels drawn now: prices and the ghosts' cards.
+std::vector<Engine::Rect> DrawnCards(MainUI& ui) {
+    std::vector<Engine::Rect> out;
+    for (auto* list : ui.ImportItemListRoot()->gameObject()->GetComponentsInChildren<ImportItemList>()) {
+        auto* rect = list->GetComponent<Engine::RectTransform>();
+        bool drawn = false;
+        for (int i = 0; i < rect->transform()->childCount(); ++i)
+            drawn = drawn || rect->transform()->GetChild(i)->gameObject()->activeSelf();
+        if (drawn) out.push_back(HudArea::DrawnScreenRect(rect));
     }
-    ASSERT_TRUE(any) << what << " draws nothing";
-    for (int i = 0; i < 8; ++i) {
-        const Engine::Vector3 corner{i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
-                                     i & 4 ? box.max().z : box.min().z};
-        ExpectInView(camera, corner, s, what + ", corner " + std::to_string(i));
-    }
+    for (auto* ghost : ui.LockedGimmickRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>())
+        if (ghost->Caption()->gameObject()->activeInHierarchy()) out.push_back(HudArea::DrawnScreenRect(ghost->Card()));
+    return out;
 }
 
 // The autoplay bot, playing one stage through the touch input from now on.
@@ -172,6 +190,21 @@ TEST(ScreenFramingTest, TheOpeningLookShowsTheGoalAndTheFirstBuildThenThePlayerI
             EXPECT_TRUE(framing->IsFollowing());
             run.Shoot(name);
             ExpectDrawnInView(*camera, *scene->Player()->gameObject(), shape, "the player");
+
+            // On a fresh save the hand that says how to move waits for the first move, over
+            // neither the hero nor a card.
+            if (clears == 0) {
+                TutorialGuide* tutorial = ui->Tutorial();
+                ASSERT_TRUE(tutorial && tutorial->IsHandShown());
+                for (int i = 0; i < 60; i += 6, run.Step(6)) {
+                    const Engine::Rect hand = HudArea::DrawnScreenRect(tutorial->Hand());
+                    const Engine::Rect hero = ScreenBox(*camera, DrawnCorners(*scene->Player()->gameObject()));
+                    EXPECT_FALSE(Overlap(hand, hero)) << "the hand " << hand.x << "," << hand.y << " " << hand.width << "x" << hand.height
+                                                      << " is over the hero " << hero.x << "," << hero.y << " " << hero.width << "x" << hero.height;
+                    for (const Engine::Rect& card : DrawnCards(*ui))
+                        EXPECT_FALSE(Overlap(hand, card)) << "the hand " << hand.x << "," << hand.y << " " << hand.width << "x" << hand.height << " is over a card " << card.x << "," << card.y << " " << card.width << "x" << card.height;
+                }
+            }
         }
     }
 }
