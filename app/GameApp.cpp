@@ -13,6 +13,7 @@
 #include "tarn/engine/audio/AudioSystem.h"
 #include "tarn/engine/content/ContentLocation.h"
 #include "tarn/engine/content/DataFolderLock.h"
+#include "tarn/engine/codec/Cipher.h"
 #include "tarn/engine/core/Digest.h"
 #include "tarn/engine/core/FrameLoop.h"
 #include "tarn/engine/core/Log.h"
@@ -152,6 +153,8 @@ int Run(const Options& o) {
     Engine::Log::ParseLevel(o.logLevel, level);
     Engine::Log::SetConsoleLevel(level);
     if (!o.demo.empty()) return RunDemo(o);
+    // The save store's cipher is set up while the content is read and checked.
+    Engine::Cipher::Warmup cipherWarmup;
 
     Engine::RuntimeOptions ro;
     std::string error;

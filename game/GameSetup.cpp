@@ -6,6 +6,7 @@
 #include "tarn/engine/content/Assets.h"
 #include "tarn/engine/content/SceneFile.h"
 #include "tarn/engine/content/Template.h"
+#include "tarn/engine/content/TemplateCheck.h"
 #include "tarn/engine/core/GameObject.h"
 #include "tarn/game/data/InitializeObjectData.h"
 
@@ -111,57 +112,39 @@ void InstallGame(Engine::Runtime& runtime) {
 
 namespace {
 
-// Builds a template under an inactive holder and removes it again: its fields and references are
-// read as at play, and no component wakes.
-bool CheckTemplate(const Engine::Template& t, Engine::GameObject* holder, std::string& error) {
-    Engine::GameObject* made = nullptr;
-    if (!Engine::TryInstantiate(t, holder->transform(), made, error)) return false;
-    Engine::DestroyImmediate(made);
-    return true;
-}
-
 // Every file the catalogue names exists; every template it names, the objects the game makes at
-// start and every scene load and build.
+// start and every scene read and would build (checked without making their objects).
 bool CheckScenesAndTemplates(std::string& error) {
     const std::string root = Engine::Runtime::Current().options().contentPath;
-    Engine::GameObject* holder = nullptr;
-    {
-        Engine::Runtime::ConstructionScope scope;
-        holder = Engine::GameObject::Create("content check");
-        holder->SetActive(false);
-    }
-    auto done = [&](bool ok) {
-        Engine::DestroyImmediate(holder);
-        return ok;
-    };
+    Engine::TemplateCheck check;
     const std::string templates = root + "/templates/";
     for (const std::string& address : Engine::Assets::Addresses()) {
         std::string file, why;
         if (!Engine::Assets::FileOf(address, file, why)) {
             error = "catalogue: " + address + ": " + why;
-            return done(false);
+            return false;
         }
         std::error_code ec;
         // A sound that is missing only stays silent (reported once when first played).
         if (!address.starts_with("Sound/") && !std::filesystem::is_regular_file(file, ec)) {
             error = "catalogue: " + address + ": the file " + file + " does not exist";
-            return done(false);
+            return false;
         }
         // The template folder also holds materials, meshes and animators, each read by its own loader.
         if (!file.starts_with(templates) || address.starts_with("Materials/") || address.starts_with("Meshes/") ||
             address.starts_with("Animators/"))
             continue;
         auto t = Engine::Assets::Load<Engine::Template>(address, why);
-        if (!t || !CheckTemplate(*t, holder, why)) {
+        if (!t || !check.Check(t, why)) {
             error = address + ": " + why;
-            return done(false);
+            return false;
         }
     }
     std::string why;
     auto initial = Engine::Assets::Load<InitializeObjectData>(RuntimeInitializer::Asset_Path(), why);
     if (!initial) {
         error = RuntimeInitializer::Asset_Path() + ": " + why;
-        return done(false);
+        return false;
     }
     std::vector<std::filesystem::path> scenes;
     std::error_code ec;
@@ -169,15 +152,14 @@ bool CheckScenesAndTemplates(std::string& error) {
         if (entry.path().extension() == ".json") scenes.push_back(entry.path());
     std::sort(scenes.begin(), scenes.end());
     for (const auto& path : scenes) {
-        nlohmann::json doc;
-        std::shared_ptr<Engine::SceneFile> scene;
-        if (!Engine::ReadJsonFile(path.string(), doc, why) || !(scene = Engine::SceneFile::Parse(doc, path.string(), why)) ||
-            !scene->Check(why)) {
+        // Read through the content store: the scenes that load next find it already read.
+        std::shared_ptr<Engine::SceneFile> scene = Engine::Content::SceneFileOf(path.stem().string(), why);
+        if (!scene || !check.Check(*scene, why)) {
             error = why;
-            return done(false);
+            return false;
         }
     }
-    return done(true);
+    return true;
 }
 
 }  // namespace

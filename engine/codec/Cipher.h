@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,6 +70,21 @@ bool ConstantTimeEquals(ByteSpan a, ByteSpan b);
 inline bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     return ConstantTimeEquals(AsBytes(a), AsBytes(b));
 }
+
+// Sets the crypto library up on a thread of its own while the caller goes on: the first cipher
+// otherwise builds the library's tables on the spot, about a millisecond of a start-up. Waits
+// for that thread when it ends. Nothing to do where the ciphers are our own code (the browser).
+class Warmup {
+public:
+    Warmup();
+    ~Warmup();
+    Warmup(const Warmup&) = delete;
+    Warmup& operator=(const Warmup&) = delete;
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> thread_;
+};
 
 }  // namespace Cipher
 }  // namespace Engine

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "tarn/engine/codec/CipherBackend.h"
 
@@ -102,3 +104,29 @@ void FillRandom(std::uint8_t* out, std::size_t count) {
 bool ConstantTimeEquals(ByteSpan a, ByteSpan b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
 
 }  // namespace Engine::Cipher::Backend
+
+namespace Engine::Cipher {
+
+struct Warmup::Thread {
+    std::thread thread;
+};
+
+Warmup::Warmup() : thread_(std::make_unique<Thread>()) {
+    try {
+        thread_->thread = std::thread([] {
+            // Fetching the save store's ciphers builds the tables every later use (on any
+            // thread) then finds ready.
+            for (const char* name : {"AES-128-CBC", "AES-192-CBC", "AES-256-CBC"})
+                EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, name, nullptr));
+            ERR_clear_error();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first cipher sets the library up itself, as it always could.
+    }
+}
+
+Warmup::~Warmup() {
+    if (thread_->thread.joinable()) thread_->thread.join();
+}
+
+}  // namespace Engine::Cipher

@@ -16,14 +16,18 @@ void Content::Install(Runtime& rt, std::string contentRoot) {
 
 const std::string& Content::Root() { return detail::Store(Runtime::Current()).root(); }
 
-bool Content::LoadScene(Scene& scene, std::string& error) {
+std::shared_ptr<SceneFile> Content::SceneFileOf(const std::string& name, std::string& error) {
     std::string relative;
-    if (!CleanRelativePath(scene.name(), relative, error)) {
+    if (!CleanRelativePath(name, relative, error)) {
         error = "bad scene name: " + error;
-        return false;
+        return nullptr;
     }
-    auto file = std::static_pointer_cast<SceneFile>(detail::Store(Runtime::Current())
+    return std::static_pointer_cast<SceneFile>(detail::Store(Runtime::Current())
         .Load("scenes/" + relative + ".json", typeid(SceneFile), &detail::MakeSceneFile, std::string(), error));
+}
+
+bool Content::LoadScene(Scene& scene, std::string& error) {
+    auto file = SceneFileOf(scene.name(), error);
     if (!file) return false;
     return file->Build(error);
 }

@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace Engine {
 
 class Runtime;
 class Scene;
+class SceneFile;
 
 // The content folder of a runtime:
 //   catalog/*.json     address -> file maps, merged (Engine::Assets)
@@ -20,6 +22,9 @@ public:
     static const std::string& Root();
     // The scene source Install sets: reads (once) and builds the scene file named like `scene`.
     static bool LoadScene(Scene& scene, std::string& error);
+    // The scene file <root>/scenes/<name>.json, read once and kept with the runtime's other assets,
+    // so that a scene checked at start is not read again when it loads.
+    static std::shared_ptr<SceneFile> SceneFileOf(const std::string& name, std::string& error);
 };
 
 }  // namespace Engine

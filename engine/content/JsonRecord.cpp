@@ -1,13 +1,15 @@
 #include "tarn/engine/content/JsonRecord.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tarn/engine/content/ComponentRegistry.h"
 #include "tarn/engine/content/JsonParser.h"
@@ -238,26 +240,61 @@ bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
     }
 }
 
+namespace {
+
+// The whole of a regular file, opened once and sized by its descriptor: start-up reads some
+// hundred of these files. `missing` or `notAFile` tell why there is none; else it could not be read.
+bool ReadRegularFile(const std::string& file, std::string& text, bool& missing, bool& notAFile) {
+    missing = notAFile = false;
+    // Not blocking: a pipe in the file's place is refused below instead of waiting for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // Told apart as before the file was opened: a missing file (or folder on its way) is
+        // "not found", one that exists but cannot be opened "cannot be read".
+        std::error_code ec;
+        const auto status = std::filesystem::status(file, ec);
+        missing = ec || !std::filesystem::exists(status);
+        notAFile = !missing && !std::filesystem::is_regular_file(status);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        notAFile = true;
+        ok = false;
+    }
+    if (ok) {
+        // One byte more than its size, so that a single read also shows the end.
+        text.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t used = 0;
+        for (;;) {
+            if (used == text.size()) text.resize(text.size() * 2);
+            const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            used += static_cast<std::size_t>(n);
+        }
+        text.resize(used);
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
-    std::error_code ec;
-    auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = file + ": file not found";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = file + ": not a file";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = file + ": cannot be read";
+    std::string text;
+    bool missing = false, notAFile = false;
+    if (!ReadRegularFile(file, text, missing, notAFile)) {
+        error = file + (missing ? ": file not found" : notAFile ? ": not a file" : ": cannot be read");
         return false;
     }
     std::string message;
-    if (!ParseJson(text.str(), out, message)) {
+    if (!ParseJson(text, out, message)) {
         error = file + ": " + message;
         return false;
     }

@@ -1,10 +1,12 @@
 #include "tarn/engine/content/SceneFile.h"
 
+#include "tarn/engine/content/TemplateCheck.h"
 #include "tarn/engine/core/Runtime.h"
 
 namespace Engine {
 
-std::shared_ptr<SceneFile> SceneFile::Parse(const nlohmann::json& doc, std::string file, std::string& error) {
+template <class J>
+std::shared_ptr<SceneFile> SceneFile::ParseDocument(J& doc, std::string file, std::string& error) {
     auto scene = std::make_shared<SceneFile>();
     scene->file_ = std::move(file);
     auto fail = [&](const std::string& why) {
@@ -21,9 +23,21 @@ std::shared_ptr<SceneFile> SceneFile::Parse(const nlohmann::json& doc, std::stri
     scene->roots_.resize(roots->size());
     for (std::size_t i = 0; i < roots->size(); ++i) {
         std::string why;
-        if (!Template::ParseNode((*roots)[i], scene->roots_[i], "roots[" + std::to_string(i) + "]", why)) return fail(why);
+        const std::string path = "roots[" + std::to_string(i) + "]";
+        bool ok;
+        if constexpr (std::is_const_v<J>) ok = Template::ParseNode((*roots)[i], scene->roots_[i], path, why);
+        else ok = Template::ParseNodeTakingFields((*roots)[i], scene->roots_[i], path, why);
+        if (!ok) return fail(why);
     }
     return scene;
+}
+
+std::shared_ptr<SceneFile> SceneFile::Parse(const nlohmann::json& doc, std::string file, std::string& error) {
+    return ParseDocument(doc, std::move(file), error);
+}
+
+std::shared_ptr<SceneFile> SceneFile::Parse(nlohmann::json&& doc, std::string file, std::string& error) {
+    return ParseDocument(doc, std::move(file), error);
 }
 
 namespace {
@@ -72,20 +86,15 @@ bool SceneFile::Build(std::string& error) const {
 }
 
 bool SceneFile::Check(std::string& error) const {
-    Runtime::ConstructionScope scope;
-    GameObject* holder = GameObject::Create("scene check");
-    holder->SetActive(false);
-    std::vector<GameObject*> built;
-    const bool ok = BuildRoots(holder->transform(), built, error);
-    DestroyImmediate(holder);
-    return ok;
+    TemplateCheck check;
+    return check.Check(*this, error);
 }
 
 namespace detail {
 std::shared_ptr<void> MakeSceneFile(const std::string& file, std::string& error) {
     nlohmann::json doc;
     if (!ReadJsonFile(file, doc, error)) return nullptr;
-    return SceneFile::Parse(doc, file, error);
+    return SceneFile::Parse(std::move(doc), file, error);
 }
 }  // namespace detail
 

@@ -15,6 +15,8 @@ namespace Engine {
 class SceneFile {
 public:
     static std::shared_ptr<SceneFile> Parse(const nlohmann::json& doc, std::string file, std::string& error);
+    // The same from a document given up: the components' fields are moved out of it, not copied.
+    static std::shared_ptr<SceneFile> Parse(nlohmann::json&& doc, std::string file, std::string& error);
 
     const std::string& file() const { return file_; }
     const std::vector<TemplateNode>& roots() const { return roots_; }
@@ -22,11 +24,13 @@ public:
     // Builds the roots into the active scene. Call inside a construction scope (scene loads open
     // one). On failure every root built so far is destroyed again.
     bool Build(std::string& error) const;
-    // Builds the roots under an inactive object and removes them again: every field and object
-    // reference is read as a load would, and no component wakes. False with the load's error.
+    // Reads every field and object reference as a load would, without making the objects, and no
+    // component wakes. False with the load's error.
     bool Check(std::string& error) const;
 
 private:
+    template <class J>
+    static std::shared_ptr<SceneFile> ParseDocument(J& doc, std::string file, std::string& error);
     bool BuildRoots(Transform* parent, std::vector<GameObject*>& built, std::string& error) const;
 
     std::string file_;

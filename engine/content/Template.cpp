@@ -31,20 +31,23 @@ bool ReadNodeValue(T& out, const nlohmann::json& j, const std::string& path, std
     return false;
 }
 
-bool ParseComponent(const nlohmann::json& j, TemplateComponent& out, const std::string& path, std::string& error) {
+// J is a const document (its fields are copied) or one given up by its owner (they are moved).
+template <class J>
+bool ParseComponent(J& j, TemplateComponent& out, const std::string& path, std::string& error) {
     if (!j.is_object()) return Fail(error, path, "expected an object {\"type\": ..., \"fields\": {...}}");
     for (auto& [key, value] : j.items()) {
         if (key != "type" && key != "fields" && key != "enabled") return Fail(error, At(path, key), "unknown key");
     }
     auto type = j.find("type");
     if (type == j.end() || !type->is_string()) return Fail(error, At(path, "type"), "expected a component type name");
-    const std::string& typeName = type->get_ref<const std::string&>();
+    const std::string& typeName = type->template get_ref<const std::string&>();
     out.type = ComponentRegistry::Instance().Find(typeName);
     if (!out.type) return Fail(error, path, "unknown component type \"" + typeName + "\"");
     out.fieldsPath = At(path, "fields");
     if (auto fields = j.find("fields"); fields != j.end() && !fields->is_null()) {
         if (!fields->is_object()) return Fail(error, out.fieldsPath, "expected an object");
-        out.fields = *fields;
+        if constexpr (std::is_const_v<J>) out.fields = *fields;
+        else out.fields = std::move(*fields);
     }
     if (auto enabled = j.find("enabled"); enabled != j.end()) {
         bool value = true;
@@ -54,9 +57,8 @@ bool ParseComponent(const nlohmann::json& j, TemplateComponent& out, const std::
     return true;
 }
 
-}  // namespace
-
-bool Template::ParseNode(const nlohmann::json& j, TemplateNode& node, const std::string& path, std::string& error) {
+template <class J>
+bool ParseNodeOf(J& j, TemplateNode& node, const std::string& path, std::string& error) {
     if (!j.is_object()) return Fail(error, path, "expected an object (an object description)");
     node.path = path;
     auto placed = j.find("template");
@@ -99,7 +101,7 @@ bool Template::ParseNode(const nlohmann::json& j, TemplateNode& node, const std:
             if (!value.is_array()) return Fail(error, at, "expected an array of objects");
             node.children.resize(value.size());
             for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!ParseNode(value[i], node.children[i], Index(at, i), error)) return false;
+                if (!ParseNodeOf(value[i], node.children[i], Index(at, i), error)) return false;
             }
         } else {
             return Fail(error, at, "unknown key");
@@ -107,9 +109,9 @@ bool Template::ParseNode(const nlohmann::json& j, TemplateNode& node, const std:
     }
     if (placing) {
         std::string at = At(path, "template");
-        if (!placed->is_string() || placed->get_ref<const std::string&>().empty())
+        if (!placed->is_string() || placed->template get_ref<const std::string&>().empty())
             return Fail(error, at, "expected the address of a template");
-        node.placedAddress = placed->get<std::string>();
+        node.placedAddress = placed->template get<std::string>();
         std::string why;
         node.placed = Assets::Load<Template>(node.placedAddress, why);
         if (!node.placed) return Fail(error, at, "cannot load \"" + node.placedAddress + "\": " + why);
@@ -117,15 +119,34 @@ bool Template::ParseNode(const nlohmann::json& j, TemplateNode& node, const std:
     return true;
 }
 
-std::shared_ptr<Template> Template::Parse(const nlohmann::json& doc, std::string file, std::string& error) {
+}  // namespace
+
+bool Template::ParseNode(const nlohmann::json& j, TemplateNode& node, const std::string& path, std::string& error) {
+    return ParseNodeOf(j, node, path, error);
+}
+
+bool Template::ParseNodeTakingFields(nlohmann::json& j, TemplateNode& node, const std::string& path, std::string& error) {
+    return ParseNodeOf(j, node, path, error);
+}
+
+template <class J>
+std::shared_ptr<Template> Template::ParseDocument(J& doc, std::string file, std::string& error) {
     auto t = std::make_shared<Template>();
     t->file_ = std::move(file);
     std::string why;
-    if (!ParseNode(doc, t->root_, "", why)) {
+    if (!ParseNodeOf(doc, t->root_, "", why)) {
         error = t->file_ + ": " + why;
         return nullptr;
     }
     return t;
+}
+
+std::shared_ptr<Template> Template::Parse(const nlohmann::json& doc, std::string file, std::string& error) {
+    return ParseDocument(doc, std::move(file), error);
+}
+
+std::shared_ptr<Template> Template::Parse(nlohmann::json&& doc, std::string file, std::string& error) {
+    return ParseDocument(doc, std::move(file), error);
 }
 
 namespace detail {
@@ -133,7 +154,7 @@ namespace detail {
 std::shared_ptr<Template> ReadTemplateFile(const std::string& file, std::string& error) {
     nlohmann::json doc;
     if (!ReadJsonFile(file, doc, error)) return nullptr;
-    return Template::Parse(doc, file, error);
+    return Template::Parse(std::move(doc), file, error);
 }
 
 GameObject* FindBelow(void* root, std::string_view path) {

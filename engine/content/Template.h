@@ -57,14 +57,21 @@ public:
     // Reads a template from its JSON form; `file` names it in errors. Placed templates are loaded
     // by address through Engine::Assets.
     static std::shared_ptr<Template> Parse(const nlohmann::json& doc, std::string file, std::string& error);
+    // The same from a document given up: the components' fields are moved out of it, not copied.
+    static std::shared_ptr<Template> Parse(nlohmann::json&& doc, std::string file, std::string& error);
 
     const std::string& file() const { return file_; }
     const TemplateNode& root() const { return root_; }
 
     // Reads one node (also used for the roots of scene files); `path` is its JSON path.
     static bool ParseNode(const nlohmann::json& j, TemplateNode& node, const std::string& path, std::string& error);
+    // The same, moving the components' fields out of `j`.
+    static bool ParseNodeTakingFields(nlohmann::json& j, TemplateNode& node, const std::string& path, std::string& error);
 
 private:
+    template <class J>
+    static std::shared_ptr<Template> ParseDocument(J& doc, std::string file, std::string& error);
+
     std::string file_;
     TemplateNode root_;
 };

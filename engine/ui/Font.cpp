@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -40,9 +41,24 @@ struct Font::Page {
     // Sized when first applied: until something draws (never, headless) the page is only its
     // coverage, a quarter of the picture's memory.
     std::shared_ptr<Texture2D> texture;
-    std::vector<std::uint8_t> alpha;  // glyph coverage, bottom row first, like the texture
+    // Glyph coverage, bottom row first, like the texture. Zeroed by calloc, whose fresh pages the
+    // system hands out already zero: only the rows glyphs are written to take up memory.
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> alpha;
+    static constexpr std::size_t kBytes = static_cast<std::size_t>(kPageSize) * kPageSize;
     int shelfX = 1, shelfY = 1, shelfHeight = 0;
     bool dirty = false;
+    // Glyphs placed on the page but not yet drawn into its coverage: layout needs only their
+    // measures, so they are rasterised when the page is first applied (never, headless).
+    struct Pending {
+        const Face* face;
+        int glyph;
+        float scale;
+        int x, y, w, h;
+    };
+    std::vector<Pending> pending;
 };
 
 namespace {
@@ -214,7 +230,8 @@ bool Font::Pack(int w, int h, int& pageIndex, int& x, int& y) {
         p->texture = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
         p->texture->SetName(Name() + " atlas");
         p->texture->SetWrapMode(TextureWrapMode::Clamp);
-        p->alpha.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+        p->alpha.reset(static_cast<std::uint8_t*>(std::calloc(Page::kBytes, 1)));
+        if (!p->alpha) throw std::bad_alloc();
         pages_.push_back(std::move(p));
         if (!fits(*pages_.back())) return false;
     }
@@ -254,14 +271,8 @@ const Glyph& Font::GetGlyph(std::uint32_t cp, int px) {
     bool blank = !usable || w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(info, index);
     int pageIndex, x, y;
     if (!blank && Pack(w, h, pageIndex, x, y)) {
-        std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * h);
-        stbtt_MakeGlyphBitmap(info, bitmap.data(), w, h, w, scale, scale, index);
         Page& page = *pages_[static_cast<std::size_t>(pageIndex)];
-        for (int row = 0; row < h; ++row) {
-            // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
-            std::uint8_t* dst = &page.alpha[static_cast<std::size_t>(y + h - 1 - row) * kPageSize + x];
-            std::memcpy(dst, &bitmap[static_cast<std::size_t>(row) * w], static_cast<std::size_t>(w));
-        }
+        page.pending.push_back({face, index, scale, x, y, w, h});
         page.dirty = true;
         g.drawable = true;
         g.page = pageIndex;
@@ -283,9 +294,20 @@ const Texture2D* Font::page(int index) const {
 void Font::ApplyPages() {
     for (auto& p : pages_) {
         if (!p->dirty) continue;
+        std::vector<unsigned char> bitmap;
+        for (const Page::Pending& g : p->pending) {
+            bitmap.resize(static_cast<std::size_t>(g.w) * g.h);
+            stbtt_MakeGlyphBitmap(&g.face->info, bitmap.data(), g.w, g.h, g.w, g.scale, g.scale, g.glyph);
+            for (int row = 0; row < g.h; ++row) {
+                // Bitmaps run top-down; the atlas, like every texture here, bottom-up.
+                std::uint8_t* dst = &p->alpha[static_cast<std::size_t>(g.y + g.h - 1 - row) * kPageSize + g.x];
+                std::memcpy(dst, &bitmap[static_cast<std::size_t>(row) * g.w], static_cast<std::size_t>(g.w));
+            }
+        }
+        p->pending.clear();
         if (p->texture->width() != kPageSize) p->texture->Reinitialize(kPageSize, kPageSize);
         // White glyphs: the text's colour tints them.
-        std::vector<Color32> pixels(p->alpha.size());
+        std::vector<Color32> pixels(Page::kBytes);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Color32{255, 255, 255, p->alpha[i]};
         p->texture->SetPixels32(pixels);
         p->texture->Apply(false);

@@ -8,15 +8,14 @@
 
 namespace Engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect, const Vector2& pivot,
-                                       float pixelsPerUnit, const Vector4& border) {
-    if (!texture) return nullptr;
-    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.xMax() > texture->width() ||
-        rect.yMax() > texture->height())
+std::shared_ptr<Sprite> Sprite::Make(int textureWidth, int textureHeight, const Rect& rect, const Vector2& pivot,
+                                     float pixelsPerUnit, const Vector4& border) {
+    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.xMax() > textureWidth ||
+        rect.yMax() > textureHeight)
         return nullptr;
     auto s = std::shared_ptr<Sprite>(new Sprite());
-    s->SetName(texture->Name());
-    s->texture_ = std::move(texture);
+    s->textureWidth_ = textureWidth;
+    s->textureHeight_ = textureHeight;
     s->rect_ = rect;
     s->pivot_ = pivot;
     s->pixelsPerUnit_ = pixelsPerUnit > 0 ? pixelsPerUnit : 100.f;
@@ -28,6 +27,25 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const
     return s;
 }
 
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect, const Vector2& pivot,
+                                       float pixelsPerUnit, const Vector4& border) {
+    if (!texture) return nullptr;
+    auto s = Make(texture->width(), texture->height(), rect, pivot, pixelsPerUnit, border);
+    if (!s) return nullptr;
+    s->SetName(texture->Name());
+    s->texture_ = std::move(texture);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::CreateDeferred(int textureWidth, int textureHeight, const Rect& rect, const Vector2& pivot,
+                                               float pixelsPerUnit, const Vector4& border,
+                                               std::function<std::shared_ptr<Texture2D>()> make) {
+    if (!make) return nullptr;
+    auto s = Make(textureWidth, textureHeight, rect, pivot, pixelsPerUnit, border);
+    if (s) s->make_ = std::move(make);
+    return s;
+}
+
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, const Vector4& border) {
     if (!texture) return nullptr;
     Rect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
@@ -35,14 +53,21 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, 
 }
 
 void Sprite::PaintNow() const {
+    if (make_) {
+        auto make = std::move(make_);
+        make_ = nullptr;
+        texture_ = make();
+    }
+    if (!paint_) return;
     auto paint = std::move(paint_);
     paint_ = nullptr;
-    paint(*texture_);
+    if (texture_) paint(*texture_);
 }
 
 Vector4 Sprite::uv() const {
-    float w = texture_ ? static_cast<float>(texture_->width()) : 1.f;
-    float h = texture_ ? static_cast<float>(texture_->height()) : 1.f;
+    // A texture still to be made has the size it will be made with.
+    float w = texture_ ? static_cast<float>(texture_->width()) : textureWidth_ > 0 ? static_cast<float>(textureWidth_) : 1.f;
+    float h = texture_ ? static_cast<float>(texture_->height()) : textureHeight_ > 0 ? static_cast<float>(textureHeight_) : 1.f;
     return {rect_.x / w, rect_.y / h, rect_.xMax() / w, rect_.yMax() / h};
 }
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
+#include "tarn/engine/content/JsonRecord.h"
 #include "tarn/engine/core/Log.h"
 #include "tarn/engine/render/Texture2D.h"
 #include "tarn/engine/ui/Font.h"
@@ -380,37 +382,39 @@ std::shared_ptr<Sprite> VectorSprite::FromJson(const nlohmann::json& doc, const 
     float ppu = 100;
     if (!ReadNumber(doc, "pixelsPerUnit", 100.f, ppu, error, "")) return nullptr;
     int w = static_cast<int>(doc["size"][0].get<float>()), h = static_cast<int>(doc["size"][1].get<float>());
-    auto tex = std::make_shared<Texture2D>(w, h);
-    tex->SetWrapMode(TextureWrapMode::Clamp);
-    tex->SetName(name);
     Rect r{0, 0, static_cast<float>(w), static_cast<float>(h)};
-    auto sprite = Sprite::Create(tex, r, {0.5f, 0.5f}, ppu, border);
-    if (!sprite) return nullptr;
-    sprite->SetName(name);
-    sprite->SetDeferredPixels([doc, name](Texture2D& t) {
+    auto sprite = Sprite::CreateDeferred(w, h, r, {0.5f, 0.5f}, ppu, border, [doc, name, w, h] {
+        auto tex = std::make_shared<Texture2D>(w, h);
+        tex->SetWrapMode(TextureWrapMode::Clamp);
+        tex->SetName(name);
         Image img;
         std::string err;
         // The description passed the same checks when loaded, so this does not fail.
         if (!PaintDescription(doc, &img, err)) {
             Log::ErrorF("Sprite '{}': {}", name, err);
-            return;
+            return tex;
         }
         std::vector<Color32> px(static_cast<std::size_t>(img.width) * img.height);
         std::memcpy(px.data(), img.rgba.data(), img.rgba.size());
-        t.SetPixels32(px);
-        t.Apply(false);
+        tex->SetPixels32(px);
+        tex->Apply(false);
+        return tex;
     });
+    if (!sprite) return nullptr;
+    sprite->SetName(name);
     return sprite;
 }
 
 std::shared_ptr<Sprite> VectorSprite::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open the file";
         return nullptr;
     }
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json doc;
+    std::string why;
+    if (!ParseJson(text, doc, why)) {
         error = "not valid JSON";
         return nullptr;
     }

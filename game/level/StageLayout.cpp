@@ -76,13 +76,22 @@ public:
         nz_ = std::max(1, static_cast<int>(std::ceil((plot.max.y - plot.min.y) / kCell)));
         free_.assign(static_cast<std::size_t>(nx_ * nz_), 0);
         reached_.assign(free_.size(), 0);
-        for (int z = 0; z < nz_; ++z)
-            for (int x = 0; x < nx_; ++x) {
-                const Vector2 c = Centre(x, z);
-                const bool open = c.x > plot.min.x + kPlayerRadius && c.x < plot.max.x - kPlayerRadius &&
-                                  c.y > plot.min.y + kPlayerRadius && c.y < plot.max.y - kPlayerRadius;
-                free_[Index(x, z)] = open ? 1 : 0;
-            }
+        // The fence test of a cell's centre splits into one along x and one along z: each column
+        // and row is tested once, and a cell is open where both are.
+        std::vector<unsigned char> openX(static_cast<std::size_t>(nx_)), openZ(static_cast<std::size_t>(nz_));
+        for (int x = 0; x < nx_; ++x) {
+            const float cx = Centre(x, 0).x;
+            openX[static_cast<std::size_t>(x)] = cx > plot.min.x + kPlayerRadius && cx < plot.max.x - kPlayerRadius;
+        }
+        for (int z = 0; z < nz_; ++z) {
+            const float cz = Centre(0, z).y;
+            openZ[static_cast<std::size_t>(z)] = cz > plot.min.y + kPlayerRadius && cz < plot.max.y - kPlayerRadius;
+        }
+        for (int z = 0; z < nz_; ++z) {
+            if (!openZ[static_cast<std::size_t>(z)]) continue;
+            unsigned char* row = free_.data() + Index(0, z);
+            for (int x = 0; x < nx_; ++x) row[x] = openX[static_cast<std::size_t>(x)];
+        }
         // Each solid closes the cells whose centre it covers (grown by the player's radius): only
         // the cells around it are looked at, a cell more on each side than its span, rather
         // than every solid for every cell (every stage is checked at start).
@@ -104,17 +113,31 @@ public:
     bool Flood(Vector2 start) {
         const int sx = CellX(start.x), sz = CellZ(start.y);
         if (!Valid(sx, sz) || !free_[Index(sx, sz)]) return false;
-        std::vector<std::pair<int, int>> open{{sx, sz}};
-        reached_[Index(sx, sz)] = 1;
-        while (!open.empty()) {
-            const auto [x, z] = open.back();
-            open.pop_back();
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& s : steps) {
-                const int nx = x + s[0], nz = z + s[1];
-                if (!Valid(nx, nz) || !free_[Index(nx, nz)] || reached_[Index(nx, nz)]) continue;
-                reached_[Index(nx, nz)] = 1;
-                open.emplace_back(nx, nz);
+        // Row by row: a seed fills its whole open run along x, then leaves one seed for each run
+        // of open cells beside it in the rows above and below (the four-way neighbours).
+        const int nx = nx_, nz = nz_;
+        const unsigned char* open = free_.data();
+        unsigned char* reached = reached_.data();
+        auto fillable = [&](int cell) { return open[cell] && !reached[cell]; };
+        std::vector<int> seeds{static_cast<int>(Index(sx, sz))};
+        while (!seeds.empty()) {
+            const int cell = seeds.back();
+            seeds.pop_back();
+            if (reached[cell]) continue;
+            const int z = cell / nx, row = z * nx;
+            int lo = cell - row, hi = lo;
+            while (lo > 0 && fillable(row + lo - 1)) --lo;
+            while (hi + 1 < nx && fillable(row + hi + 1)) ++hi;
+            std::fill(reached + row + lo, reached + row + hi + 1, 1);
+            for (const int side : {z - 1, z + 1}) {
+                if (side < 0 || side >= nz) continue;
+                const int beside = side * nx;
+                bool inRun = false;
+                for (int x = lo; x <= hi; ++x) {
+                    const bool can = fillable(beside + x);
+                    if (can && !inRun) seeds.push_back(beside + x);
+                    inRun = can;
+                }
             }
         }
         return true;

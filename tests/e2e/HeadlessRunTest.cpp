@@ -214,7 +214,7 @@ TEST_F(HeadlessRunTest, ContentWithAMistakeEndsTheStartUpWithOneMessage) {
          "Player.MaxItemStok: unknown field"},
         {"an item type no table allows", "Resources/MasterData/StageMaster.json", "\"id\": 2, \"itemType1\": 1,",
          "\"id\": 2, \"itemType1\": 7,", "param[1].itemType1: 7 is not an item type"},
-        // Every scene and template the game can reach is built once before the first scene.
+        // Every scene and template the game can reach is checked as a build would before the first scene.
         {"a typo in the main game scene", "scenes/MainGame.json", "\"fieldOfView\"", "\"fieldOfVeiw\"",
          "scenes/MainGame.json"},
         {"a reference to nothing in the main game UI scene", "scenes/MainGameUi.json", "\"main\": \"Canvas/MainUI\"",

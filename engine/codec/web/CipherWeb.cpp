@@ -38,3 +38,11 @@ bool ConstantTimeEquals(ByteSpan a, ByteSpan b) {
 }
 
 }  // namespace Engine::Cipher::Backend
+
+namespace Engine::Cipher {
+
+struct Warmup::Thread {};
+Warmup::Warmup() = default;
+Warmup::~Warmup() = default;
+
+}  // namespace Engine::Cipher

@@ -37,6 +37,8 @@ const CbcVector kAesCbc[] = {
 };
 
 TEST(Cipher, AesCbcMatchesSp80038a) {
+    // The same answers while the library is being set up on another thread.
+    Cipher::Warmup warmup;
     for (const auto& v : kAesCbc) {
         SCOPED_TRACE(v.name);
         Bytes key = FromHex(v.key), iv = FromHex(kSp80038aIv), plain = FromHex(kSp80038aPlain);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -325,4 +329,42 @@ TEST(JsonRecord, ParseErrorsCarryLineAndColumn) {
     error.clear();
     EXPECT_FALSE(ParseJson("{\"a\": 1e999}", j, error));
     EXPECT_NE(error.find("1e999"), std::string::npos) << error;
+}
+
+// A data file is read whole, and what is not a readable file says so (a pipe in its place does
+// not hold the reader up).
+TEST(JsonRecord, JsonFilesAreReadWholeAndWhatIsNoFileSaysWhy) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "tarn-json-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    std::string big = "{\"items\": [";
+    for (int i = 0; i < 20000; ++i) big += (i ? ", " : "") + std::to_string(i);
+    big += "]}";
+    std::ofstream(dir / "big.json") << big;
+    std::ofstream(dir / "empty.json");
+#ifndef __EMSCRIPTEN__  // the browser's file system has no pipes
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+#endif
+
+    nlohmann::json j;
+    std::string error;
+    ASSERT_TRUE(ReadJsonFile((dir / "big.json").string(), j, error)) << error;
+    EXPECT_EQ(j["items"].size(), 20000u);
+    EXPECT_EQ(j["items"].back(), 19999);
+    struct Bad {
+        const char* name;
+        const char* why;
+    };
+    std::vector<Bad> bad = {{"absent.json", ": file not found"}, {"folder/absent/deeper.json", ": file not found"},
+                            {"folder", ": not a file"}, {"empty.json", ": "}};
+#ifndef __EMSCRIPTEN__
+    bad.push_back({"pipe.json", ": not a file"});
+#endif
+    for (const Bad& b : bad) {
+        const std::string file = (dir / b.name).string();
+        error.clear();
+        EXPECT_FALSE(ReadJsonFile(file, j, error)) << b.name;
+        EXPECT_EQ(error.rfind(file + b.why, 0), 0u) << error;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -51,6 +51,7 @@ TEST(VectorSpriteTest, EveryUiPictureDrawsWithSmoothEdges) {
     auto panel = VectorSprite::LoadFile(kSprites + "/panel.sprite.json", error);
     ASSERT_TRUE(panel) << error;
     EXPECT_EQ(panel->border(), Vector4(20, 20, 20, 20));
+    EXPECT_EQ(panel->uv(), Vector4(0, 0, 1, 1));
     EXPECT_LT(Alpha(*panel, 0, 0), 0.5f) << "rounded corner";
     EXPECT_GT(Alpha(*panel, 32, 32), 0.99f);
 }
