@@ -121,17 +121,21 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
-                                        float markerPixels, const Engine::Rect& seen,
-                                        const std::vector<Engine::Rect>& hud, const std::vector<Engine::Rect>& cards,
-                                        const Engine::Rect& free) {
-    Placement p;
+namespace {
+
+// The marker's height and the arrow's free rectangle cost a measurement each: they are asked for
+// only where the placement needs them.
+template <class MarkerPixels, class FreeRect>
+GuideArrow::Placement PlaceWith(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
+                                MarkerPixels&& markerPixels, const Engine::Rect& seen, const std::vector<Engine::Rect>& hud,
+                                const std::vector<Engine::Rect>& cards, FreeRect&& freeRect) {
+    GuideArrow::Placement p;
     const bool drawn = screenPoint.z > 0 && seen.Contains(screenPoint.x, screenPoint.y) &&
                        std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) { return r.Contains(screenPoint.x, screenPoint.y); });
     if (drawn) {
         // The marker hangs from `over`, lower where the HUD or the screen's top is in the way,
         // down to where it stands on the target (beside a card's edge it may cover the target).
-        const float m = markerPixels;
+        const float m = markerPixels();
         const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
         const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
         auto across = [&](const Engine::Rect& r) { return r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax(); };
@@ -185,6 +189,7 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
             return p;
         }
     }
+    const Engine::Rect free = freeRect();
     const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
     // Behind the camera the projection is mirrored through the centre.
     Engine::Vector2 d{screenPoint.x - centre.x, screenPoint.y - centre.y};
@@ -198,6 +203,15 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
     p.point = centre + d * s;
     p.angle = glm::degrees(std::atan2(d.y, d.x));
     return p;
+}
+
+}  // namespace
+
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
+                                        float markerPixels, const Engine::Rect& seen,
+                                        const std::vector<Engine::Rect>& hud, const std::vector<Engine::Rect>& cards,
+                                        const Engine::Rect& free) {
+    return PlaceWith(screenPoint, over, bounce, [markerPixels] { return markerPixels; }, seen, hud, cards, [&free] { return free; });
 }
 
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
@@ -328,8 +342,9 @@ void GuideArrow::Update(float seconds) {
         const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
         // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
         // The labels of this frame are placed before the guide (it subscribes after them).
-        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y}, bounce, MarkerPixels(), Engine::Screen::safeArea(),
-                  HudArea::ScreenRects(), ScreenFollow::PlacedLabels(), FreeRect(w, h, ArrowPixels()));
+        p = PlaceWith(camera->WorldToScreenPoint(where), {over.x, over.y}, bounce, [this] { return MarkerPixels(); },
+                      Engine::Screen::safeArea(), HudArea::ScreenRects(), ScreenFollow::PlacedLabels(),
+                      [this, w, h] { return FreeRect(w, h, ArrowPixels()); });
         any = !p.hidden;
     }
     auto show = [](Engine::RectTransform* r, bool on) {
