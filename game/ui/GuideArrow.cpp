@@ -40,9 +40,9 @@ bool Wants(const ItemImportModel& model, std::int32_t type) {
 }
 
 // Into `out` (emptied first), which the guide keeps from frame to frame.
-void OpenImports(const StageController& stage, std::vector<OpenImport>& out) {
+void OpenImports(const std::vector<GimmickControllerBase*>& gimmicks, std::vector<OpenImport>& out) {
     out.clear();
-    for (GimmickControllerBase* g : stage.Gimmicks()) {
+    for (GimmickControllerBase* g : gimmicks) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy()) continue;
         ItemImportController* point = g->ItemImport();
@@ -73,7 +73,9 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     // Asked every frame: the lists are kept rather than made anew (nothing here calls back in).
     static thread_local std::vector<OpenImport> open;
     static thread_local std::vector<std::int32_t> wanted;
-    OpenImports(stage, open);
+    static thread_local std::vector<GimmickControllerBase*> gimmicks;
+    stage.Gimmicks(gimmicks);
+    OpenImports(gimmicks, open);
     wanted.clear();
     Target best;
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -107,10 +109,10 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
                 consider(pile->transform(), type, pile->Collider());
     };
     considerPile(stage.DefaultItemStock());
-    for (GimmickControllerBase* g : stage.Gimmicks())
+    for (GimmickControllerBase* g : gimmicks)
         if (ItemStockController* stock = g->ItemStock()) considerPile(stock);
     if (best.where) return best;
-    for (GimmickControllerBase* g : stage.Gimmicks()) {
+    for (GimmickControllerBase* g : gimmicks) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy() || model->Level() <= 0) continue;
         const std::int32_t type = model->ProduceItemType();
@@ -338,11 +340,14 @@ void GuideArrow::Update(float seconds) {
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
         const Engine::Vector3 where = current.where->position();
-        const Engine::Vector3 over = camera->WorldToScreenPoint(where + Engine::Vector3(0, MarkerLift, 0));
+        const Engine::Vector3 points[2] = {where, where + Engine::Vector3(0, MarkerLift, 0)};
+        Engine::Vector3 seen[2];
+        camera->WorldToScreenPoints(points, seen, 2);
+        const Engine::Vector3& over = seen[1];
         const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
         // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
         // The labels of this frame are placed before the guide (it subscribes after them).
-        p = PlaceWith(camera->WorldToScreenPoint(where), {over.x, over.y}, bounce, [this] { return MarkerPixels(); },
+        p = PlaceWith(seen[0], {over.x, over.y}, bounce, [this] { return MarkerPixels(); },
                       Engine::Screen::safeArea(), HudArea::ScreenRects(), ScreenFollow::PlacedLabels(),
                       [this, w, h] { return FreeRect(w, h, ArrowPixels()); });
         any = !p.hidden;
