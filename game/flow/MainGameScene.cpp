@@ -82,15 +82,22 @@ bool InFrame(const Engine::Camera& camera, const std::vector<Engine::Vector3>& p
 }  // namespace
 
 std::vector<Engine::Vector3> MainGameScene::VehiclePoints(const GimmickGoalController& goal) {
+    std::vector<Engine::Vector3> corners;
+    VehiclePoints(goal, corners);
+    return corners;
+}
+
+void MainGameScene::VehiclePoints(const GimmickGoalController& goal, std::vector<Engine::Vector3>& out) {
     Engine::Transform* seat = goal.CarRoot();
     Engine::Transform* body = seat && seat->parent() ? seat->parent() : goal.transform();
     Engine::Bounds box;
-    if (!TransformExtension::DrawnBounds(*body, box)) return {body->position()};
-    std::vector<Engine::Vector3> corners;
+    if (!TransformExtension::DrawnBounds(*body, box)) {
+        out.push_back(body->position());
+        return;
+    }
     const Engine::Vector3 lo = box.min(), hi = box.max();
     for (int i = 0; i < 8; ++i)
-        corners.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
-    return corners;
+        out.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
 }
 
 std::shared_ptr<const WalkArea> MainGameScene::WalkAreaOf(const StageController& stage) {
@@ -139,16 +146,14 @@ void MainGameScene::FrameStage() {
     // idle rocking.
     Engine::Ref<GimmickGoalController> goalRef(stage->Goal());
     auto box = std::make_shared<std::vector<Engine::Vector3>>();
-    framing->SetKeptClearProvider([goalRef, box]() -> std::vector<CameraFraming::Upright> {
-        std::vector<CameraFraming::Upright> out;
+    framing->SetKeptClearProvider([goalRef, box](std::vector<CameraFraming::Upright>& out) {
         const GimmickGoalController* goal = goalRef.Get();
-        if (!goal || !goal->gameObject()->activeInHierarchy()) return out;
+        if (!goal || !goal->gameObject()->activeInHierarchy()) return;
         if (box->size() < 2) *box = VehiclePoints(*goal);
         for (const Engine::Vector3& p : *box) out.push_back({p + Engine::Vector3(0, kIdleRoom, 0), 0.f});
         const ItemImportController* import = goal->ItemImport();
         Engine::Transform* anchor = import ? import->UIPosition() : nullptr;
         if (anchor && import->gameObject()->activeInHierarchy()) out.push_back({anchor->position(), LabelRoomPixels()});
-        return out;
     });
     ScreenInsets labelRoom;
     labelRoom.top = LabelRoomPixels();
@@ -172,9 +177,8 @@ void MainGameScene::FrameVehicle(GimmickGoalController* goal) {
     if (!framing || !goal) return;
     // Read every frame: the close-up keeps the whole vehicle in view while it pulls away.
     Engine::Ref<GimmickGoalController> goalRef(goal);
-    framing->SetAreaProvider([goalRef]() -> std::vector<Engine::Vector3> {
-        if (!goalRef) return {};
-        return VehiclePoints(*goalRef);
+    framing->SetAreaProvider([goalRef](std::vector<Engine::Vector3>& out) {
+        if (goalRef) VehiclePoints(*goalRef, out);
     });
     framing->SetInsetsProvider(HudInsets);
 }

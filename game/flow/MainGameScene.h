@@ -43,6 +43,8 @@ public:
     // The corners of the box around everything the goal's vehicle carries away: the vehicle, its
     // load and whoever rides on it.
     static std::vector<Engine::Vector3> VehiclePoints(const GimmickGoalController& goal);
+    // The same points added to `out`.
+    static void VehiclePoints(const GimmickGoalController& goal, std::vector<Engine::Vector3>& out);
     // What a stage's opening look shows: the goal and the first installation to build.
     static std::vector<Engine::Vector3> IntroPoints(const StageController& stage);
     // The ground the player may walk on in `stage`: its plot, less the solid bodies on it.

@@ -77,9 +77,14 @@ void StageController::Initialize(std::shared_ptr<StageModel> newModel) {
 std::vector<GimmickControllerBase*> StageController::Gimmicks() const {
     std::vector<GimmickControllerBase*> out;
     out.reserve(gimmickSettings.size());
+    Gimmicks(out);
+    return out;
+}
+
+void StageController::Gimmicks(std::vector<GimmickControllerBase*>& out) const {
+    out.clear();
     for (const GimmickSetting& s : gimmickSettings)
         if (GimmickControllerBase* g = s.Gimmick()) out.push_back(g);
-    return out;
 }
 
 std::vector<ItemStockController*> StageController::GetItemStocks() const {

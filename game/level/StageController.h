@@ -65,6 +65,8 @@ public:
     }
     // The placed gimmicks, in settings order, bound or not (settings without a gimmick left out).
     std::vector<GimmickControllerBase*> Gimmicks() const;
+    // The same into `out` (emptied first), for what asks every frame and keeps its list.
+    void Gimmicks(std::vector<GimmickControllerBase*>& out) const;
     GimmickGoalController* Goal() const { return goal.Get(); }
     Engine::Transform* PlayerRoot() const { return playerRoot.Get(); }
     // The output piles of the gimmicks that have one, in gimmick order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -222,26 +223,53 @@ void CameraFraming::StartIntro(std::vector<Engine::Vector3> points, float second
     if (auto* vcam = GetComponent<Engine::VirtualCamera>()) vcam->PreviousStateIsValid(false);
 }
 
+Engine::Quaternion CameraFraming::View() const {
+    if (!viewKnown || std::memcmp(&viewAnglesSeen, &viewAngles, sizeof viewAngles) != 0) {
+        viewSeen = Engine::Euler(viewAngles);
+        viewAnglesSeen = viewAngles;
+        viewKnown = true;
+    }
+    return viewSeen;
+}
+
 CameraFraming::Pose CameraFraming::CurrentPose() const {
     auto* vcam = GetComponent<Engine::VirtualCamera>();
     Engine::Transform* target = vcam ? vcam->follow() : nullptr;
     float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
     if (const Engine::Camera* cam = camera.Get()) {
-        w = static_cast<float>(cam->pixelWidth());
-        h = static_cast<float>(cam->pixelHeight());
+        // Whole pixels, as the screen counts them; the rectangle is looked up once.
+        const Engine::Rect pixels = cam->pixelRect();
+        w = static_cast<float>(static_cast<int>(pixels.width));
+        h = static_cast<float>(static_cast<int>(pixels.height));
     }
     float fov = vcam ? vcam->fieldOfView() : 45.f;
     ScreenInsets reserved = insets ? insets() : ScreenInsets{};
-    const Engine::Quaternion view = Engine::Euler(viewAngles);
+    const Engine::Quaternion view = View();
     if (IsFollowing() && target) {
-        const Pose follow =
-            Follow(target->position(), targetHeight, w > h ? landscapeShare : portraitShare, view, fov, w, h, reserved);
-        if (!hasPlot) return follow;
-        return Hold(follow, target->position(), targetHeight, view, fov, w, h, reserved, plotMin, plotMax,
-                    keptClear ? keptClear() : std::vector<Upright>{}, heroRoom);
+        const Engine::Vector3 feet = target->position();
+        const float share = w > h ? landscapeShare : portraitShare;
+        clearPoints.clear();
+        if (hasPlot && keptClear) keptClear(clearPoints);
+        // The same inputs give the same pose: it is kept while none of them changes.
+        followKey.assign({feet.x, feet.y, feet.z, w, h, fov, reserved.top, reserved.bottom, reserved.left, reserved.right,
+                          view.w, view.x, view.y, view.z, targetHeight, share, hasPlot ? 1.f : 0.f, plotMin.x, plotMin.y,
+                          plotMax.x, plotMax.y, heroRoom.x, heroRoom.y});
+        for (const Upright& u : clearPoints) followKey.insert(followKey.end(), {u.point.x, u.point.y, u.point.z, u.pixelsAbove});
+        if (followed.valid && followed.key.size() == followKey.size() &&
+            std::memcmp(followed.key.data(), followKey.data(), followKey.size() * sizeof(float)) == 0)
+            return followed.pose;
+        Pose pose = Follow(feet, targetHeight, share, view, fov, w, h, reserved);
+        if (hasPlot) pose = Hold(pose, feet, targetHeight, view, fov, w, h, reserved, plotMin, plotMax, clearPoints, heroRoom);
+        followed.key.swap(followKey);
+        followed.pose = pose;
+        followed.valid = true;
+        return pose;
     }
 
-    std::vector<Engine::Vector3> points = IsIntro() ? introArea : areaProvider ? areaProvider() : area;
+    std::vector<Engine::Vector3>& points = framePoints;
+    if (IsIntro()) points.assign(introArea.begin(), introArea.end());
+    else if (areaProvider) points.clear(), areaProvider(points);
+    else points.assign(area.begin(), area.end());
     if (IsIntro()) {
         reserved.top += introExtra.top;
         reserved.bottom += introExtra.bottom;

@@ -31,8 +31,9 @@ public:
     // The points to keep in view; an empty set (and no provider) follows the target.
     void SetArea(std::vector<Engine::Vector3> points) { area = std::move(points); }
     const std::vector<Engine::Vector3>& Area() const { return area; }
-    // Asked every frame for the points instead, for an area that moves (a vehicle driving off).
-    void SetAreaProvider(std::function<std::vector<Engine::Vector3>()> provider) { areaProvider = std::move(provider); }
+    // Asked every frame for the points instead, for an area that moves (a vehicle driving off):
+    // it adds them to the list it is given (kept from frame to frame, emptied first).
+    void SetAreaProvider(std::function<void(std::vector<Engine::Vector3>&)> provider) { areaProvider = std::move(provider); }
     // The ground rectangle (world x and z) the following camera keeps its view on.
     void SetPlot(const Engine::Vector2& min, const Engine::Vector2& max) {
         plotMin = min;
@@ -46,8 +47,9 @@ public:
         Engine::Vector3 point;
         float pixelsAbove = 0;
     };
-    // Asked every frame for those points (none when unset).
-    void SetKeptClearProvider(std::function<std::vector<Upright>()> provider) { keptClear = std::move(provider); }
+    // Asked every frame for those points (none when unset): it adds them to the list it is given
+    // (kept from frame to frame, emptied first).
+    void SetKeptClearProvider(std::function<void(std::vector<Upright>&)> provider) { keptClear = std::move(provider); }
     // Asked every frame for the pixels the HUD takes (none when unset).
     void SetInsetsProvider(std::function<ScreenInsets()> provider) { insets = std::move(provider); }
     // Frames `points` (with `extra` pixels more kept free) for `seconds`, or until the first
@@ -116,14 +118,31 @@ private:
     Engine::Vector2 heroRoom{0.2f, 0.08f};
     bool hasPlot = false;
     Engine::Vector2 plotMin{0, 0}, plotMax{0, 0};
-    std::function<std::vector<Upright>()> keptClear;
+    std::function<void(std::vector<Upright>&)> keptClear;
     std::vector<Engine::Vector3> area;
-    std::function<std::vector<Engine::Vector3>()> areaProvider;
+    std::function<void(std::vector<Engine::Vector3>&)> areaProvider;
     std::function<ScreenInsets()> insets;
     std::vector<Engine::Vector3> introArea;
     ScreenInsets introExtra;
     float introLeft = 0;
     bool introHeld = false;
+
+    // Worked out every frame and seldom different: the lists are kept between frames, and the
+    // following pose is worked out again only when something it depends on changed (most frames
+    // the character walks, but he often stands at a pile or a build).
+    Engine::Quaternion View() const;
+    mutable Engine::Vector3 viewAnglesSeen{0, 0, 0};
+    mutable Engine::Quaternion viewSeen{1, 0, 0, 0};
+    mutable bool viewKnown = false;
+    mutable std::vector<Upright> clearPoints;
+    mutable std::vector<Engine::Vector3> framePoints;
+    struct Followed {
+        bool valid = false;
+        std::vector<float> key;  // every input, bit for bit
+        Pose pose;
+    };
+    mutable Followed followed;
+    mutable std::vector<float> followKey;
 };
 
 }  // namespace Tarn

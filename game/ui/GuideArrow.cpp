@@ -40,9 +40,9 @@ bool Wants(const ItemImportModel& model, std::int32_t type) {
 }
 
 // Into `out` (emptied first), which the guide keeps from frame to frame.
-void OpenImports(const StageController& stage, std::vector<OpenImport>& out) {
+void OpenImports(const std::vector<GimmickControllerBase*>& gimmicks, std::vector<OpenImport>& out) {
     out.clear();
-    for (GimmickControllerBase* g : stage.Gimmicks()) {
+    for (GimmickControllerBase* g : gimmicks) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy()) continue;
         ItemImportController* point = g->ItemImport();
@@ -73,7 +73,9 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     // Asked every frame: the lists are kept rather than made anew (nothing here calls back in).
     static thread_local std::vector<OpenImport> open;
     static thread_local std::vector<std::int32_t> wanted;
-    OpenImports(stage, open);
+    static thread_local std::vector<GimmickControllerBase*> gimmicks;
+    stage.Gimmicks(gimmicks);
+    OpenImports(gimmicks, open);
     wanted.clear();
     Target best;
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -107,10 +109,10 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
                 consider(pile->transform(), type, pile->Collider());
     };
     considerPile(stage.DefaultItemStock());
-    for (GimmickControllerBase* g : stage.Gimmicks())
+    for (GimmickControllerBase* g : gimmicks)
         if (ItemStockController* stock = g->ItemStock()) considerPile(stock);
     if (best.where) return best;
-    for (GimmickControllerBase* g : stage.Gimmicks()) {
+    for (GimmickControllerBase* g : gimmicks) {
         const auto& model = g ? g->Model() : nullptr;
         if (!model || !g->gameObject()->activeInHierarchy() || model->Level() <= 0) continue;
         const std::int32_t type = model->ProduceItemType();
@@ -121,17 +123,21 @@ GuideArrow::Target GuideArrow::NextTarget(const StageController& stage, const It
     return best;
 }
 
-GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
-                                        float markerPixels, const Engine::Rect& seen,
-                                        const std::vector<Engine::Rect>& hud, const std::vector<Engine::Rect>& cards,
-                                        const Engine::Rect& free) {
-    Placement p;
+namespace {
+
+// The marker's height and the arrow's free rectangle cost a measurement each: they are asked for
+// only where the placement needs them.
+template <class MarkerPixels, class FreeRect>
+GuideArrow::Placement PlaceWith(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
+                                MarkerPixels&& markerPixels, const Engine::Rect& seen, const std::vector<Engine::Rect>& hud,
+                                const std::vector<Engine::Rect>& cards, FreeRect&& freeRect) {
+    GuideArrow::Placement p;
     const bool drawn = screenPoint.z > 0 && seen.Contains(screenPoint.x, screenPoint.y) &&
                        std::none_of(hud.begin(), hud.end(), [&](const Engine::Rect& r) { return r.Contains(screenPoint.x, screenPoint.y); });
     if (drawn) {
         // The marker hangs from `over`, lower where the HUD or the screen's top is in the way,
         // down to where it stands on the target (beside a card's edge it may cover the target).
-        const float m = markerPixels;
+        const float m = markerPixels();
         const float x = std::clamp(over.x, seen.xMin() + m * 0.5f, std::max(seen.xMin() + m * 0.5f, seen.xMax() - m * 0.5f));
         const float lowest = std::max(screenPoint.y - m - 1, seen.yMin());
         auto across = [&](const Engine::Rect& r) { return r.xMin() < x + m * 0.5f && x - m * 0.5f < r.xMax(); };
@@ -185,6 +191,7 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
             return p;
         }
     }
+    const Engine::Rect free = freeRect();
     const Engine::Vector2 centre{free.x + free.width * 0.5f, free.y + free.height * 0.5f};
     // Behind the camera the projection is mirrored through the centre.
     Engine::Vector2 d{screenPoint.x - centre.x, screenPoint.y - centre.y};
@@ -198,6 +205,15 @@ GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, cons
     p.point = centre + d * s;
     p.angle = glm::degrees(std::atan2(d.y, d.x));
     return p;
+}
+
+}  // namespace
+
+GuideArrow::Placement GuideArrow::Place(const Engine::Vector3& screenPoint, const Engine::Vector2& over, float bounce,
+                                        float markerPixels, const Engine::Rect& seen,
+                                        const std::vector<Engine::Rect>& hud, const std::vector<Engine::Rect>& cards,
+                                        const Engine::Rect& free) {
+    return PlaceWith(screenPoint, over, bounce, [markerPixels] { return markerPixels; }, seen, hud, cards, [&free] { return free; });
 }
 
 Engine::Rect GuideArrow::FreeRect(float width, float height, float arrowPixels) {
@@ -324,12 +340,16 @@ void GuideArrow::Update(float seconds) {
     if (any) {
         const float w = static_cast<float>(Engine::Screen::width()), h = static_cast<float>(Engine::Screen::height());
         const Engine::Vector3 where = current.where->position();
-        const Engine::Vector3 over = camera->WorldToScreenPoint(where + Engine::Vector3(0, MarkerLift, 0));
+        const Engine::Vector3 points[2] = {where, where + Engine::Vector3(0, MarkerLift, 0)};
+        Engine::Vector3 seen[2];
+        camera->WorldToScreenPoints(points, seen, 2);
+        const Engine::Vector3& over = seen[1];
         const float bounce = BounceHeight * std::abs(std::sin(elapsed * 3.6f));
         // The HUD's own rectangles, not its edge bands: a place beside a HUD card is in view.
         // The labels of this frame are placed before the guide (it subscribes after them).
-        p = Place(camera->WorldToScreenPoint(where), {over.x, over.y}, bounce, MarkerPixels(), Engine::Screen::safeArea(),
-                  HudArea::ScreenRects(), ScreenFollow::PlacedLabels(), FreeRect(w, h, ArrowPixels()));
+        p = PlaceWith(seen[0], {over.x, over.y}, bounce, [this] { return MarkerPixels(); },
+                      Engine::Screen::safeArea(), HudArea::ScreenRects(), ScreenFollow::PlacedLabels(),
+                      [this, w, h] { return FreeRect(w, h, ArrowPixels()); });
         any = !p.hidden;
     }
     auto show = [](Engine::RectTransform* r, bool on) {

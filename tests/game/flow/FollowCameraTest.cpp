@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "tarn/engine/core/GameObject.h"
+#include "tarn/engine/core/Runtime.h"
 #include "tarn/engine/render/Renderer.h"
+#include "tarn/engine/render/VirtualCamera.h"
 #include "tarn/engine/ui/Image.h"
 #include "tarn/game/bot/AutoplayBot.h"
 #include "tarn/game/bot/AutoplayFinger.h"
@@ -405,5 +409,46 @@ TEST(StickTest, TheBotsStickSitsUnderARightThumbClearOfTheHero) {
         }
         Engine::Input::RemoveSource(bot);
         EXPECT_GT(shown, 60) << "the bot steered";
+    }
+}
+
+// The following pose is kept between frames while nothing it is worked out from changed: asked
+// again after each change, it is what a framing asked for the first time gives.
+TEST(FollowCameraTest, TheKeptPoseFollowsEveryChangeOfWhatItIsWorkedOutFrom) {
+    Engine::Runtime rt;
+    Engine::Runtime::CurrentScope current(rt);
+    Engine::Transform* hero = Engine::GameObject::Create("Hero")->transform();
+    ScreenInsets hud{200, 100, 0, 0};
+    Engine::Vector3 goal{0, 0, 14};
+    Engine::Vector2 plotMin{-10, -10}, plotMax{10, 16};
+    auto make = [&](const char* name) {
+        auto* go = Engine::GameObject::Create(name);
+        go->AddComponent<Engine::VirtualCamera>()->SetFollow(hero);
+        auto* framing = go->AddComponent<CameraFraming>();
+        framing->SetInsetsProvider([&hud] { return hud; });
+        framing->SetKeptClearProvider([&goal](std::vector<CameraFraming::Upright>& out) { out.push_back({goal, 40.f}); });
+        framing->SetPlot(plotMin, plotMax);
+        return framing;
+    };
+    CameraFraming* kept = make("Kept");
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"the hero walks toward the goal", [&] { hero->SetPosition({1, 0, 9}); }},
+        {"the HUD grows", [&] { hud.top = 320; }},
+        {"the goal moves", [&] { goal.x = 3; }},
+        {"the plot changes", [&] { plotMin = {-4, -6}, plotMax = {4, 11}; kept->SetPlot(plotMin, plotMax); }},
+        {"the hero walks back", [&] { hero->SetPosition({0, 0, 0}); }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        const CameraFraming::Pose got = kept->CurrentPose();
+        CameraFraming* fresh = make("Fresh");
+        const CameraFraming::Pose want = fresh->CurrentPose();
+        EXPECT_EQ(got.position, want.position) << c.change;
+        EXPECT_EQ(got.lookAt, want.lookAt) << c.change;
+        Engine::Destroy(fresh->gameObject());
     }
 }
