@@ -291,6 +291,15 @@ void RectTransform::SetLocalPosition(const Vector3& p) {
     Changed(Change::Place, anchoredPosition_ != before);
 }
 
+Vector3 RectTransform::PlacedLocalPosition(const Vector3& p) const {
+    if (drivenByCanvas_) return transform()->localPosition();
+    if (depth_ > 0) return p;
+    // As SetLocalPosition and the sync after it compute it, so that the result is the same to the bit.
+    const Vector2 anchored = Vector2(p.x, p.y) - AnchorReference(ParentRect());
+    const Vector2 xy = AnchorReference(ParentRect()) + anchored;
+    return {xy.x, xy.y, p.z};
+}
+
 Vector3 RectTransform::localScale() const { return transform()->localScale(); }
 void RectTransform::SetLocalScale(const Vector3& s) { transform()->SetLocalScale(s); }
 

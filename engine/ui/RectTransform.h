@@ -68,6 +68,9 @@ public:
     // Transform shorthands.
     Vector3 localPosition() const;
     void SetLocalPosition(const Vector3& p);
+    // The Transform's local position that SetLocalPosition(p) would leave, worked out without
+    // moving anything: the position is written back through the anchored position.
+    Vector3 PlacedLocalPosition(const Vector3& p) const;
     Vector3 localScale() const;
     void SetLocalScale(const Vector3& s);
     Vector3 position() const;

@@ -252,7 +252,57 @@ Engine::Vector2 OriginOnScreen(const Engine::RectTransform* root, const Engine::
     return Engine::Vector2(camera->WorldToScreenPoint(p));
 }
 
+KeptDrawn* FindKept(const Engine::RectTransform* root) {
+    for (auto& e : KeptDrawnRects())
+        if (e.root.Get() == root) return &e;
+    return nullptr;
+}
+
+// Whether only the root's place can have changed since `k` was measured.
+bool StillHolds(const KeptDrawn& k, const Engine::RectTransform* root, const Engine::Camera* rootCamera) {
+    const Engine::Transform* t = root->transform();
+    if (k.shapes != Engine::RectTransform::ShapeClock() || k.camera != rootCamera ||
+        (rootCamera && rootCamera->projectionStamp() != k.cameraStamp) || k.width != Engine::Screen::width() ||
+        k.height != Engine::Screen::height())
+        return false;
+    if (t->parent() && !t->parent()->WorldUnchangedSince(k.stamp)) return false;
+    if (std::memcmp(&k.rotation, &t->localRotation(), sizeof k.rotation) != 0 ||
+        std::memcmp(&k.scale, &t->localScale(), sizeof k.scale) != 0)
+        return false;
+    if (k.hadGraphic) {
+        const Engine::UI::Graphic* g = k.graphic.Get();
+        if (!g || g->enabled() != k.graphicEnabled) return false;
+    }
+    std::size_t next = 0, nextGraphic = 0;
+    return t->gameObject()->Components().size() == k.components && SameBelow(t, k, next, nextGraphic) &&
+           next == k.nodes.size() && nextGraphic == k.graphics.size();
+}
+
+// The kept rectangle with the root's origin at `origin` on screen.
+Engine::Rect MovedTo(const KeptDrawn& k, Engine::Vector2 origin) {
+    Engine::Rect r = k.rect;
+    if (r.width > 0 || r.height > 0) {
+        r.x += origin.x - k.origin.x;
+        r.y += origin.y - k.origin.y;
+    }
+    return r;
+}
+
 }  // namespace
+
+bool HudArea::KeptDrawnScreenRect(const Engine::RectTransform* root, const Engine::Vector3& localPosition,
+                                  Engine::Rect& out) {
+    if (!root) return false;
+    bool underCanvas = false;
+    const Engine::Camera* rootCamera = CameraOf(root, &underCanvas);
+    const KeptDrawn* k = underCanvas ? FindKept(root) : nullptr;
+    if (!k || !StillHolds(*k, root, rootCamera)) return false;
+    // Where the root's origin would be, as its Transform works it out from the parent's.
+    const Engine::Transform* parent = root->transform()->parent();
+    const Engine::Vector3 world = parent ? parent->TransformPoint(localPosition) : localPosition;
+    out = MovedTo(*k, rootCamera ? Engine::Vector2(rootCamera->WorldToScreenPoint(world)) : Engine::Vector2(world));
+    return true;
+}
 
 Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     if (!root) return {};
@@ -265,35 +315,8 @@ Engine::Rect HudArea::DrawnScreenRect(const Engine::RectTransform* root) {
     if (!underCanvas) return MeasureDrawn(root, underCanvas, rootCamera);
     const Engine::Transform* t = root->transform();
     auto& all = KeptDrawnRects();
-    KeptDrawn* k = nullptr;
-    for (auto& e : all)
-        if (e.root.Get() == root) k = &e;
-    auto same = [&] {
-        if (!k || k->shapes != Engine::RectTransform::ShapeClock() || k->camera != rootCamera ||
-            (rootCamera && rootCamera->projectionStamp() != k->cameraStamp) || k->width != Engine::Screen::width() ||
-            k->height != Engine::Screen::height())
-            return false;
-        if (t->parent() && !t->parent()->WorldUnchangedSince(k->stamp)) return false;
-        if (std::memcmp(&k->rotation, &t->localRotation(), sizeof k->rotation) != 0 ||
-            std::memcmp(&k->scale, &t->localScale(), sizeof k->scale) != 0)
-            return false;
-        if (k->hadGraphic) {
-            const Engine::UI::Graphic* g = k->graphic.Get();
-            if (!g || g->enabled() != k->graphicEnabled) return false;
-        }
-        std::size_t next = 0, nextGraphic = 0;
-        return t->gameObject()->Components().size() == k->components && SameBelow(t, *k, next, nextGraphic) &&
-               next == k->nodes.size() && nextGraphic == k->graphics.size();
-    };
-    if (k && same()) {
-        const Engine::Vector2 origin = OriginOnScreen(root, rootCamera);
-        Engine::Rect r = k->rect;
-        if (r.width > 0 || r.height > 0) {
-            r.x += origin.x - k->origin.x;
-            r.y += origin.y - k->origin.y;
-        }
-        return r;
-    }
+    KeptDrawn* k = FindKept(root);
+    if (k && StillHolds(*k, root, rootCamera)) return MovedTo(*k, OriginOnScreen(root, rootCamera));
     const Engine::Rect measured = MeasureDrawn(root, underCanvas, rootCamera);
     if (!k) {
         all.erase(std::remove_if(all.begin(), all.end(), [](const KeptDrawn& e) { return !e.root.Get(); }), all.end());

@@ -27,6 +27,11 @@ public:
     static Engine::Rect ScreenRectOf(const Engine::RectTransform* rect);
     // The screen rectangle that everything drawn under `root` covers (hidden parts included).
     static Engine::Rect DrawnScreenRect(const Engine::RectTransform* root);
+    // What DrawnScreenRect would give once `root` were moved to `localPosition`, when what was
+    // measured of it last still holds and only its place would change; false when it has to be
+    // moved and measured.
+    static bool KeptDrawnScreenRect(const Engine::RectTransform* root, const Engine::Vector3& localPosition,
+                                    Engine::Rect& out);
 
     template <class V>
     void VisitFields(V&) {}

@@ -223,17 +223,34 @@ bool ScreenFollow::Place(Engine::RectTransform* element, const Engine::Camera* m
     Engine::Vector2 local;
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, {screen.x, screen.y}, uiCamera, local))
         return false;
-    element->SetLocalPosition({local.x, local.y, 0});
     Engine::Rect avoid;
     if (body && body->isActiveAndEnabled()) avoid = ScreenRectOfBody(*mainCamera, *body);
-    KeepOnScreen(element, uiCamera, {screen.x, screen.y}, avoid.width > 0 ? &avoid : nullptr);
+    // Where what was measured of the element still holds, its rectangle at the anchor is known
+    // without moving it there, and it is moved once, where it ends up; otherwise it is moved to the
+    // anchor to be measured.
+    const Engine::Vector3 anchored{local.x, local.y, 0};
+    Engine::Rect drawn;
+    const bool known = HudArea::KeptDrawnScreenRect(element, element->PlacedLocalPosition(anchored), drawn);
+    if (!known) element->SetLocalPosition(anchored);
+    Fit(element, uiCamera, {screen.x, screen.y}, avoid.width > 0 ? &avoid : nullptr, known ? &drawn : nullptr,
+        known ? &anchored : nullptr);
     return true;
 }
 
 void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Camera* uiCamera,
                                 Engine::Vector2 screenPoint, const Engine::Rect* avoid) {
-    Engine::Rect drawn = HudArea::DrawnScreenRect(element);
-    if (drawn.width <= 0 || drawn.height <= 0) return;
+    Fit(element, uiCamera, screenPoint, avoid, nullptr, nullptr);
+}
+
+void ScreenFollow::Fit(Engine::RectTransform* element, const Engine::Camera* uiCamera, Engine::Vector2 screenPoint,
+                       const Engine::Rect* avoid, const Engine::Rect* known, const Engine::Vector3* pending) {
+    Engine::Rect drawn = known ? *known : HudArea::DrawnScreenRect(element);
+    // Left where it is, the element is still moved where it was to be.
+    bool placed = false;
+    auto stay = [&] {
+        if (pending && !placed) element->SetLocalPosition(*pending);
+    };
+    if (drawn.width <= 0 || drawn.height <= 0) return stay();
     // A card that grows while the player stands at it (to full size) is fitted at its full size,
     // so that growing never pushes it off the screen or onto what it describes.
     const float scale = element->localScale().x;
@@ -260,6 +277,7 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
         if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(element->parentRect(), at, uiCamera, local))
             return false;
         element->SetLocalPosition({local.x, local.y, 0});
+        placed = true;
         return true;
     };
     const bool slid = dx != 0 || dy != 0;
@@ -288,6 +306,7 @@ void ScreenFollow::KeepOnScreen(Engine::RectTransform* element, const Engine::Ca
     }
     if (!(stepped && moveTo({screenPoint.x + dx + way->x, screenPoint.y + dy + way->y})) && slid)
         moveTo({screenPoint.x + dx, screenPoint.y + dy});
+    stay();
     if (way) {
         if (AfterCamerasStep* step = RunningStep()) step->taken.push_back(drawn);
     } else {

@@ -59,6 +59,13 @@ public:
     static const GroundBody* BodyOf(const Engine::Transform* anchor);
     // The screen rectangle `camera` sees `body` cover; empty when any of it is behind the camera.
     static Engine::Rect ScreenRectOfBody(const Engine::Camera& camera, const GroundBody& body);
+
+private:
+    // KeepOnScreen with the element's drawn rectangle `known` already (null: measured here) and,
+    // with `pending`, the element not yet moved to that local position, where it goes unless it
+    // is moved elsewhere.
+    static void Fit(Engine::RectTransform* element, const Engine::Camera* uiCamera, Engine::Vector2 screenPoint,
+                    const Engine::Rect* avoid, const Engine::Rect* known, const Engine::Vector3* pending);
 };
 
 }  // namespace Tarn
