@@ -15,7 +15,7 @@
 #include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/render/VirtualCamera.h"
 #include "tarn/engine/ui/Image.h"
-#include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/tests/game/flow/StageBot.h"
 #include "tarn/game/bot/AutoplayFinger.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/level/StageController.h"
@@ -298,12 +298,9 @@ TEST(FollowCameraTest, TheResultComesWhenTheVehicleLeavesThePicture) {
     ASSERT_TRUE(run.Boot());
     MainGameScene* scene = run.UntilPlaying();
     ASSERT_TRUE(scene);
-    AutoplaySettings settings;
-    settings.stages = 1;
-    auto bot = std::make_shared<AutoplayBot>(settings);
-    Engine::Input::AddSource(bot);
+    StageBot bot;
     for (int i = 0; i < 60 * 300 && scene->State() != MainGameScene::GameState::Result; ++i) run.Step();
-    Engine::Input::RemoveSource(bot);
+    bot.Stop();
     ASSERT_EQ(scene->State(), MainGameScene::GameState::Result);
     GimmickGoalController* goal = scene->Stage()->Goal();
     ResultUI* result = MainGameUiScene::Instance()->Result();
@@ -388,10 +385,7 @@ TEST(StickTest, TheBotsStickSitsUnderARightThumbClearOfTheHero) {
         EXPECT_GT(thumb.y, BannerStrip(run).yMax()) << "the thumb would press the advert";
         auto* stick = Engine::FindObjectOfType<JoystickView>();
         ASSERT_TRUE(stick);
-        AutoplaySettings settings;
-        settings.stages = 1;
-        auto bot = std::make_shared<AutoplayBot>(settings);
-        Engine::Input::AddSource(bot);
+        StageBot bot;
         int shown = 0;
         auto* framing = run.rt->FindObjectOfType<CameraFraming>();
         ASSERT_TRUE(framing);
@@ -407,7 +401,7 @@ TEST(StickTest, TheBotsStickSitsUnderARightThumbClearOfTheHero) {
                 break;
             }
         }
-        Engine::Input::RemoveSource(bot);
+        bot.Stop();
         EXPECT_GT(shown, 60) << "the bot steered";
     }
 }

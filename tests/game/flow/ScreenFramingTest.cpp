@@ -8,7 +8,7 @@
 
 #include "tarn/engine/render/Renderer.h"
 #include "tarn/engine/ui/Graphic.h"
-#include "tarn/game/bot/AutoplayBot.h"
+#include "tarn/tests/game/flow/StageBot.h"
 #include "tarn/game/gimmicks/GimmickGoalController.h"
 #include "tarn/game/gimmicks/GimmickConditionModel.h"
 #include "tarn/game/gimmicks/GimmickModel.h"
@@ -103,15 +103,6 @@ std::vector<Engine::Rect> DrawnCards(MainUI& ui) {
     for (auto* ghost : ui.LockedGimmickRoot()->gameObject()->GetComponentsInChildren<LockedGimmickUI>())
         if (ghost->Caption()->gameObject()->activeInHierarchy()) out.push_back(HudArea::DrawnScreenRect(ghost->Card()));
     return out;
-}
-
-// The autoplay bot, playing one stage through the touch input from now on.
-std::shared_ptr<AutoplayBot> PlayingBot() {
-    AutoplaySettings settings;
-    settings.stages = 1;
-    auto bot = std::make_shared<AutoplayBot>(settings);
-    Engine::Input::AddSource(bot);
-    return bot;
 }
 
 }  // namespace
@@ -218,9 +209,9 @@ TEST(ScreenFramingTest, TheResultCloseUpShowsTheWholeVehicle) {
         ASSERT_TRUE(run.Boot());
         MainGameScene* scene = run.UntilPlaying();
         ASSERT_TRUE(scene);
-        auto bot = PlayingBot();
+        StageBot bot;
         for (int i = 0; i < 60 * 300 && scene->State() != MainGameScene::GameState::Result; ++i) run.Step();
-        Engine::Input::RemoveSource(bot);
+        bot.Stop();
         ASSERT_EQ(scene->State(), MainGameScene::GameState::Result);
         GimmickGoalController* goal = scene->Stage()->Goal();
         ASSERT_TRUE(goal && goal->CarRoot());
@@ -297,11 +288,11 @@ TEST(ScreenFramingTest, TheGoalsPriceShowsOnceItOpens) {
         ASSERT_TRUE(scene);
         ItemImportController* import = scene->Stage()->Goal()->ItemImport();
         ASSERT_TRUE(import && import->UIPosition());
-        auto bot = PlayingBot();
+        StageBot bot;
         int left = 60 * 120;
         const auto& condition = scene->Stage()->Goal()->Model()->Condition();
         for (; left > 0 && condition && !condition->IsCompleted(); --left) run.Step();
-        Engine::Input::RemoveSource(bot);
+        bot.Stop();
         // The camera follows the player: he stands beside the goal's import point, not in it.
         const Engine::Vector3 beside = import->transform()->position() + Engine::Vector3(2.2f, 0, 0);
         scene->Player()->transform()->SetPosition(beside);
